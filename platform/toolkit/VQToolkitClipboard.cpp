@@ -45,7 +45,9 @@ std::vector<uint8_t> GetData(const std::string& format) {
     if (IsPlainText(format)) {
         wxTextDataObject text;
         if (!wxTheClipboard->GetData(text)) return {};
-        const wxScopedCharBuffer utf8 = text.GetText().utf8_str();
+        // The string is kept: its UTF-8 buffer may be the string's own storage.
+        const wxString value = text.GetText();
+        const wxScopedCharBuffer utf8 = value.utf8_str();
         return std::vector<uint8_t>(utf8.data(), utf8.data() + utf8.length());
     }
     wxCustomDataObject custom(FormatOf(format));

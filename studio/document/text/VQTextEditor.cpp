@@ -346,7 +346,6 @@ bool VQTextEditor::OnLButtonUp(uint32_t keyFlags, VQPoint point) {
 }
 
 bool VQTextEditor::OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t keyFlags) {
-    (void)keyFlags;
     if (!m_active) return false;
     if (keyCode == kVirtualKeyEscape) {
         FinishTextEditing(false, VQPoint(-1, -1));
@@ -356,7 +355,18 @@ bool VQTextEditor::OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t keyF
         FinishTextEditing(true, VQPoint(-1, -1));
         return true;
     }
-    if (VQPresentationRenderer* renderer = m_stage.GetRenderer()) renderer->OnKey(keyCode, character, 6, nullptr);
+    if (VQPresentationRenderer* renderer = m_stage.GetRenderer()) {
+        // The field reads Shift (a selection) and Ctrl (word steps) from its host while it
+        // takes the key: they are held as the key event says.
+        auto previous = std::move(renderer->m_host.keyState);
+        renderer->m_host.keyState = [keyFlags](uint16_t key, bool& down, bool& toggled) {
+            toggled = false;
+            down = (key == kVirtualKeyShift && (keyFlags & VQStageEditor::kKeyShift)) ||
+                   (key == kVirtualKeyControl && (keyFlags & VQStageEditor::kKeyControl));
+        };
+        renderer->OnKey(keyCode, character, 6, nullptr);
+        renderer->m_host.keyState = std::move(previous);
+    }
     m_stage.RequestRedraw();
     return true;
 }

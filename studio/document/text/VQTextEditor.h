@@ -71,6 +71,7 @@ public:
     // Virtual keys that end an edit.
     static constexpr uint16_t kVirtualKeyReturn = 0x0D;
     static constexpr uint16_t kVirtualKeyEscape = 0x1B;
+    static constexpr uint16_t kVirtualKeyShift = 0x10, kVirtualKeyControl = 0x11;
     // The text cursor the stage shows while editing.
     static constexpr int32_t kTextCursor = 339;
 

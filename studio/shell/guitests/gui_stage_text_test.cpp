@@ -3,6 +3,8 @@
 // test's own copy of the document, drawn by the headless renderer at the stage's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include "player/headless/VQEngineSession.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "players/tests/gui_support.h"
+#include "players/view/VQPlaybackView.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -26,6 +29,8 @@
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
+#include "studio/document/text/VQTextEditHost.h"
+#include "studio/document/text/VQTextEditor.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
@@ -152,7 +157,148 @@ protected:
         field->EnsureBounds();
         const VQRect r = field->GetGlobalRect();
         const VQPoint middle = renderer->StageToView(VQPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        const VQPoint topLeft = renderer->StageToView(VQPoint(r.left, r.top));
+        const VQPoint bottomRight = renderer->StageToView(VQPoint(r.right, r.bottom));
+        const std::pair<int, int> a = Screen(rect[0] + topLeft.x, rect[1] + topLeft.y);
+        const std::pair<int, int> b = Screen(rect[0] + bottomRight.x, rect[1] + bottomRight.y);
+        fieldOnScreen = VQRect(a.first, a.second, b.first, b.second);
         return Screen(rect[0] + middle.x, rect[1] + middle.y);
+    }
+    // An edit in place of the field in the test's own document, as the stage makes one:
+    // the double click, the keys typed, then change (the text tools); committed.
+    void EditFieldHeadless(const char* letters, const std::function<void(VQTextEditor&)>& change) {
+        struct FontBox : VQTextEditHost {
+            VQString family;
+            VQString GetChosenFont(uint32_t) override { return family; }
+        } box;
+        box.family = VQString(u"DejaVu Sans");
+        VQTextEditor text(*editor, stageHost, box);
+        VQPresentationRenderer* renderer = document->GetRenderer();
+        VQRenderActionTextField* field = nullptr;
+        for (auto* e = renderer->GetPresentationClip()->GetChildren().GetHead(); e && !field; e = e->next)
+            field = FindField(e->instance);
+        ASSERT_NE(field, nullptr);
+        field->EnsureBounds();
+        const VQRect r = field->GetGlobalRect();
+        const VQPoint at = renderer->StageToView(VQPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        editor->OnLButtonDown(VQStageEditor::kKeyLeftButton, at);
+        editor->OnLButtonUp(0, at);
+        editor->OnLButtonDblClk(VQStageEditor::kKeyLeftButton, at);
+        editor->OnLButtonUp(0, at);
+        ASSERT_TRUE(text.IsEditing());
+        for (const char* c = letters; *c; ++c) {
+            editor->OnKeyDown(uint16_t(*c), uint16_t(*c), 0);
+            editor->OnKeyUp(uint16_t(*c), uint16_t(*c));
+        }
+        text.GetEditedField()->SelectAll();
+        text.RefreshTextFormat();
+        change(text);
+        ASSERT_NE(text.FinishTextEditing(true, at), -1);
+        editor->RefreshStage(false);
+    }
+    // The field's text set plain in DejaVu Sans (chosen in the font box), saved before the
+    // Studio opens the document.
+    void SetFieldText(const char* letters) {
+        EditFieldHeadless(letters, [](VQTextEditor& text) {
+            ASSERT_TRUE(text.RunCommand(VQTextEditor::kFontBox));
+            // The design's title is bold: the text starts plain.
+            text.RefreshTextFormat();
+            if (text.IsBoldOn()) {
+                ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold));
+            }
+        });
+        const VQString target = VQString::FromUtf8(talk());
+        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+        editor->RefreshStage(false);
+    }
+    // The field's place on the screen shows what the headless renderer draws of the test's
+    // own document at the stage's size (waiting for the screen to settle).
+    void ExpectFieldShowsHeadless() {
+        const std::vector<int> rect = Numbers(State()["stage-rect"]);
+        const std::pair<int, int> stage = Screen(rect[0], rect[1]);
+        const int width = rect[2] - rect[0], height = rect[3] - rect[1];
+        VQPresentationRenderer* renderer = document->GetRenderer();
+        renderer->SetViewRect(VQRect(0, 0, width, height), true);
+        std::vector<uint8_t> expected(size_t(width) * size_t(height) * 3);
+        ASSERT_TRUE(VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), expected.data(),
+                                     size_t(width) * 3));
+        const int left = std::max(0, fieldOnScreen.left - stage.first),
+                  top = std::max(0, fieldOnScreen.top - stage.second);
+        const int right = std::min(width, fieldOnScreen.right - stage.first);
+        const int bottom = std::min(height, fieldOnScreen.bottom - stage.second);
+        ASSERT_TRUE(right > left && bottom > top);
+        size_t differing = 0, compared = 0;
+        for (int attempt = 0; attempt < kWait / 250; ++attempt) {
+            gui_test::Picture screen;
+            std::string error;
+            ASSERT_TRUE(display->Screenshot(screen, error)) << error;
+            const gui_test::Picture shown = screen.Crop(stage.first, stage.second, width, height);
+            differing = compared = 0;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    ++compared;
+                    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+                    for (int c = 0; c < 3; ++c) {
+                        if (std::abs(int(shown.rgb[i + c]) - int(expected[i + c])) > 2) {
+                            ++differing;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (differing * 500 < compared) break;
+            gui_test::Pause(250);
+        }
+        EXPECT_LT(differing * 500, compared) << differing << " of " << compared << " differ";
+    }
+    // A drag of the pointer with the left button from one screen point to another.
+    void Drag(std::pair<int, int> from, std::pair<int, int> to) {
+        Xdotool({"mousemove",
+                 std::to_string(from.first),
+                 std::to_string(from.second),
+                 "sleep",
+                 "0.2",
+                 "mousedown",
+                 "1",
+                 "sleep",
+                 "0.1",
+                 "mousemove",
+                 std::to_string((from.first + to.first) / 2),
+                 std::to_string(from.second),
+                 "sleep",
+                 "0.1",
+                 "mousemove",
+                 std::to_string(to.first),
+                 std::to_string(to.second),
+                 "sleep",
+                 "0.1",
+                 "mouseup",
+                 "1"});
+    }
+    // A click beside the stage: the edit is committed.
+    void ClickBesideTheStage() {
+        const std::vector<int> rect = Numbers(State()["stage-rect"]);
+        Click(Screen(rect[0] / 2, (rect[1] + rect[3]) / 2));
+    }
+    // The Studio on the test's document, editing the presentation on its stage: the
+    // window, the field on the screen (its name and text) and the number of undo steps.
+    void Open() {
+        studio = Start();
+        window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
+        ASSERT_NE(window, 0u) << studio->Log();
+        ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+        field = FieldOnScreen(fieldName, fieldText);
+        ASSERT_FALSE(fieldName.empty());
+        ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
+        start = UndoCount();
+    }
+    // Exit from the File menu, the changes not saved.
+    void Quit() {
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
+            ASSERT_TRUE(display->Key(ask, "Return"));
+        }
+        EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     }
     void Xdotool(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{"xdotool"};
@@ -190,18 +336,20 @@ protected:
     VQStageHost stageHost;
     std::unique_ptr<VQAppThemeDoc> document;
     std::unique_ptr<VQStageEditor> editor;
+    // The field's rectangle on the screen, as FieldOnScreen found it.
+    VQRect fieldOnScreen = VQRect(0, 0, 0, 0);
+    // What Open found.
+    std::unique_ptr<gui_test::Process> studio;
+    unsigned long window = 0;
+    std::pair<int, int> field;
+    std::string fieldName, fieldText;
+    size_t start = 0;
 };
 
 TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneStepThatUndoes) {
-    auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
-    std::string name, designText;
-    const std::pair<int, int> field = FieldOnScreen(name, designText);
-    ASSERT_FALSE(name.empty());
-    ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
-    const size_t start = UndoCount();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
+    const std::string& designText = fieldText;
 
     // The design's sample text is selected whole: typing replaces it.
     StartEditing(field);
@@ -241,12 +389,75 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
     ASSERT_TRUE(display->Key(window, "Escape"));
     ASSERT_TRUE(WaitForState("stage-text-editing", "0"));
     EXPECT_EQ(UndoCount(), start);
-
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
-    if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
-        ASSERT_TRUE(display->Key(ask, "Return"));
-    }
-    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    Quit();
 }
+
+TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
+    // A family with a bold face installed (the design's has none).
+    SetFieldText("Hello");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
+    ASSERT_EQ(fieldText, "Hello");
+
+    // A committed text is not selected whole: the caret goes where the click was, and no
+    // mini toolbar shows.
+    StartEditing(field);
+    EXPECT_EQ(State()["mini-toolbar"], "0");
+    EXPECT_EQ(State()["stage-text-bold"], "0");
+    // A drag across the line selects it; the mini toolbar comes up over it.
+    Drag({fieldOnScreen.right - 3, field.second}, {fieldOnScreen.left + 3, field.second});
+    ASSERT_TRUE(WaitForState("mini-toolbar", "1")) << studio->Log();
+    Click(Place("mini-tool-" + std::to_string(VQTextCommands::kBold)));
+    EXPECT_TRUE(WaitForState("stage-text-bold", "1")) << State()["stage-text-bold"];
+    EXPECT_EQ(State()["stage-text"], "Hello");
+    // The ribbon's Bold shows the same state.
+    EXPECT_TRUE(WaitForState("text-tool-" + std::to_string(VQTextCommands::kBold), [](const std::string& v) {
+        const std::vector<int> n = Numbers(v);
+        return n.size() == 4 && n[2] == 1 && n[3] == 1;
+    })) << State()["text-tool-" + std::to_string(VQTextCommands::kBold)];
+
+    ClickBesideTheStage();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
+    EXPECT_EQ(State()["mini-toolbar"], "0");
+    // The stage shows the bold text as the headless player draws the same edit.
+    EditFieldHeadless("", [](VQTextEditor& text) { ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold)); });
+    ExpectFieldShowsHeadless();
+    Quit();
+}
+
+#ifdef VQ_XCLIPOWNER_PATH
+TEST_F(GuiStageTextTest, AnotherProgramsTextPastesWithCtrlVAndCtrlCAndCtrlXUseTheSystemClipboard) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
+    StartEditing(field);
+    Xdotool({"type", "--delay", "60", "Hello"});
+    ASSERT_TRUE(WaitForState("stage-text", "Hello")) << State()["stage-text"];
+
+    // Another program copies text with a Windows line end in it.
+    gui_test::Process owner({VQ_XCLIPOWNER_PATH, " big\r\nworld"}, display->Environment(), folder / "owner.log");
+    ASSERT_TRUE(owner.Started());
+    for (int i = 0; i < kWait / 100 && owner.Log().find("owned") == std::string::npos; ++i) gui_test::Pause(100);
+    ASSERT_NE(owner.Log().find("owned"), std::string::npos) << owner.Log();
+    // Ctrl+V on the stage pastes it at the caret, the line end as one paragraph break.
+    ASSERT_TRUE(display->Key(window, "ctrl+v"));
+    ASSERT_TRUE(WaitForState("stage-text", "Hello big|world")) << State()["stage-text"] << studio->Log();
+
+    // Ctrl+C copies the selection to the system's clipboard: the other program loses it.
+    ASSERT_TRUE(display->Key(window, "shift+Up shift+Home"));
+    ASSERT_TRUE(display->Key(window, "ctrl+c"));
+    EXPECT_EQ(owner.Wait(kWait), 0) << owner.Log() << studio->Log();
+    // Ctrl+X takes it out, Ctrl+V brings it back twice.
+    ASSERT_TRUE(display->Key(window, "ctrl+x"));
+    ASSERT_TRUE(WaitForState("stage-text", "")) << State()["stage-text"];
+    ASSERT_TRUE(display->Key(window, "ctrl+v"));
+    ASSERT_TRUE(WaitForState("stage-text", "Hello big|world")) << State()["stage-text"];
+    ASSERT_TRUE(display->Key(window, "ctrl+v"));
+    ASSERT_TRUE(WaitForState("stage-text", "Hello big|worldHello big|world")) << State()["stage-text"];
+
+    ClickBesideTheStage();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
+    Quit();
+}
+#endif
 
 }  // namespace

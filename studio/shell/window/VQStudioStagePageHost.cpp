@@ -1,6 +1,7 @@
 #include "studio/shell/window/VQStudioStagePageHost.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/input/VQToolkitKeys.h"
 #include "platform/toolkit/VQToolkitBandWindow.h"
@@ -45,6 +46,8 @@ VQStudioStagePageHost::VQStudioStagePageHost(VQToolkitDialog& page, VQToolkitFra
     m_control = m_window->AddPixels(kControlId, VQToolkitRect{0, 0, m_width, m_height}, *this);
     m_control->SetKeyHandler([this](int keyCode, bool down) { OnKey(keyCode, down); });
     m_control->SetCharHandler([this](uint32_t character) {
+        // The control character of a clipboard key is no text.
+        if (std::exchange(m_clipboardKeyDown, false)) return;
         if (IsEditingText()) m_keys.OnChar(character);
     });
     AcceptStageDrops();
@@ -123,7 +126,8 @@ void VQStudioStagePageHost::OnContextMenu(int32_t x, int32_t y) {
 }
 
 void VQStudioStagePageHost::OnKey(int toolkitKeyCode, bool down) {
-    if (down && RunClipboardKey(toolkitKeyCode)) return;
+    m_clipboardKeyDown = down && RunClipboardKey(toolkitKeyCode);
+    if (m_clipboardKeyDown) return;
     if (!IsEditingText()) {
         // The stage's own keys go at once, without a character.
         OnJoinedKey(toolkitKeyCode, 0, down);

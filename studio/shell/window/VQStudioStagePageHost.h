@@ -100,8 +100,8 @@ private:
     void OnContextMenu(int32_t x, int32_t y) override;
 
     void OnKey(int toolkitKeyCode, bool down);
-    // Cut, Copy and Paste by their keys (Ctrl+X, Ctrl+C, Ctrl+V and the Shift+Del,
-    // Ctrl+Ins, Shift+Ins pairs) go to the frame as its commands; false for other keys.
+    // Cut, Copy and Paste by their keys with Ctrl (Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Ins) go
+    // to the frame as its commands; false for other keys.
     bool RunClipboardKey(int toolkitKeyCode);
     bool OnDoubleClick(int32_t x, int32_t y) override;
     // Text is edited on the stage: keys wait for the characters they type.
@@ -130,6 +130,8 @@ private:
     VQViewKeyJoiner m_keys{
         [this](int keyCode, uint32_t character, bool down) { OnJoinedKey(keyCode, character, down); }};
     TextServices m_text;
+    // A clipboard key went to the frame: the character it makes is dropped.
+    bool m_clipboardKeyDown = false;
     std::unique_ptr<VQToolkitPopupBar> m_miniToolbar;
     std::vector<uint32_t> m_miniToolbarCommands;
 };

@@ -90,7 +90,8 @@ void VQStudioStagePageHost::ShowInformation(const std::string& text) {
 
 bool VQStudioStagePageHost::RunClipboardKey(int toolkitKeyCode) {
     const uint32_t held = VQToolkitHeldModifierKeys();
-    if (!(held & (VQStudioStagePane::kControl | VQStudioStagePane::kShift))) return false;
+    // Only with Ctrl: Shift+Del is the stage's own (it deletes the selected actor).
+    if (!(held & VQStudioStagePane::kControl)) return false;
     const uint16_t virtualKey = VQPlayerKeyFromToolkit(toolkitKeyCode, 0).virtualKey;
     const uint8_t modifiers = uint8_t(((held & VQStudioStagePane::kControl) ? VQCommandKey::kControl : 0) |
                                       ((held & VQStudioStagePane::kShift) ? VQCommandKey::kShift : 0));

@@ -286,4 +286,30 @@ TEST_F(StageWindowTextTest, AnActorOfAnotherThemeIsRefusedWithTheMessageThatSays
     EXPECT_EQ(doc->GetUndoNames().size(), undoCount + 1);
 }
 
+// The field read Shift and Ctrl from the player's host, which the stage's renderer has
+// not: Shift with the arrows and Home moved the caret without selecting.
+TEST_F(StageWindowTextTest, ShiftWithTheArrowsAndHomeSelectsTheEditedText) {
+    DoubleClick(PaneCentreOf(SceneField()));
+    ASSERT_TRUE(Tools().IsEditingText());
+    Type("Hello");
+    paneHost.clipboard = {{VQStageClipboard::kPlainTextFormat, Utf8(" big\r\nworld")}};
+    ASSERT_TRUE(window->RunCommand(VQStageClipboardCommands::kPaste));
+    VQRenderActionTextField* field = window->GetStageTextTools().GetTextEditor().GetEditedField();
+    // The line end is one paragraph break.
+    ASSERT_EQ(field->GetText().GetLength(), 15);
+    constexpr uint16_t kShift = 0x10, kUp = 0x26, kHome = 0x24;
+    window->OnKey(kShift, 0, true, VQStudioStagePane::kShift);
+    for (uint16_t key : {kUp, kHome}) {
+        window->OnKey(key, 0, true, VQStudioStagePane::kShift);
+        window->OnKey(key, 0, false, VQStudioStagePane::kShift);
+    }
+    window->OnKey(kShift, 0, false, 0);
+    EXPECT_EQ(field->GetSelectionBegin(), 0);
+    EXPECT_EQ(field->GetSelectionEnd(), 15);
+    // Copy is on for the selection, and Home without Shift drops it.
+    EXPECT_TRUE(window->GetCommandState(VQStageClipboardCommands::kCopy)->first);
+    window->OnKey(kHome, 0, true, 0);
+    EXPECT_EQ(field->GetSelectionBegin(), field->GetSelectionEnd());
+}
+
 }  // namespace

@@ -1,41 +1,58 @@
 #include "platform/desktop/VQTerminationRequest.h"
 
-#include <signal.h>
-#include <sys/signalfd.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+namespace {
+
+// The pipe's writing end, for the handler.
+volatile sig_atomic_t gWriteEnd = -1;
+
+void OnTerminate(int) {
+    const int savedErrno = errno;
+    const char byte = 1;
+    if (gWriteEnd >= 0) (void)!write(gWriteEnd, &byte, 1);  // a full pipe already says it
+    errno = savedErrno;
+}
+
+}  // namespace
+
 VQTerminationRequest::VQTerminationRequest() {
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    sigset_t before;
-    if (pthread_sigmask(SIG_BLOCK, &term, &before) != 0) return;
-    m_wasBlocked = sigismember(&before, SIGTERM) == 1;
-    m_descriptor = signalfd(-1, &term, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (m_descriptor < 0 && !m_wasBlocked) pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+    if (gWriteEnd >= 0) return;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    gWriteEnd = ends[1];
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(SIGTERM, &action, &m_before) != 0) {
+        gWriteEnd = -1;
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
+    m_readEnd = ends[0];
 }
 
 VQTerminationRequest::~VQTerminationRequest() {
-    if (m_descriptor < 0) return;
-    // A request that came meanwhile is taken here, not delivered when the mask opens.
-    Take();
-    close(m_descriptor);
-    if (m_wasBlocked) return;
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+    if (m_readEnd < 0) return;
+    sigaction(SIGTERM, &m_before, nullptr);
+    const int writeEnd = gWriteEnd;
+    gWriteEnd = -1;
+    close(writeEnd);
+    close(m_readEnd);
 }
 
 bool VQTerminationRequest::Take() {
-    if (m_descriptor < 0) return false;
+    if (m_readEnd < 0) return false;
     bool taken = false;
-    signalfd_siginfo info{};
+    char bytes[64];
     for (;;) {
-        const ssize_t got = read(m_descriptor, &info, sizeof info);
-        if (got == ssize_t(sizeof info)) {
+        const ssize_t got = read(m_readEnd, bytes, sizeof bytes);
+        if (got > 0) {
             taken = true;
             continue;
         }

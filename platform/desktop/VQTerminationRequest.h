@@ -4,23 +4,26 @@
 // program closes its window as if the user had closed it instead of dying where it
 // stands.
 //
-// Make it first in main, before any thread starts: the signal is blocked in the thread
-// that makes it and in every thread started afterwards, and is then only read here.
+// The signal's handler only writes a byte into a pipe of its own (the one thing a handler
+// may safely do); no signal mask changes, so the programs the toolkit starts get the
+// usual SIGTERM. One at a time per process.
+
+#include <csignal>
 
 class VQTerminationRequest {
 public:
     VQTerminationRequest();
-    ~VQTerminationRequest();  // the signal's earlier mask comes back
+    ~VQTerminationRequest();  // the signal's earlier action comes back
     VQTerminationRequest(const VQTerminationRequest&) = delete;
     VQTerminationRequest& operator=(const VQTerminationRequest&) = delete;
 
     // Readable once a request came; -1 when none can be watched (the signal then keeps
     // its default action).
-    int GetDescriptor() const { return m_descriptor; }
+    int GetDescriptor() const { return m_readEnd; }
     // Reads the requests that came; true when there was one.
     bool Take();
 
 private:
-    int m_descriptor = -1;
-    bool m_wasBlocked = false;
+    int m_readEnd = -1;
+    struct sigaction m_before {};
 };

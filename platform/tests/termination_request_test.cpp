@@ -1,4 +1,4 @@
-// SIGTERM as a readable descriptor: taken, not delivered, while the request lives.
+// SIGTERM as a readable descriptor while the request lives, not the end of the program.
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/desktop/VQTerminationRequest.h"
 
-TEST(TerminationRequest, SigtermIsReadNotDeliveredAndTakenOnce) {
+TEST(TerminationRequest, SigtermBecomesReadableAndIsTakenOnce) {
     VQTerminationRequest request;
     ASSERT_GE(request.GetDescriptor(), 0);
     EXPECT_FALSE(request.Take());

@@ -54,7 +54,7 @@ int VQPlayerShell::Run(VQPlayerProgram program, int argc, char** argv) {
         return 0;
     }
 
-    // Before the toolkit starts its threads: they all leave SIGTERM to the loop.
+    // SIGTERM reaches the loop from here on.
     VQTerminationRequest termination;
     VQPlayerShell shell(program);
     shell.m_termination = &termination;

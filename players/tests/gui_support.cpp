@@ -206,6 +206,8 @@ int Process::Wait(int timeoutMs) {
 
 bool Process::Running() { return m_pid > 0 && Wait(0) == -1 && m_pid > 0; }
 
+bool Process::Signal(int signal) { return Running() && kill(m_pid, signal) == 0; }
+
 void Process::Kill() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);

@@ -54,6 +54,8 @@ public:
     int Wait(int timeoutMs);
     bool Running();
     void Kill();
+    // Sends the signal to the running program; false when it has ended.
+    bool Signal(int signal);
     std::string Log() const;
 
 private:

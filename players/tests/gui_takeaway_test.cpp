@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
+
 #include <filesystem>
 #include <sstream>
 
@@ -127,6 +130,39 @@ TEST(GuiTakeAway, ARunTakeAwayKeepsTheNotesTypedIntoItAndRunsAgainWithThem) {
     EXPECT_EQ(beside.Wait(kWait), 0) << beside.Log();
     EXPECT_TRUE(takeaway_test::FolderEntries(temporary).empty());
     EXPECT_EQ(takeaway_test::FolderEntries(folder), std::vector<std::string>{"My Talk - Take Away"});
+}
+
+// SIGTERM (a session ending, kill) closes the take-away as its close box does: without the
+// mend the Projector died where it stood and the notes typed were lost.
+TEST(GuiTakeAway, SigtermClosesTheTakeAwayAndKeepsItsNotes) {
+    takeaway_test::ScratchFolder scratch;
+    const std::string takeAway = scratch / "Talk - Take Away";
+    ASSERT_TRUE(VQWriteTakeAwayExecutable(VQ_LAUNCHER_PATH, takeaway_test::ReadFileBytes(VQ_PROJECTOR_PATH),
+                                          takeaway_window_test::MakeTakeAwayRecord(4, 3), takeAway));
+    gui_test::Display display(1024, 768, scratch.path);
+    ASSERT_TRUE(display.Ready()) << display.Error();
+    std::vector<std::string> environment = display.Environment();
+    const std::string pictureFile = scratch / "view.ppm";
+    environment.push_back(gui_test::ViewPictureEnvironment(pictureFile));
+    ASSERT_NE(gui_test::UseLoopbackLivePorts(scratch.path + "/home"), 0);
+
+    gui_test::Process run({takeAway}, environment, scratch / "run.log");
+    const unsigned long window = display.WaitForWindow("^Talk - Take Away - Corvantide Projector$", kWait);
+    ASSERT_NE(window, 0u) << run.Log();
+    ASSERT_FALSE(gui_test::WaitForNewViewPicture(pictureFile, "", kWait).empty()) << run.Log();
+    ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Said at the end"));
+    // The signal does not queue behind the keys: once the File menu the keys are followed
+    // by has opened, the program has taken every key before it.
+    const size_t before = display.CountVisibleWindows();
+    ASSERT_TRUE(display.Key(window, "alt+f"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return display.CountVisibleWindows() > before; }, kWait));
+    ASSERT_TRUE(display.Key(window, "Escape"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return display.CountVisibleWindows() == before; }, kWait));
+    ASSERT_TRUE(run.Signal(SIGTERM));
+    EXPECT_EQ(run.Wait(kWait), 0) << run.Log();
+    const gui_test::KeptSnapshots kept = gui_test::ReadKeptSnapshots(takeAway);
+    EXPECT_NE(std::find(kept.notes.begin(), kept.notes.end(), VQString(u"Said at the end")), kept.notes.end())
+        << kept.notes.size() << " snapshots";
 }
 
 // Without the mend a take-away whose record could not be read opened as an empty grey

@@ -54,7 +54,10 @@ int VQPlayerShell::Run(VQPlayerProgram program, int argc, char** argv) {
         return 0;
     }
 
+    // SIGTERM reaches the loop from here on.
+    VQTerminationRequest termination;
     VQPlayerShell shell(program);
+    shell.m_termination = &termination;
     // The toolkit reads no argument of ours.
     int toolkitArgc = argc > 0 ? 1 : 0;
     return VQToolkitRun(
@@ -95,6 +98,17 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
     // and the destination address are settings (tests point them at the loopback).
     m_view->SetLiveSettings(VQViewerLive::ReadSettings(m_settings, VQPlayerSettingsSection(m_program, m_version)));
     LoadCursors();
+    // Ended from outside: the window closes as when its close box is pressed (a
+    // take-away keeps its notes, the settings are saved), and the loop ends.
+    if (m_termination && m_termination->GetDescriptor() >= 0)
+        m_terminationWatch = std::make_unique<VQToolkitReadWatch>(m_termination->GetDescriptor(), [this] {
+            // Closed from the loop's own turn, as a menu command is: the frame's going then
+            // wakes the loop to end.
+            if (m_termination->Take())
+                VQToolkitCallAfter([this] {
+                    if (m_frame) m_frame->Close();
+                });
+        });
     if (m_program == VQPlayerProgram::viewer) m_frame->AcceptDroppedFiles();
     // Not in take-away mode this player presents: its shows tell the audience their points.
     // Requests reach it through its socket, watched by the loop.
@@ -157,6 +171,7 @@ bool VQPlayerShell::Start(const VQPlayerCommandLine& line) {
 }
 
 int VQPlayerShell::Exit() {
+    m_terminationWatch.reset();
     SaveSettings();
     m_takeAway.reset();
     m_liveWatch.reset();

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/VQTerminationRequest.h"
 #include "platform/settings/VQSettingsStore.h"
 #include "platform/timer/VQFrameTimer.h"
 #include "platform/toolkit/VQToolkit.h"
-#include "players/window/VQTakeAwayWindow.h"
-#include "players/window/VQViewTestFiles.h"
 #include "players/view/VQPlaybackView.h"
 #include "players/view/VQPlayerEngine.h"
 #include "players/view/VQPlayerStartup.h"
 #include "players/view/VQViewKeys.h"
 #include "players/view/VQViewerLive.h"
 #include "players/viewer/VQViewerDocument.h"
-
+#include "players/window/VQTakeAwayWindow.h"
+#include "players/window/VQViewTestFiles.h"
 
 class VQPlayerShell : public VQToolkitFrameClient, public VQPlaybackViewHost {
 public:
@@ -94,6 +94,9 @@ private:
     // Any other mode presents to the live audience.
     std::unique_ptr<VQViewerLive> m_live;
     std::unique_ptr<VQToolkitReadWatch> m_liveWatch;
+    // SIGTERM closes the window as the window manager's close does (Run makes it).
+    VQTerminationRequest* m_termination = nullptr;
+    std::unique_ptr<VQToolkitReadWatch> m_terminationWatch;
     std::unique_ptr<VQToolkitFrame> m_frame;
     std::unique_ptr<VQToolkitTicker> m_ticker;
     std::unique_ptr<VQToolkitCursor> m_handCursor, m_grabCursor, m_textCursor;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/undo/VQUndoManager.h"
+#include "platform/settings/VQSettingsStore.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/takeawaywindow/VQTakeAwayMoviePlayer.h"
 #include "players/tests/gui_support.h"
@@ -29,6 +30,8 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishPreview.h"
+#include "studio/document/publish/sharing/tests/fake_sharing_service.h"
+#include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -61,6 +64,9 @@ protected:
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
         environment.push_back("VQ_TEST_VIEW_PLACE_FILE=" + folder / "view-place");
         environment.push_back("VQ_TEST_VIEW_PICTURE_FILE=" + folder / "view-picture.ppm");
+        // The sharing page's browser engine in a virtual X server.
+        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
         auto process = std::make_unique<gui_test::Process>(argv, environment, folder / log);
         EXPECT_TRUE(process->Started());
         return process;
@@ -68,7 +74,9 @@ protected:
     // The sample presentation of the sample theme, saved at path, the theme installed in
     // the program's Themes folder; mode: the operating mode it opens in (0: as the theme
     // leaves it).
-    void MakePresentation(const std::string& path, int32_t mode = 0) {
+    // sharing: the title and description it keeps for sharing.
+    void MakePresentation(const std::string& path, int32_t mode = 0,
+                          const std::pair<std::u16string, std::u16string>& sharing = {}) {
         const std::string theme = folder / "program/Themes/sample.vqct";
         std::filesystem::create_directories(folder / "program/Themes");
         std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", theme);
@@ -78,6 +86,8 @@ protected:
         VQAppThemeDoc document(host);
         ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(theme), true, true));
         if (mode) document.GetPresentation()->SetOperatingMode(mode);
+        if (!sharing.first.empty()) document.GetPresentation()->SetTextB(VQString(sharing.first.c_str()));
+        if (!sharing.second.empty()) document.GetPresentation()->SetTextC(VQString(sharing.second.c_str()));
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }
@@ -208,6 +218,33 @@ protected:
                 return true;
         }
         return false;
+    }
+    // Once the presentation is on its stage, the frame the whole screen wide (the Publish
+    // panel shows its buttons rather than a collapsed panel) and the View menu's Publish
+    // step selects the Publish category.
+    void GoToPublishCategory(unsigned long window, gui_test::Process& studio) {
+        ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["edit-mode"] == "11"; }, kWait)) << studio.Log();
+        // The frame places itself once it is on the screen: a size given before that is
+        // given again.
+        bool wide = false;
+        for (int attempt = 0; attempt < 4 && !wide; ++attempt) {
+            std::string output;
+            ASSERT_TRUE(
+                display->Run({"xdotool", "windowmove", std::to_string(window), "0", "0", "windowsize",
+                              std::to_string(window), std::to_string(kScreenWidth), std::to_string(kScreenHeight - 40)},
+                             output))
+                << output;
+            wide = gui_test::WaitUntil(
+                [&] {
+                    const std::vector<int> band = Numbers("band");
+                    return band.size() == 4 && band[2] > kScreenWidth - 40;
+                },
+                kWait / 6);
+        }
+        ASSERT_TRUE(wide) << State()["band"];
+        ASSERT_TRUE(display->Key(window, "alt+v b"));
+        ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["active"] == "Publish"; }, kWait))
+            << State()["active"] << " " << State()["edit-mode"] << " " << State()["command"];
     }
     // The theme's sample presentation's default take-away as a take-away window of this
     // size draws it without a display, once its movie has settled.
@@ -379,25 +416,8 @@ TEST_F(GuiPublishTest, ThePublishPreviewShowsTheDefaultTakeAwayAndDoneGoesBack) 
     auto studio = StartProgram({VQ_STUDIO_PATH, "--no-splash", talk}, "studio.log");
     const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    // Once the presentation is on its stage, the View menu's Publish step selects the
-    // Publish category.
-    ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["edit-mode"] == "11"; }, kWait)) << studio->Log();
-    // The whole screen wide, the Publish panel shows its buttons rather than a collapsed panel.
+    ASSERT_NO_FATAL_FAILURE(GoToPublishCategory(window, *studio));
     std::string output;
-    ASSERT_TRUE(display->Run({"xdotool", "windowmove", std::to_string(window), "0", "0", "windowsize",
-                              std::to_string(window), std::to_string(kScreenWidth), std::to_string(kScreenHeight - 40)},
-                             output))
-        << output;
-    ASSERT_TRUE(gui_test::WaitUntil(
-        [&] {
-            const std::vector<int> band = Numbers("band");
-            return band.size() == 4 && band[2] > kScreenWidth - 40;
-        },
-        kWait))
-        << State()["band"];
-    ASSERT_TRUE(display->Key(window, "alt+v b"));
-    ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["active"] == "Publish"; }, kWait))
-        << State()["active"] << " " << State()["edit-mode"] << " " << State()["command"];
     ASSERT_TRUE(ClickRibbon(VQPublishCommands::kWayfold));
     std::vector<int> place;
     ASSERT_TRUE(gui_test::WaitUntil(
@@ -452,6 +472,86 @@ TEST_F(GuiPublishTest, ThePublishPreviewShowsTheDefaultTakeAwayAndDoneGoesBack) 
 
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     // The step to Publish changed the presentation: it is saved.
+    const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(ask, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(ask, "Return"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// Sharing from the Studio against a fake service on loopback (an HTTPS server and an FTPS
+// server with a certificate made for the test, named in the Studio's settings): "Publish
+// For Social Media" shows the sharing page with the caption's buttons off, Upload asks the
+// terms of use, sends the SWF and its snapshot with progress and says the outcome, and
+// "Done" goes back.
+TEST_F(GuiPublishTest, ASharedPresentationGoesToTheServiceWithProgressAndDoneGoesBack) {
+    sharing_test::FakeSharingService service({"--explicit", "--data-delay", "0.05"});
+    ASSERT_TRUE(service.IsReady());
+    const VQSharingService where = service.Service();
+    {
+        VQSettingsStore store(folder / "home/.config/velquar/corvantide-settings");
+        VQStudioSettings studioSettings(store, VQCurrentStudioVersion());
+        const VQString key = studioSettings.GetProfileKey() + u"\\Sharing";
+        ASSERT_TRUE(store.SetText(key, u"ServiceUrl", VQString::FromUtf8(where.serviceUrl)));
+        ASSERT_TRUE(store.SetText(key, u"UploadHosts", VQString(u"localhost")));
+        ASSERT_TRUE(store.SetText(key, u"CAFile", VQString::FromUtf8(where.caFile)));
+        ASSERT_TRUE(store.Save());
+        VQSharingAccount account;
+        account.uploadId = VQString(u"up-id");
+        account.finishId = VQString(u"fin-id");
+        account.cancelId = VQString(u"can-id");
+        ASSERT_TRUE(account.Save(folder / "home/.config/velquar/corvantide-sharing-account"));
+    }
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk, 11, {u"Our talk", u"What we said"});
+    std::vector<std::string> argv = {VQ_STUDIO_PATH, "--no-splash", talk};
+    auto studio = StartProgram(argv, "studio.log");
+    const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(GoToPublishCategory(window, *studio));
+
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kSocialMedia));
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] {
+            std::map<std::string, std::string> state = State();
+            return state["theme-view-page"] == "3" && state["active"] == "Social Media Sharing@201" &&
+                   state["caption-buttons-disabled"] == "1";
+        },
+        kWait))
+        << State()["theme-view-page"] << " " << State()["active"] << " " << studio->Log();
+    EXPECT_EQ(State()["sharing-page"], where.serviceUrl + "/Customer/Manager.aspx");
+    EXPECT_EQ(State()["sharing"], "1 0 -1");
+
+    // Upload: the terms first (Yes), then the transfer.
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kSharingUpload));
+    const unsigned long terms = display->WaitForWindow("^Terms of Use$", kWait);
+    ASSERT_NE(terms, 0u) << studio->Log();
+    for (int attempt = 0; attempt < 4 && display->WaitForWindow("^Terms of Use$", 1); ++attempt) {
+        display->Key(terms, "Return");  // Yes, the dialog's default
+        display->WaitForNoWindow("^Terms of Use$", kWait / 4);
+    }
+    ASSERT_TRUE(display->WaitForNoWindow("^Terms of Use$", 1)) << studio->Log();
+    // The outcome is told; the step's commands are on again and the progress went to its end.
+    const unsigned long told = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(told, 0u) << studio->Log();
+    EXPECT_NE(studio->Log().find("uploaded for sharing"), std::string::npos) << studio->Log();
+    EXPECT_EQ(State()["sharing"], "1 0 100");
+    ASSERT_TRUE(display->Key(told, "Return"));
+    EXPECT_TRUE(service.HasEventStarting("stor share-0001.swf")) << service.Events().size();
+    EXPECT_TRUE(service.HasEventStarting("stor share-0001.png"));
+    EXPECT_TRUE(service.HasEventStarting("request fin-id:"));
+    const std::vector<uint8_t> swf = service.Stored("share-0001.swf");
+    ASSERT_GT(swf.size(), 8u);
+    EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "CWS");
+
+    // Done: the stage again, the caption's buttons on.
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kSharingDone));
+    EXPECT_TRUE(gui_test::WaitUntil(
+        [&] { return State()["theme-view-page"] == "0" && State()["caption-buttons-disabled"] == "0"; }, kWait))
+        << State()["theme-view-page"];
+    EXPECT_EQ(State()["sharing"], "0 0 100");
+
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
     const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", kWait);
     ASSERT_NE(ask, 0u) << studio->Log();
     ASSERT_TRUE(display->Key(ask, "Return"));

@@ -64,6 +64,8 @@ public:
     bool IsActive() const { return m_active; }
     bool IsUploading() const { return m_uploading; }
     Page GetPage() const { return m_page; }
+    // The last percentage shown of the last upload (-1 before any was shown).
+    int GetLastPercent() const { return m_lastPercent; }
 
 private:
     bool EnsureConfigured();

@@ -145,6 +145,7 @@ void VQStudioApplication::ShowSharingRibbon(bool show) {
 // The sharing commands' states turn off while an upload runs: the bar is drawn again.
 void VQStudioApplication::EnableRibbon(bool) {
     if (m_ribbon) m_ribbon->WakeCaption();
+    WriteTestState();
 }
 
 void VQStudioApplication::ShowSharingPage(bool show) {
@@ -176,9 +177,15 @@ void VQStudioApplication::ShowSharingMessage(const std::string& text, const std:
     ShowMessage(text, VQMessageButtons::kOk, caption == "Error" ? VQMessageIcon::kStop : VQMessageIcon::kInformation);
 }
 
-void VQStudioApplication::ShowSharingProgress(bool show) { ShowProgress(show, false); }
+void VQStudioApplication::ShowSharingProgress(bool show) {
+    ShowProgress(show, false);
+    WriteTestState();
+}
 
-void VQStudioApplication::SetSharingProgress(int percent) { SetProgress(percent, nullptr); }
+void VQStudioApplication::SetSharingProgress(int percent) {
+    SetProgress(percent, nullptr);
+    WriteTestState();
+}
 
 // Only a Yes lets the presentation go to the service.
 bool VQStudioApplication::AcceptSharingTerms() {

@@ -63,6 +63,9 @@ void VQStudioApplication::WriteTestState() const {
     out << "new-button " << page.GetNewButton().x << " " << page.GetNewButton().y + m_view.GetClientRect().top << "\n";
     if (m_web) m_web->WriteState(out);
     else out << "terms-asked 0\n";
+    if (m_sharing)
+        out << "sharing " << (m_sharing->IsActive() ? 1 : 0) << " " << (m_sharing->IsUploading() ? 1 : 0) << " "
+            << m_sharing->GetLastPercent() << "\n";
     if (m_ribbon) m_ribbon->WriteState(out);
     if (m_themeFrame) m_themeFrame->WriteState(out);
     if (m_addOn) m_addOn->WriteTestState(out);

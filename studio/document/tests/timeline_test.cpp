@@ -74,6 +74,25 @@ TEST(TimelineGeometry, RetimingNeverGoesNegativeNorOverflows) {
     for (const Case& c : cases) EXPECT_EQ(RetimedStart(c.start, c.dx), c.expected) << c.start << " " << c.dx;
 }
 
+// Without the mend each step of a drag lost a millisecond, then a pixel, to binary
+// fractions (0.12 s read as 119 ms): a bar dragged 100 pixels in small steps moved 87.
+TEST(TimelineGeometry, ADragInSmallStepsMovesTheBarAsFarAsThePointer) {
+    for (const int64_t step : {1, 3, 6, 7}) {
+        SCOPED_TRACE(step);
+        uint32_t start = 0;
+        int32_t grab = BarRect(start, 0, 0, 18).left;
+        for (int64_t moved = 0; moved + step <= 120; moved += step) {
+            start = uint32_t(RetimedStart(start, step));
+            EXPECT_EQ(BarRect(start, 0, 0, 18).left, grab + step);
+            grab = BarRect(start, 0, 0, 18).left;
+        }
+        EXPECT_EQ(start, uint32_t(120 / step * step * 10));
+    }
+    // A bar with a duration ends where its time says, whatever the fraction.
+    EXPECT_EQ(BarRect(1230, 1770, 0, 18).left, 123);
+    EXPECT_EQ(BarRect(1230, 1770, 0, 18).right, 300);
+}
+
 TEST(TimelineGeometry, KindColours) {
     struct Case {
         int32_t kind;

@@ -14,6 +14,15 @@ int32_t Saturate(double value) {
 
 int32_t Saturate(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX)); }
 
+// Whole milliseconds to pixels and back, in integers: a time read through a binary
+// fraction (1.23 s is 1.2299...) would lose a pixel or a millisecond to the truncation,
+// and a drag that retimes in many small steps would fall behind the pointer.
+constexpr int64_t kPixelsPerSecondWhole = int64_t(kPixelsPerSecond);
+static_assert(double(kPixelsPerSecondWhole) == kPixelsPerSecond && 1000 % kPixelsPerSecondWhole == 0);
+constexpr int64_t kMsPerPixel = 1000 / kPixelsPerSecondWhole;
+
+int32_t MsToPixel(int64_t ms) { return Saturate(ms / kMsPerPixel); }
+
 }  // namespace
 
 int32_t ContentWidth(double durationSeconds) {
@@ -24,10 +33,9 @@ int32_t ContentWidth(double durationSeconds) {
 int32_t TimeToPixel(double seconds) { return Saturate(seconds * kPixelsPerSecond); }
 
 VQRect BarRect(uint32_t startMs, int32_t durationMs, int row, int32_t rowHeight) {
-    const double start = startMs / 1000.0;
-    const double end = start + std::max(durationMs, 0) / 1000.0;
-    const int32_t left = TimeToPixel(start);
-    const int32_t right = durationMs > 0 ? TimeToPixel(end) : Saturate(int64_t(left) + kZeroDurationBarWidth);
+    const int32_t left = MsToPixel(startMs);
+    const int32_t right =
+        durationMs > 0 ? MsToPixel(int64_t(startMs) + durationMs) : Saturate(int64_t(left) + kZeroDurationBarWidth);
     const int32_t top = Saturate(int64_t(rowHeight + 1) * row);
     return VQRect(left, top, right, Saturate(int64_t(top) + rowHeight + 1));
 }
@@ -41,8 +49,10 @@ VQRect TimelineToWindow(const VQRect& rect, int32_t timeAreaLeft, int32_t rowsTo
 }
 
 int32_t RetimedStart(uint32_t startMs, int64_t dxPixels) {
-    const double seconds = std::max(0.0, startMs / 1000.0 + double(dxPixels) / kPixelsPerSecond);
-    return int32_t(std::min(std::trunc(seconds * 1000.0), double(INT32_MAX)));
+    // Beyond the 32-bit range either way the result is at its bound already.
+    constexpr int64_t kFar = int64_t(UINT32_MAX) + INT32_MAX;
+    const int64_t ms = int64_t(startMs) + std::clamp<int64_t>(dxPixels, -kFar, kFar) * kMsPerPixel;
+    return int32_t(std::clamp<int64_t>(ms, 0, INT32_MAX));
 }
 
 std::vector<Tick> RulerTicks(double durationSeconds, int32_t visibleRight) {

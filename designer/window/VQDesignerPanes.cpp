@@ -9,7 +9,10 @@ std::unique_ptr<VQAppSlotContent> VQMakeDesignerPane(VQDocumentPane pane, VQTool
                                                      const VQStudioPaneServices& services) {
     if (pane != VQDocumentPane::kGallery) return VQMakeStudioPane(pane, window, host, document, services);
     // A design has no presentation media of its own to offer.
-    VQAppGalleryWindow::Services gallery{services.showMessage, services.importFiles};
+    VQAppGalleryWindow::Services gallery;
+    gallery.showMessage = services.showMessage;
+    gallery.importFiles = services.importFiles;
+    gallery.importAssets = services.importAssets;
     gallery.paletteCount = VQAppGalleryWindow::kThemeMedia + 1;
     return std::make_unique<VQAppGalleryWindow>(window, document.GetTheme(), host, std::move(gallery));
 }

@@ -12,10 +12,13 @@ std::unique_ptr<VQAppSlotContent> VQMakeStudioPane(VQDocumentPane pane, VQToolki
         return std::make_unique<VQAppSceneStripWindow>(window, document.GetPresentation(), host, services.showMessage);
     case VQDocumentPane::kActs:
         return std::make_unique<VQAppActWindows>(window, document.GetPresentation(), host, services.showMessage);
-    case VQDocumentPane::kGallery:
-        return std::make_unique<VQAppGalleryWindow>(
-            window, document.GetTheme(), host,
-            VQAppGalleryWindow::Services{services.showMessage, services.importFiles, services.importAssets});
+    case VQDocumentPane::kGallery: {
+        VQAppGalleryWindow::Services gallery;
+        gallery.showMessage = services.showMessage;
+        gallery.importFiles = services.importFiles;
+        gallery.importAssets = services.importAssets;
+        return std::make_unique<VQAppGalleryWindow>(window, document.GetTheme(), host, std::move(gallery));
+    }
     default: return nullptr;
     }
 }

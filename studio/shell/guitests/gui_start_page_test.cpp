@@ -184,7 +184,8 @@ TEST_F(GuiStartPageTest, RecentDocumentsOpenFromThePageAndASavedOneComesFirst) {
     // Talk opens from its button, is saved and closed: it comes first.
     ASSERT_TRUE(Click(viewX + entries[2].x + entries[2].width - 20, viewY + entries[2].y + 20));
     ASSERT_TRUE(WaitForState("document", "Talk.vqcs")) << studio->Log();
-    EXPECT_EQ(State()["workspace"], "1");
+    // The document is told first; the workspace follows once the frame is laid out.
+    ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
     ASSERT_TRUE(display->Key(window, "ctrl+s"));
     ASSERT_TRUE(WaitForState("command", "57603")) << studio->Log();
     ASSERT_TRUE(display->Key(window, "alt+f c"));

@@ -108,7 +108,7 @@ void VQPluginEditorFrame::AddDesignerPanes() {
     });
     m_trace = std::make_unique<VQDesignerTrace>();
     m_assets = std::make_unique<VQAppThemeAssetToolbar>(dock, std::min(width / 3, 410), height,
-                                                      VQThemeAssetColumnWidths::kDefaults);
+                                                        VQThemeAssetColumnWidths::kDefaults);
     m_assets->SetRefilled([this] { WriteTestState(); });
     dock.Update();
 }

@@ -74,7 +74,7 @@ VQRibbonElement ApplicationMenu() {
             continue;
         }
         std::string label = entry.label;
-        if (entry.indented) label = "    " + label;
+        if (entry.indented) label.insert(0, "    ");
         menu.subItems.push_back(VQRibbonButton(int32_t(entry.command), -1, -1, label));
     }
     return menu;

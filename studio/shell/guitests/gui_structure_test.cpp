@@ -291,14 +291,16 @@ TEST_F(GuiStructureTest, AnActorDraggedFromTheGalleryIsAddedWhereItIsLetGo) {
     // The new actor is selected, its outline around where it was let go (the outline is
     // written once the stage has drawn it, after the selection).
     EXPECT_TRUE(WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }));
-    EXPECT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) {
-        const std::vector<int> overlay = Numbers(v);
-        if (overlay.size() < 6) return false;
-        int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-        for (size_t i = 2; i + 1 < overlay.size(); i += 2) {
-            left = std::min(left, overlay[i]), right = std::max(right, overlay[i]);
-            top = std::min(top, overlay[i + 1]), bottom = std::max(bottom, overlay[i + 1]);
-        }
-        return left <= dropX && dropX <= right && top <= dropY && dropY <= bottom;
-    })) << State()["stage-overlay"] << " around " << dropX << "," << dropY;
+    EXPECT_TRUE(WaitForState("stage-overlay",
+                             [&](const std::string& v) {
+                                 const std::vector<int> overlay = Numbers(v);
+                                 if (overlay.size() < 6) return false;
+                                 int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+                                 for (size_t i = 2; i + 1 < overlay.size(); i += 2) {
+                                     left = std::min(left, overlay[i]), right = std::max(right, overlay[i]);
+                                     top = std::min(top, overlay[i + 1]), bottom = std::max(bottom, overlay[i + 1]);
+                                 }
+                                 return left <= dropX && dropX <= right && top <= dropY && dropY <= bottom;
+                             }))
+        << State()["stage-overlay"] << " around " << dropX << "," << dropY;
 }

@@ -215,6 +215,7 @@ TEST_F(StageContentCommands, TheActorsMenuListsTheThemesActionsAndAddContentBefo
     const VQPoint at = OnPane(view.x, view.y);
     const std::vector<VQStudioStageMenuItem> items = window->OnContextMenu(at.x, at.y);
     std::vector<uint32_t> commands;
+    commands.reserve(items.size());
     for (const VQStudioStageMenuItem& item : items) commands.push_back(item.command);
     // ... Move Selection Back, the custom action, a separator, Add Content, Transform Actor ...
     const std::vector<uint32_t> expected = {

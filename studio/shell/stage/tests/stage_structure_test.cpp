@@ -200,6 +200,7 @@ TEST_F(StructureFixture, TheMapsMenuShowsOverASceneAndItsCommandsRun) {
     ASSERT_GE(node, 0);
     const auto labels = [](const std::vector<VQStudioStageMenuItem>& items) {
         std::vector<std::string> out;
+        out.reserve(items.size());
         for (const VQStudioStageMenuItem& item : items) out.push_back(item.label);
         return out;
     };

@@ -115,5 +115,4 @@ private:
     bool m_ready = false;
 };
 
-
 }  // namespace sharing_test

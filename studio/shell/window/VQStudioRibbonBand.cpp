@@ -94,7 +94,9 @@ VQStudioRibbonBand::VQStudioRibbonBand(VQToolkitFrame& frame, VQToolkitCommandTa
 VQStudioRibbonBand::~VQStudioRibbonBand() { CloseWindows(); }
 
 void VQStudioRibbonBand::PostCommand(int32_t command) {
-    if (command > 0) m_frame.PostCommand(uint32_t(command));
+    if (command <= 0) return;
+    m_lastPosted = command;
+    m_frame.PostCommand(uint32_t(command));
 }
 
 void VQStudioRibbonBand::SetLook(const VQVisualManager* look) {
@@ -225,6 +227,7 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
         << (active ? active->name + (active->contextId ? "@" + std::to_string(active->contextId) : "") : "-") << "\n"
         << "caption-calls " << (m_caption ? m_caption->GetScriptCallCount() : 0) << "\n"
         << "caption-ticking " << (IsCaptionTicking() ? 1 : 0) << "\n"
+        << "band-releases " << m_releases << " " << m_releaseCommand << "\n"
         << "caption-buttons-disabled " << (m_caption && m_caption->GetButtons().IsDisabled() ? 1 : 0) << "\n"
         << "quick-access";
     for (int32_t command : model.GetQuickAccess()) out << " " << command;
@@ -308,6 +311,7 @@ void VQStudioRibbonBand::OnBandMouse(int32_t x, int32_t y, int event, bool leftD
     const VQRibbonCategory* activeBefore = m_ribbon.GetModel().GetActiveCategory();
     const uint64_t layoutBefore = m_view->GetLayoutCount();
     bool changed = false;
+    m_lastPosted = 0;
     SetCursor(m_view->OnMouse(x, y, event, leftDown, changed));
     // A new category or a panel opened or closed: other native controls.
     if (m_ribbon.GetModel().GetActiveCategory() != activeBefore || m_view->GetLayoutCount() != layoutBefore) {
@@ -315,6 +319,11 @@ void VQStudioRibbonBand::OnBandMouse(int32_t x, int32_t y, int event, bool leftD
         m_services.changed();
     } else if (changed) {
         m_band->Repaint(0, 0, m_view->GetWidth(), m_view->GetHeight());
+    }
+    if (event == 5) {
+        ++m_releases;
+        m_releaseCommand = m_lastPosted;
+        m_services.changed();
     }
 }
 

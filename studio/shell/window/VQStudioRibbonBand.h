@@ -114,6 +114,11 @@ private:
     std::unique_ptr<VQToolkitBandWindow> m_band;
     std::unique_ptr<VQToolkitTicker> m_captionTicker;
     bool m_layoutPending = false;
+    // A test's sign that its click arrived: the left-button releases the band received, and
+    // the command the last one posted (0 for none).
+    uint64_t m_releases = 0;
+    int32_t m_releaseCommand = 0;
+    int32_t m_lastPosted = 0;
     bool m_captionStopped = false;  // the frame closes: nothing wakes the movie again
     std::array<std::unique_ptr<VQToolkitCursor>, 3> m_cursors;  // hand, open hand, text
     // The main category that was in front when the stage showed a contextual one.

@@ -41,7 +41,9 @@ void PrintAndRead(const std::string& orientation, Printout& out) {
     gui_test::Process program({VQ_PANES_PRINT_PATH, ps.string(), result.string(), orientation},
                               display.Environment(), (folder / "program.log").string());
     ASSERT_TRUE(program.Started());
-    program.Wait(60000);
+    // The printing program ends by itself; the bound is for a hang only (a loaded machine
+    // under the sanitizers takes tens of seconds).
+    ASSERT_EQ(program.Wait(240000), 0) << program.Log();
     std::ifstream in(result);
     std::string line;
     std::getline(in, line);
@@ -49,7 +51,7 @@ void PrintAndRead(const std::string& orientation, Printout& out) {
     std::string output;
     ASSERT_TRUE(display.Run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r72", "-sDEVICE=png16m",
                              "-sOutputFile=" + (folder / "page%03d.png").string(), ps.string()},
-                            output, 60000))
+                            output, 240000))
         << output;
     for (int page = 1;; ++page) {
         char name[32];

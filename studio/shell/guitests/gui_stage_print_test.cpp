@@ -24,7 +24,9 @@ TEST(GuiStagePrint, TwelveScenesInSixRowsPrintTwoPages) {
     gui_test::Process program({VQ_STAGE_PRINT_PATH, ps.string(), result.string()}, display.Environment(),
                               (folder / "program.log").string());
     ASSERT_TRUE(program.Started());
-    program.Wait(60000);
+    // The printing program ends by itself; the bound is for a hang only (a loaded machine
+    // under the sanitizers takes tens of seconds).
+    ASSERT_EQ(program.Wait(240000), 0) << program.Log();
     std::string line;
     std::getline(std::ifstream(result), line);
     ASSERT_EQ(line, "pages 2") << program.Log();
@@ -32,7 +34,7 @@ TEST(GuiStagePrint, TwelveScenesInSixRowsPrintTwoPages) {
     // Ghostscript renders every page; the count of pictures is the count of pages.
     ASSERT_TRUE(display.Run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r20", "-sDEVICE=png16m",
                              "-sOutputFile=" + (folder / "page%03d.png").string(), ps.string()},
-                            output, 60000))
+                            output, 240000))
         << output;
     const auto pageFile = [&](int page) {
         char name[32];

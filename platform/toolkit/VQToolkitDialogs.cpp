@@ -43,6 +43,7 @@ struct VQToolkitDialog::Impl {
     std::map<int32_t, wxWindow*> controls;
     std::function<void(int32_t, int32_t)> handler;
     std::function<void()> onClose;
+    std::function<void(int32_t, bool)> focusHandler;
     int32_t escapeAnswer = 2;
     bool modal = false;
     std::unique_ptr<wxBusyCursor> busy;
@@ -150,6 +151,14 @@ void VQToolkitDialog::AddEdit(int32_t id, const std::string& text, VQToolkitRect
     Impl* impl = m_impl.get();
     VQToolkitBindEditFilter(
         *edit, std::move(filter), [impl, id](int32_t code) { impl->Notify(id, code); }, selectAllOnEnter);
+    const auto focus = [impl, id](bool focused) {
+        return [impl, id, focused](wxFocusEvent& event) {
+            if (impl->focusHandler) impl->focusHandler(id, focused);
+            event.Skip();
+        };
+    };
+    edit->Bind(wxEVT_SET_FOCUS, focus(true));
+    edit->Bind(wxEVT_KILL_FOCUS, focus(false));
     m_impl->Add(id, edit);
 }
 
@@ -281,6 +290,10 @@ void VQToolkitDialog::SetBusy(bool busy) {
 
 void VQToolkitDialog::SetCommandHandler(std::function<void(int32_t, int32_t)> handler) {
     m_impl->handler = std::move(handler);
+}
+
+void VQToolkitDialog::SetFocusHandler(std::function<void(int32_t id, bool focused)> handler) {
+    m_impl->focusHandler = std::move(handler);
 }
 
 void VQToolkitDialog::SetIdleHandler(std::function<void()> handler) {

@@ -94,6 +94,8 @@ public:
     // Runs whenever the loop has handled its events and goes idle (the command-state
     // updates of panes).
     void SetIdleHandler(std::function<void()> handler);
+    // Told when an edit takes (true) or loses (false) the keyboard focus.
+    void SetFocusHandler(std::function<void(int32_t id, bool focused)> handler);
     // Runs modally until EndModal; Escape and the close box answer escapeAnswer.
     int32_t ShowModal(int32_t escapeAnswer);
     void EndModal(int32_t answer);

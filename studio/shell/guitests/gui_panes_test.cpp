@@ -357,9 +357,14 @@ TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnAc
 
     // Enter in the edit renames the selected act, one step.
     const size_t start = UndoCount();
-    // The View menu's grab may still take the first click as it closes.
-    Click(Middle(State()["acts-edit"]));
-    Click(Middle(State()["acts-edit"]));
+    // The View menu's grab may still take the first click as it closes: the edit is
+    // clicked until it has the keyboard focus.
+    bool focused = false;
+    for (int attempt = 0; attempt < 4 && !focused; ++attempt) {
+        Click(Middle(State()["acts-edit"]));
+        focused = gui_test::WaitUntil([&] { return State()["acts-edit-focused"] == "1"; }, kWait / 4);
+    }
+    ASSERT_TRUE(focused) << StateText();
     // (Ctrl+A is the frame's Select All: the old name goes with End and BackSpace.)
     Xdotool({"key", "End", "key", "--repeat", "20", "BackSpace", "type", "Opening"});
     Xdotool({"key", "Return"});

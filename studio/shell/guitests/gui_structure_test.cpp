@@ -160,6 +160,20 @@ protected:
         EXPECT_TRUE(display->Screenshot(screen, error)) << error;
         return screen.Crop(x, y, rect.at(2) - rect.at(0), rect.at(3) - rect.at(1)).rgb;
     }
+    // The stage's pixels once the stage has finished drawing (two looks a moment apart agree).
+    std::vector<uint8_t> StillStageOnScreen() {
+        std::vector<uint8_t> last = StageOnScreen(), now;
+        gui_test::WaitUntil(
+            [&] {
+                gui_test::Pause(250);
+                now = StageOnScreen();
+                const bool still = now == last;
+                last = now;
+                return still;
+            },
+            kWait);
+        return now;
+    }
     void Quit(unsigned long window, gui_test::Process& studio) {
         ASSERT_TRUE(display->Key(window, "alt+f x"));
         if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
@@ -185,8 +199,7 @@ TEST_F(GuiStructureTest, TheActMapShowsInTheStageAnActIsSelectedAndRemovedAsOneS
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
-    gui_test::Pause(500);
-    const std::vector<uint8_t> scene = StageOnScreen();
+    const std::vector<uint8_t> scene = StillStageOnScreen();
     const size_t start = UndoCount();
 
     // The toolbar's edit mode button brings the map up in place of the scene.
@@ -224,9 +237,7 @@ TEST_F(GuiStructureTest, TheActMapShowsInTheStageAnActIsSelectedAndRemovedAsOneS
     // The button again: the scene comes back.
     Click(Screen("stage-place", tool.at(0), tool.at(1)));
     ASSERT_TRUE(WaitForState("actmap-shown", "0"));
-    bool back = false;
-    for (int i = 0; i < 40 && !back; ++i, gui_test::Pause(250)) back = StageOnScreen() == scene;
-    EXPECT_TRUE(back) << "the scene after the map";
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return StageOnScreen() == scene; }, kWait)) << "the scene after the map";
     Quit(window, *studio);
 }
 

@@ -119,6 +119,18 @@ protected:
         }
         return changes;
     }
+    // Waits until a window's picture of a rectangle changes (a movie plays); false when it
+    // stayed the same up to the bound.
+    bool WaitForPictureChange(unsigned long window, int x, int y, int width, int height) {
+        auto content = [&] {
+            gui_test::Picture picture;
+            std::string error;
+            EXPECT_TRUE(display->Screenshot(picture, error, window)) << error;
+            return picture.Crop(x, y, width, height);
+        };
+        const gui_test::Picture first = content();
+        return gui_test::WaitUntil([&] { return gui_test::Compare(content(), first, 0).differingPixels != 0; }, kWait);
+    }
     // Waits until a window's picture of a rectangle has stayed the same for quietMs (the
     // program has done what it was asked); false when it still changes after the bound.
     bool WaitForStillPicture(unsigned long window, int x, int y, int width, int height, int quietMs) {
@@ -442,7 +454,7 @@ TEST_F(GuiStudioTest, TheAboutBoxPlaysTheStudiosMovieWithItsVersionAndBuildUntil
     EXPECT_LT(difference.differingShare, kMovieShare) << "mean difference " << difference.meanDifference;
 
     // The dot runs along its band while the movie plays (it moves three times a second).
-    EXPECT_GT(CountPictureChanges(about, 0, 88, 480, 28, 2000), 0) << "the About movie does not play";
+    EXPECT_TRUE(WaitForPictureChange(about, 0, 88, 480, 28)) << "the About movie does not play";
     // A click on the movie's pause button (at 420, 236, 28 pixels square) stops the clock.
     std::string output;
     ASSERT_TRUE(display->Run({"xdotool", "mousemove", "--window", std::to_string(about), "434", "250", "click", "1"},

@@ -36,6 +36,11 @@ VQAppActWindows::VQAppActWindows(VQToolkitDialog& window, VQPresentation* presen
     m_control =
         m_window.AddPixels(kTilesId, {0, kToolbarHeight, m_width, std::max(0, m_height - kToolbarHeight)}, *this);
     m_window.SetCommandHandler([this](int32_t id, int32_t code) { OnCommand(id, code); });
+    m_window.SetFocusHandler([this](int32_t id, bool focused) {
+        if (id != kNameId || m_closing) return;
+        m_nameFocused = focused;
+        m_host.PaneChanged();
+    });
     m_layout.Resize(m_width, std::max(0, m_height - kToolbarHeight));
     m_acts.SetPresentation(presentation);
 }
@@ -43,6 +48,7 @@ VQAppActWindows::VQAppActWindows(VQToolkitDialog& window, VQPresentation* presen
 VQAppActWindows::~VQAppActWindows() {
     m_closing = true;
     m_window.SetCommandHandler({});
+    m_window.SetFocusHandler({});
     m_acts.SetPresentation(nullptr);
 }
 
@@ -197,6 +203,7 @@ void VQAppActWindows::WriteState(std::ostream& out) const {
     out << "acts-count " << acts.size() << "\n";
     out << "acts-selected " << m_acts.GetSelectedIndex() << "\n";
     out << "acts-name " << m_window.GetText(kNameId) << "\n";
+    out << "acts-edit-focused " << (m_nameFocused ? 1 : 0) << "\n";
     out << "acts-delete-enabled " << (m_window.IsEnabled(kDeleteId) ? 1 : 0) << "\n";
     int32_t left = 0, top = 0;
     if (m_control) m_control->GetScreenPosition(left, top);

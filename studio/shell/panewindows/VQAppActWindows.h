@@ -68,4 +68,5 @@ private:
     // The tile the left button went down on (-1: none) and where.
     int32_t m_pressedTile = -1;
     int32_t m_pressX = 0, m_pressY = 0;
+    bool m_nameFocused = false;  // the name edit has the keyboard focus (a test types only then)
 };

@@ -10,10 +10,9 @@
 
 TEST(StageClipboardThemeId, IsTheTwentyEightBytesOfItsFields) {
     const VQUniqueID id;
-    uint8_t fields[24] = {};
-    ASSERT_EQ(id.GetBytes(fields, int(sizeof fields)), 24);
-    std::vector<uint8_t> bytes = {1, 0, 0, 0};
-    bytes.insert(bytes.end(), fields, fields + sizeof fields);
+    std::vector<uint8_t> bytes(28, 0);
+    bytes[0] = 1;
+    ASSERT_EQ(id.GetBytes(bytes.data() + 4, 24), 24);
 
     VQUniqueID read;
     read.SetNull();

@@ -378,7 +378,9 @@ TEST_F(SampleStage, TheSamplePresentationModeEditsWithTheMouseAndKeysToo) {
         EXPECT_EQ(UndoCount(), steps + (c.edits ? 1 : 0)) << c.mode;
         editor->OnKeyDown(Editor::kVirtualKeyDelete, 0, Editor::kKeyShift);
         EXPECT_EQ(UndoCount(), steps + (c.edits ? 2 : 0)) << c.mode;
-        if (c.edits) EXPECT_EQ(SceneActor(), nullptr) << c.mode;
+        if (c.edits) {
+            EXPECT_EQ(SceneActor(), nullptr) << c.mode;
+        }
         while (UndoCount() > steps) Undo();
         editor->SelectDisplayObject(nullptr, false, true, true);
     }

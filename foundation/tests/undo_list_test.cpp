@@ -435,6 +435,28 @@ TEST_F(VQNamedUndoObjectListTest, ResortAfterARenameIsOneUndoableStep) {
     list.RemoveAll();
 }
 
+// Regression: an element only the list held was freed as it left the list and then put
+// back freed (a folder renamed with no undo step recording, say).
+TEST_F(VQNamedUndoObjectListTest, ResortHoldsAnElementOnlyTheListOwns) {
+    NamedPool pool;
+    VQNamedUndoObjectList list;
+    list.SetRefCounted();
+    list.AddRef();
+    for (const char16_t* name : {u"a", u"b"}) list.AddSorted(pool.Make(name));
+    VQNamedUndoObject* loose = pool.MakeLoose(u"c");
+    list.AddSorted(loose);
+    {
+        VQUndoRecordingSuspender quiet;
+        loose->SetName(u"0");
+        list.Resort(loose);
+    }
+    EXPECT_EQ(pool.live, 3);
+    EXPECT_EQ(Names(list), (std::vector<std::u16string>{u"0", u"a", u"b"}));
+    EXPECT_EQ(loose->GetRefCount(), 1u);
+    list.RemoveAll();
+    EXPECT_EQ(pool.live, 2);
+}
+
 TEST_F(VQNamedUndoObjectListTest, ResortToANamePresentKeepsTheElement) {
     // Regression: the element was taken out and, its name being present, never put
     // back, so the list lost it (and released it).

@@ -69,7 +69,6 @@ public:
     static constexpr uint32_t kStringOpenFailed = 20007;
     static constexpr uint32_t kStringAccessFailed = 20008;
     static constexpr uint32_t kStringThemeMissing = 22001;
-    static constexpr uint32_t kStringThemeUnreadable = 22002;
     static constexpr uint32_t kStringImportingOnSave = 22053;
     static constexpr uint32_t kStringImportingOnClose = 22051;
     static constexpr uint32_t kStringUploadingOnClose = 20055;

@@ -27,11 +27,13 @@
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "studio/document/document/VQDocumentAccelerators.h"
+#include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/file/VQDocumentFile.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishImage.h"
 #include "studio/document/tests/document_test_support.h"
+#include "studio/document/text/VQTextStrings.h"
 
 using namespace doc_test;
 namespace DS = VQDocumentStreams;
@@ -137,7 +139,21 @@ TEST_F(SavedDocument, AnInstalledThemeThatCannotBeReadFallsBackToTheSubstitute) 
     // Without the mend the open failed for want of a theme.
     ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
     EXPECT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringThemeMissing});
+    ASSERT_EQ(host.shownTexts.size(), 1u);
+    EXPECT_EQ(host.shownTexts[0].Left(87),
+              VQString(u"The theme file associated with this presentation could not be found on your computer.  "));
     EXPECT_NE(doc.GetPresentation(), nullptr);
+}
+
+// 22002 is the clipboard's theme mismatch; the document's own table has no other text
+// under that id (an unreadable theme is told with 22001, as a missing one).
+TEST(DocumentStrings, TwentyTwoThousandTwoIsOnlyTheClipboardsThemeMismatch) {
+    EXPECT_TRUE(VQDocumentString(22002).IsEmpty());
+    EXPECT_EQ(VQTextString(VQTextText::kThemeMismatch),
+              VQString(u"The theme file associated with this presentation does not match the Actor information on "
+                       u"the clipboard.  To successfully paste a Actor from another presentation, this presentation "
+                       u"must use the same underlying theme."));
+    EXPECT_EQ(VQTextText::kThemeMismatch, 22002u);
 }
 
 TEST_F(SavedDocument, ANewerInstalledThemeServesAndTheHighestWins) {

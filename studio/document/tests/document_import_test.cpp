@@ -12,6 +12,7 @@
 #include "assets/core/VQCAsset.h"
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/media/VQCAssetSequenceAction.h"
+#include "assets/source/VQCAssetSource.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "document_test_support.h"
 #include "foundation/undo/VQUndoManager.h"
@@ -177,6 +178,25 @@ TEST_F(ImportDocument, ADropIsOneStepNamingItsFileCount) {
     doc->OnUndo(-1);
     EXPECT_EQ(Asset(u"good.png"), nullptr);
     EXPECT_EQ(doc->GetUndoNames(), steps);
+}
+
+// Dropped paths have no length limit of their own: a file 12 folders of 100 characters
+// deep, with a name of 200, is imported like any other.
+TEST_F(ImportDocument, AFileDroppedFromADeepFolderUnderALongNameIsImported) {
+    std::string deep = folder;
+    for (int i = 0; i < 12; ++i) deep += std::string(100, char('a' + i)) + "/";
+    std::filesystem::create_directories(deep);
+    const std::string name = std::string(200, 'p') + ".png";
+    ASSERT_TRUE(MakePicture(deep + name));
+    ASSERT_GT(deep.size() + name.size(), size_t(1400));
+
+    EXPECT_TRUE(doc->ImportDroppedFiles({deep + name}, nullptr));
+
+    VQCAsset* asset = doc->GetTheme()->FindByName(VQString::FromUtf8(name));
+    ASSERT_NE(asset, nullptr);
+    ASSERT_NE(asset->GetSource(), nullptr);
+    EXPECT_EQ(asset->GetSource()->GetNativePath(), deep + name);
+    EXPECT_TRUE(library.texts.empty());
 }
 
 TEST(BrokenActionList, ListsElevenNamesAtMost) {

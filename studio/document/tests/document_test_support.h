@@ -123,6 +123,7 @@ private:
 class RecordingHost : public VQDocumentHost {
 public:
     std::vector<uint32_t> messages;
+    std::vector<VQString> shownTexts;
     std::vector<uint32_t> notices;
     std::vector<VQDocumentReaction> reactions;
     std::vector<int32_t> progress;
@@ -135,8 +136,9 @@ public:
     int timerRestarts = 0;
     int timerStops = 0;
 
-    Answer ShowMessage(uint32_t id, const VQString&, Icon, Buttons buttons) override {
+    Answer ShowMessage(uint32_t id, const VQString& text, Icon, Buttons buttons) override {
         messages.push_back(id);
+        shownTexts.push_back(text);
         if (id == VQAppThemeDoc::kStringRecoverNewer || id == VQAppThemeDoc::kStringRecoverOlder) return recoveryAnswer;
         return buttons == Buttons::kYesNo ? Answer::kYes : Answer::kOk;
     }

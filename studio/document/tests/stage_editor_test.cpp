@@ -358,6 +358,34 @@ TEST_F(SampleStage, DeleteRemovesOnlyAfterTheAddingSceneAndShiftDeleteDeletes) {
     EXPECT_NE(SceneActor(), nullptr);
 }
 
+// The sample presentation a theme designer works on (mode 1) is edited on the stage with
+// the mouse and the keys as a presentation is (mode 11); the other modes edit nothing.
+TEST_F(SampleStage, TheSamplePresentationModeEditsWithTheMouseAndKeysToo) {
+    using P = VQCPresentation;
+    const VQPoint centre = ViewCentreOf(SceneActor());
+    const struct {
+        int32_t mode;
+        bool edits;
+    } cases[] = {{P::kModeSamplePresentation, true},
+                 {P::kModePresentation, true},
+                 {P::kModeAssetManagement, false},
+                 {P::kModePresentationMediaAssets, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Presentation()->SetOperatingMode(c.mode));
+        editor->RefreshStage(false);
+        const int steps = UndoCount();
+        Drag(centre, VQPoint(centre.x + 40, centre.y + 20));
+        EXPECT_EQ(UndoCount(), steps + (c.edits ? 1 : 0)) << c.mode;
+        editor->OnKeyDown(Editor::kVirtualKeyDelete, 0, Editor::kKeyShift);
+        EXPECT_EQ(UndoCount(), steps + (c.edits ? 2 : 0)) << c.mode;
+        if (c.edits) {
+            EXPECT_EQ(SceneActor(), nullptr) << c.mode;
+        }
+        while (UndoCount() > steps) Undo();
+        editor->SelectDisplayObject(nullptr, false, true, true);
+    }
+}
+
 TEST_F(SampleStage, RemoveSelectionOnALaterSceneAddsARemoveAction) {
     // A new scene after the first keeps the first scene's actor on the stage.
     editor->InsertSceneAfter(Presentation()->GetCurrentPoint());

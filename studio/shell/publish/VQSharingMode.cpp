@@ -121,3 +121,13 @@ void VQSharingMode::OnFinished(const VQSharingOutcome& outcome) {
     if (!outcome.message.empty()) m_host.ShowSharingMessage(outcome.message, outcome.caption);
     if (m_active) OpenPage(Page::account);
 }
+
+void VQSharingMode::OnDocumentClosed() {
+    if (m_uploading) {
+        // The worker went with the document; a report it left behind finds nothing to end.
+        m_uploading = false;
+        m_host.ShowSharingProgress(false);
+        m_host.EnableRibbon(true);
+    }
+    Leave();
+}

@@ -60,6 +60,9 @@ public:
     // From the slot's worker, on the user-interface thread.
     void OnProgress(int percent);
     void OnFinished(const VQSharingOutcome& outcome);
+    // The document was closed or replaced: its upload (stopped with it) and the sharing
+    // step end, so that the next document starts outside them.
+    void OnDocumentClosed();
 
     bool IsActive() const { return m_active; }
     bool IsUploading() const { return m_uploading; }

@@ -178,3 +178,39 @@ TEST_F(SharingModeTest, CancelReachesTheWorkerAndAFailureEndsTheSameWay) {
     EXPECT_FALSE(host.progressShown);
     EXPECT_EQ(host.messages.back(), "The presentation could not be written as a SWF movie.");
 }
+
+// Regression: closing the document left the sharing step on, and an upload running then
+// kept the ribbon off and the progress shown for good.
+TEST_F(SharingModeTest, ClosingTheDocumentEndsTheStepAndItsUpload) {
+    EnterWithTexts();
+    mode.OnDocumentClosed();
+    EXPECT_FALSE(mode.IsActive());
+    EXPECT_FALSE(host.ribbonShown);
+    EXPECT_FALSE(host.pageShown);
+
+    EnterWithTexts();
+    mode.OnCommand(kSharingUpload);
+    ASSERT_TRUE(mode.IsUploading());
+    mode.OnDocumentClosed();
+    EXPECT_FALSE(mode.IsActive());
+    EXPECT_FALSE(mode.IsUploading());
+    EXPECT_TRUE(host.ribbonEnabled);
+    EXPECT_FALSE(host.progressShown);
+    EXPECT_FALSE(host.ribbonShown);
+    EXPECT_FALSE(host.pageShown);
+    EXPECT_TRUE(Enabled(kSharingDone));
+    // What the stopped worker reports afterwards changes nothing.
+    const size_t messages = host.messages.size(), pages = host.addresses.size();
+    document.progress(80);
+    document.finished({false, "The upload was cancelled.", "Error"});
+    host.RunQueued();
+    EXPECT_TRUE(host.percents.empty());
+    EXPECT_EQ(host.messages.size(), messages);
+    EXPECT_EQ(host.addresses.size(), pages);
+    EXPECT_FALSE(host.ribbonShown);
+    // The next document shares from the start again.
+    EnterWithTexts();
+    mode.OnCommand(kSharingUpload);
+    EXPECT_EQ(document.uploads, 2);
+    EXPECT_TRUE(mode.IsUploading());
+}

@@ -38,6 +38,8 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
     // A theme file opens as a new presentation on that theme: the theme is chosen, so the
     // presentation is edited at once (its own theme's tile could not be applied again).
     if (VQIsThemeFileName(path)) m_document->SetOperatingMode(11);
+    // The sharing was for the document this one replaced.
+    if (m_sharing) m_sharing->OnDocumentClosed();
     UpdateTitle();
     RememberRecentDocument();
     SyncThemeFrame();
@@ -88,6 +90,7 @@ void VQStudioApplication::NewBlankDocument() {
         SyncThemeFrame();
         return;
     }
+    if (m_sharing) m_sharing->OnDocumentClosed();
     UpdateTitle();
     SyncThemeFrame();
     SwitchWorkspace(VQWorkspaceIds::kAuthoring);
@@ -169,6 +172,7 @@ void VQStudioApplication::ReplayDocumentStep(bool undo) {
 void VQStudioApplication::CloseDocument() {
     if (!m_document || !m_document->IsOpen() || !m_document->CanClose()) return;
     DetachStage();
+    if (m_sharing) m_sharing->OnDocumentClosed();
     m_document->Close();
     SyncThemeFrame();
     UpdateTitle();

@@ -275,21 +275,12 @@ bool VQStudioRibbonBand::ToScreen(const VQRect& element, int32_t rect[4]) const 
 }
 
 bool VQStudioRibbonBand::GetTabScreenRect(const std::string& name, int32_t rect[4]) const {
-    if (!m_view || !m_band) return false;
+    if (!m_view) return false;
     const VQRibbonModel& model = m_ribbon.GetModel();
     const VQRibbonCategory* category = nullptr;
     for (size_t i = 0; i < model.GetCategoryCount() && !category; ++i)
         if (model.GetCategory(i).name == name && model.GetCategory(i).contextId == 0) category = &model.GetCategory(i);
-    if (!category) return false;
-    const VQRect tab = m_view->GetTabRect(*category);
-    if (tab.right <= tab.left || tab.bottom <= tab.top) return false;
-    int32_t bandX = 0, bandY = 0;
-    m_band->GetScreenPosition(bandX, bandY);
-    rect[0] = bandX + tab.left;
-    rect[1] = bandY + tab.top;
-    rect[2] = tab.right - tab.left;
-    rect[3] = tab.bottom - tab.top;
-    return true;
+    return category && ToScreen(m_view->GetTabRect(*category), rect);
 }
 
 void VQStudioRibbonBand::OnBandSize(int32_t width, int32_t) {

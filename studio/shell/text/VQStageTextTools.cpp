@@ -1,6 +1,10 @@
 #include "studio/shell/text/VQStageTextTools.h"
 
+#include "player/display/VQPlayerDisplayObject.h"
+#include "player/display/VQRenderDisplayList.h"
 #include "player/text/VQRenderActionTextField.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/text/VQTextStrings.h"
@@ -99,6 +103,12 @@ void VQStageTextTools::WriteState(std::ostream& out) const {
         << "stage-text " << text << "\n"
         << "stage-text-bold " << (m_text.IsBoldOn() ? 1 : 0) << "\n"
         << "stage-text-underline " << (m_text.IsUnderlineOn() ? 1 : 0) << "\n";
+    // The actors on the stage, which an actor's paste adds to.
+    int actors = 0;
+    if (VQPresentationRenderer* renderer = m_stage.GetRenderer())
+        for (auto* e = renderer->GetPresentationClip()->GetChildren().GetHead(); e; e = e->next)
+            actors += e->instance->FindAncestorWithMember(VQString(u"VQActor"), true, true) == e->instance ? 1 : 0;
+    out << "stage-actors " << actors << "\n";
 }
 
 void VQStageTextTools::AfterCommand(bool ran) {

@@ -53,7 +53,7 @@ public:
     bool RunCommand(uint32_t command);
 
     // Lines "key value" for the window tests: whether text is edited, the edited text
-    // (paragraph breaks as "|"), the Bold and Underline toggles.
+    // (paragraph breaks as "|"), the Bold and Underline toggles, the actors on the stage.
     void WriteState(std::ostream& out) const;
 
     // ---- VQTextToolsTarget ----

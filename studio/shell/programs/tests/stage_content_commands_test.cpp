@@ -15,6 +15,7 @@
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/tests/sample_theme_support.h"
 #include "player/display/VQPlayerMovieClip.h"
+#include "player/display/VQRenderDisplayList.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"

@@ -1,7 +1,10 @@
 // The selected actor's content and the theme's own tools for it: Add Content, the asset
 // behind an actor, and the ribbon categories the theme made for the selected actor's
 // design element and for the selected action.
+#include <utility>
+
 #include "assets/content/VQCAssetContentContainer.h"
+#include "assets/core/VQAssetHandles.h"
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/media/VQCAssetSound.h"
 #include "foundation/undo/VQUndoManager.h"
@@ -12,6 +15,7 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
+#include "studio/document/stage/VQStageActionControls.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageStrings.h"
@@ -112,22 +116,43 @@ void VQStageEditor::OnAddContent() {
 
 // ---- the ribbon's categories of the selection ----
 
-void VQStageEditor::ShowActorCategory(VQPlayerDisplayObject* actorClip, bool show) {
+VQCAssetDesignElement* VQStageEditor::ElementOfActorClip(VQPlayerDisplayObject* clip) const {
     // Only an actor clip itself has its design element's tools, not what is inside it.
-    if (!actorClip || ActorOf(actorClip, true) != actorClip) return;
-    if (auto* element = VQDynamicCast<VQCAssetDesignElement>(GetActorAsset(actorClip)))
-        m_host.ShowAssetCategory(*element, show);
+    if (!clip || ActorOf(clip, true) != clip) return nullptr;
+    return VQDynamicCast<VQCAssetDesignElement>(GetActorAsset(clip));
+}
+
+void VQStageEditor::ShowActorCategory(VQPlayerDisplayObject* actorClip) {
+    VQCAssetDesignElement* element = ElementOfActorClip(actorClip);
+    if (!element) return;
+    if (element->GetHandle() != m_shownElement) HideActorCategory();
+    // Shown again when it is up already: it becomes the active one.
+    if (m_host.ShowAssetCategory(*element, true)) m_shownElement = element->GetHandle();
+}
+
+void VQStageEditor::HideActorCategory() {
+    if (VQCAsset* element = VQAssetHandles::Find(std::exchange(m_shownElement, 0u)))
+        m_host.ShowAssetCategory(*element, false);
+}
+
+void VQStageEditor::FollowSelectionCategories() {
+    if (!m_shownElement) return;
+    const VQCAssetDesignElement* element = ElementOfActorClip(GetSelectedActor());
+    if (!element || element->GetHandle() != m_shownElement) HideActorCategory();
 }
 
 void VQStageEditor::ShowSelectedActionCategory() {
     if (!m_selectedAction || !HasOwnCategory(m_selectedAction)) return;
-    if (VQCAsset* asset = SequenceActionOf(m_selectedAction))
-        if (m_host.ShowAssetCategory(*asset, true)) SetState(kActionCategoryShown, true);
+    VQCAsset* asset = SequenceActionOf(m_selectedAction);
+    if (!asset || !m_host.ShowAssetCategory(*asset, true)) return;
+    SetState(kActionCategoryShown, true);
+    if (m_actionControls) m_actionControls->OnActionCategoryShown(true);
 }
 
 void VQStageEditor::HideSelectedActionCategory() {
     if (!HasState(kActionCategoryShown)) return;
     SetState(kActionCategoryShown, false);
+    if (m_actionControls) m_actionControls->OnActionCategoryShown(false);
     if (VQCAsset* asset = m_selectedAction ? SequenceActionOf(m_selectedAction) : nullptr)
         m_host.ShowAssetCategory(*asset, false);
 }

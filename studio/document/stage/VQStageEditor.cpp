@@ -139,15 +139,15 @@ void VQStageEditor::SelectDisplayObject(VQPlayerDisplayObject* object, bool sele
     if (object != old || !object) {
         if (object != old) ClearSelection();
         else if (m_selectedAction && dropAction) ClearSelection();
-        // The tools of the actor selected before go with it.
-        if (old && object != old) ShowActorCategory(old, false);
+        // The tools of the actor selected before go with it (also when it is gone).
+        HideActorCategory();
         if (object) object->GetPath(m_selectedPath);
         else m_selectedPath.Empty();
         if (!object) EndTransformEditing();
         m_host.HighlightTimelineActor(actor ? InstanceIdOf(actor) : -1);
         Invalidate();
     }
-    ShowActorCategory(object, true);
+    ShowActorCategory(object);
     if (!selectAction) return;
     VQCPresentation* p = GetPresentation();
     const int32_t id = InstanceIdOf(actor);

@@ -42,6 +42,7 @@ class VQPresentationLayout;
 class VQPresentationPoint;
 class VQPresentationPointAction;
 class VQPresentationRenderer;
+class VQStageActionControls;
 class VQStageHost;
 class VQStageTextInput;
 
@@ -157,6 +158,11 @@ public:
     // The in-place text editing sees the pointer, keys and double clicks first (null:
     // none); it is not owned.
     void SetTextInput(VQStageTextInput* input) { m_textInput = input; }
+    // The controls of the selected action's own category (null: none); not owned.
+    void SetActionControls(VQStageActionControls* controls) { m_actionControls = controls; }
+    // The document changed under the selection (an undo, a redo, an edit elsewhere): the
+    // design element's category of an actor that is no longer the selected one goes.
+    void FollowSelectionCategories();
     // The stage is to be painted again; the cursor the view shows.
     void RequestRedraw() { Invalidate(); }
     void SetCursor(VQStageTransform::Cursor cursor) { m_cursor = cursor; }
@@ -348,14 +354,21 @@ private:
     void Play(bool fromBeginning);
     void ChangeDepth(bool (VQCPresentation::*move)(int32_t));
     // The ribbon's categories of the selection: the design element's of an actor clip,
-    // and the selected action's own (VQStageContentCommands.cpp).
-    void ShowActorCategory(VQPlayerDisplayObject* actorClip, bool show);
+    // and the selected action's own (VQStageContentCommands.cpp). The one place that
+    // decides what the ribbon shows for the selection.
+    VQCAssetDesignElement* ElementOfActorClip(VQPlayerDisplayObject* clip) const;
+    void ShowActorCategory(VQPlayerDisplayObject* actorClip);
+    void HideActorCategory();
     void ShowSelectedActionCategory();
     void HideSelectedActionCategory();
 
     VQAppThemeDoc& m_document;
     VQStageHost& m_host;
     VQStageTextInput* m_textInput = nullptr;
+    VQStageActionControls* m_actionControls = nullptr;
+    // The design element whose category shows for the selected actor (its asset handle,
+    // 0 for none): hidden by what was shown, even when the actor is gone.
+    uint32_t m_shownElement = 0;
     uint32_t m_state = 0;
     VQStageTransform::Cursor m_cursor = VQStageTransform::kCursorArrow;
     bool m_captured = false;

@@ -95,10 +95,21 @@ VQRenderActionObject WithPayload(const VQRenderActionObject& current, const VQRe
 
 }  // namespace
 
-VQCustomPropertyControls::VQCustomPropertyControls(VQStageEditor& stage, VQPropertyControlHost& host, VQTextEditor* text)
-    : m_stage(stage), m_host(host), m_text(text) {}
+VQCustomPropertyControls::VQCustomPropertyControls(VQStageEditor& stage, VQPropertyControlHost& host,
+                                                   VQTextEditor* text)
+    : m_stage(stage), m_host(host), m_text(text) {
+    m_stage.SetActionControls(this);
+}
 
-VQCustomPropertyControls::~VQCustomPropertyControls() { SetAction(nullptr); }
+VQCustomPropertyControls::~VQCustomPropertyControls() {
+    m_stage.SetActionControls(nullptr);
+    SetAction(nullptr);
+}
+
+void VQCustomPropertyControls::OnActionCategoryShown(bool shown) {
+    m_categoryShown = shown;
+    if (shown) RefreshCustomActionControls();
+}
 
 void VQCustomPropertyControls::SetAction(VQPresentationPointAction* action) {
     if (action == m_action) return;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/text/VQString.h"
+#include "studio/document/stage/VQStageActionControls.h"
 
 class VQPresentationPointAction;
 class VQRenderActionObject;
@@ -50,7 +51,7 @@ public:
     virtual void RenderActor(int32_t actorId) { (void)actorId; }
 };
 
-class VQCustomPropertyControls {
+class VQCustomPropertyControls : public VQStageActionControls {
 public:
     static constexpr uint32_t kFirstControlId = 51000, kLastControlId = 54999;
     static constexpr uint32_t kFirstCreateId = 55000, kLastCreateId = 56999;
@@ -60,14 +61,15 @@ public:
     // The action whose controls these are: the one the timeline or the stage selected
     // (null: the stage's selected action). One reference is held.
     void SetAction(VQPresentationPointAction* action);
-    ~VQCustomPropertyControls();
+    ~VQCustomPropertyControls() override;
     VQCustomPropertyControls(const VQCustomPropertyControls&) = delete;
     VQCustomPropertyControls& operator=(const VQCustomPropertyControls&) = delete;
 
     // Whether the selected action's own category is shown: only then do the controls
-    // take their states from it.
+    // take their states from it. The stage editor says so as the category comes and goes.
     void SetCategoryShown(bool shown) { m_categoryShown = shown; }
     bool IsCategoryShown() const { return m_categoryShown; }
+    void OnActionCategoryShown(bool shown) override;
 
     // Every control of the selected action from its variables.
     void RefreshCustomActionControls();

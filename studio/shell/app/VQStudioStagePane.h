@@ -98,13 +98,6 @@ public:
     virtual void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) {
         (void)formats;
     }
-    // The ribbon's category of a theme asset shown (and made active) or hidden: a design
-    // element's actions (its custom actions' create buttons) or an action asset's own
-    // (its parameters' controls). False when the ribbon has none for the asset.
-    virtual bool ShowAssetCategory(VQCAsset& asset, bool designElementActions, bool show) {
-        (void)asset, (void)designElementActions, (void)show;
-        return false;
-    }
     // An information message box with an OK button over the frame.
     virtual void ShowInformation(const std::string& text) { (void)text; }
 };

@@ -181,7 +181,6 @@ void VQStageWindow::AfterEditorEvent(bool partial) {
     } else if (HasPixels(changed)) {
         m_parent.RepaintPane(changed);
     }
-    FollowSelectionCategories();
 }
 
 void VQStageWindow::UpdateTimer() {
@@ -361,7 +360,7 @@ void VQStageWindow::OnDocumentChanged() {
     m_actMap->Recalc(ActMapArea());
     m_parent.RepaintPane(VQRect(0, 0, m_width, m_height));
     UpdateTimer();
-    FollowSelectionCategories();
+    m_editor->FollowSelectionCategories();
 }
 
 bool VQStageWindow::GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) {

@@ -88,8 +88,6 @@ private:
     // A command of the text tools, the clipboard or the property controls ran: the stage
     // shows what it changed.
     void AfterTextCommand();
-    // The ribbon shows the categories of what is selected now.
-    void FollowSelectionCategories();
     // ---- VQStageHost ----
     void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString& text) override;
     void EnablePlayingPanes(bool enable) override;

@@ -20,7 +20,3 @@ void VQStageWindow::AfterTextCommand() {
     RepaintStage();
     m_parent.RefreshCommandStates();
 }
-
-void VQStageWindow::FollowSelectionCategories() {
-    if (m_textTools) m_textTools->FollowSelection();
-}

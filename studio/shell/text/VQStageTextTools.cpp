@@ -1,11 +1,10 @@
 #include "studio/shell/text/VQStageTextTools.h"
 
-#include "assets/core/VQAssetHandles.h"
-#include "assets/design/VQCAssetDesignElement.h"
 #include "player/display/VQPlayerDisplayObject.h"
+#include "player/display/VQRenderDisplayList.h"
 #include "player/text/VQRenderActionTextField.h"
-#include "presentation/studio/VQCPresentation.h"
-#include "presentation/studio/VQCPresentationPointAction.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/text/VQTextStrings.h"
@@ -21,10 +20,7 @@ VQStageTextTools::VQStageTextTools(VQStudioStagePaneHost& parent, VQAppThemeDoc&
       m_clipboard(document, stage, m_text, stageHost, static_cast<VQClipboardAccess&>(*this)),
       m_properties(std::make_unique<VQCustomPropertyControls>(stage, m_controls, &m_text)) {}
 
-VQStageTextTools::~VQStageTextTools() {
-    // The frame takes its categories away itself when the document goes.
-    if (m_followedAction) m_followedAction->Release();
-}
+VQStageTextTools::~VQStageTextTools() = default;
 
 // ---- commands ----
 
@@ -98,66 +94,6 @@ bool VQStageTextTools::RunTextCommand(uint32_t id) {
     return ran;
 }
 
-// ---- the ribbon's categories of the selection ----
-
-namespace {
-
-// The design element behind an actor: the asset of its first action in the current scene.
-VQCAssetDesignElement* DesignElementOf(VQStageEditor& stage, int32_t actorId) {
-    const VQCPresentation* p = stage.GetPresentation();
-    auto* first = p ? dynamic_cast<VQCPresentationPointAction*>(p->FindActorFirstAction(actorId, true)) : nullptr;
-    return first ? dynamic_cast<VQCAssetDesignElement*>(first->GetAsset()) : nullptr;
-}
-
-// The selected object's design element when the object is its actor's own clip.
-VQCAssetDesignElement* SelectedElement(VQStageEditor& stage) {
-    VQPlayerDisplayObject* selected = stage.GetSelectedActor();
-    if (!selected || selected->FindAncestorWithMember(VQString(u"VQActor"), true, true) != selected) return nullptr;
-    return DesignElementOf(stage, stage.GetSelectedActorId());
-}
-
-// The asset describing an action's parameters: its design element's sequence action of
-// that name. Transform and sound actions have tools of their own.
-VQCAsset* ActionAssetOf(VQStageEditor& stage, VQPresentationPointAction* action) {
-    if (!action) return nullptr;
-    const int32_t kind = action->GetKind();
-    if (!((kind >= 1 && kind <= 7) || kind == 1000)) return nullptr;
-    auto* studio = dynamic_cast<VQCPresentationPointAction*>(action);
-    auto* element = studio ? dynamic_cast<VQCAssetDesignElement*>(studio->GetAsset()) : nullptr;
-    if (!element) element = DesignElementOf(stage, action->GetActorId());
-    return element ? element->FindSequenceAction(action->GetActionName()) : nullptr;
-}
-
-}  // namespace
-
-void VQStageTextTools::FollowSelection() {
-    if (m_text.IsEditing()) return;
-    VQStageEditor& stage = m_stage;
-    VQCAssetDesignElement* element = SelectedElement(stage);
-    const uint32_t elementHandle = element ? element->GetHandle() : 0;
-    if (elementHandle != m_shownElement) {
-        if (VQCAsset* old = VQAssetHandles::Find(m_shownElement)) m_parent.ShowAssetCategory(*old, true, false);
-        m_shownElement = element && m_parent.ShowAssetCategory(*element, true, true) ? elementHandle : 0;
-    }
-    FollowAction(stage.GetSelectedAction());
-}
-
-void VQStageTextTools::FollowAction(VQPresentationPointAction* action) {
-    if (action == m_followedAction) return;
-    if (VQCAsset* old = VQAssetHandles::Find(m_shownActionAsset)) m_parent.ShowAssetCategory(*old, false, false);
-    m_shownActionAsset = 0;
-    m_properties->SetCategoryShown(false);
-    if (action) action->AddRef();
-    if (m_followedAction) m_followedAction->Release();
-    m_followedAction = action;
-    VQCAsset* asset = ActionAssetOf(m_stage, action);
-    if (!asset || !m_parent.ShowAssetCategory(*asset, false, true)) return;
-    // The category is in front: its controls show the action's variables.
-    m_shownActionAsset = asset->GetHandle();
-    m_properties->SetCategoryShown(true);
-    m_properties->RefreshCustomActionControls();
-}
-
 void VQStageTextTools::WriteState(std::ostream& out) const {
     VQRenderActionTextField* field = m_text.GetEditedField();
     std::string text = field ? field->GetText().ToUtf8() : std::string("-");
@@ -167,6 +103,12 @@ void VQStageTextTools::WriteState(std::ostream& out) const {
         << "stage-text " << text << "\n"
         << "stage-text-bold " << (m_text.IsBoldOn() ? 1 : 0) << "\n"
         << "stage-text-underline " << (m_text.IsUnderlineOn() ? 1 : 0) << "\n";
+    // The actors on the stage, which an actor's paste adds to.
+    int actors = 0;
+    if (VQPresentationRenderer* renderer = m_stage.GetRenderer())
+        for (auto* e = renderer->GetPresentationClip()->GetChildren().GetHead(); e; e = e->next)
+            actors += e->instance->FindAncestorWithMember(VQString(u"VQActor"), true, true) == e->instance ? 1 : 0;
+    out << "stage-actors " << actors << "\n";
 }
 
 void VQStageTextTools::AfterCommand(bool ran) {

@@ -24,7 +24,6 @@
 #include "studio/shell/commands/VQTextToolsCommands.h"
 
 class VQAppThemeDoc;
-class VQPresentationPointAction;
 class VQStageEditor;
 class VQStageHost;
 class VQStudioStagePaneHost;
@@ -53,13 +52,8 @@ public:
     // Runs one of them; false for other commands and for one that is off.
     bool RunCommand(uint32_t command);
 
-    // The ribbon follows the stage's selection: the actions of the selected actor's design
-    // element, and the selected action's own category with its controls set from the
-    // action's variables. Nothing changes while text is edited (its tools are in front).
-    void FollowSelection();
-
     // Lines "key value" for the window tests: whether text is edited, the edited text
-    // (paragraph breaks as "|"), the Bold and Underline toggles.
+    // (paragraph breaks as "|"), the Bold and Underline toggles, the actors on the stage.
     void WriteState(std::ostream& out) const;
 
     // ---- VQTextToolsTarget ----
@@ -113,12 +107,6 @@ private:
     std::unique_ptr<VQCustomPropertyControls> m_properties;
     VQPoint m_stageOrigin;
     std::function<void()> m_afterCommand;
-    // What FollowSelection shows: the design element's and the action asset's handles (0:
-    // none), and the action whose category that is (one reference held).
-    uint32_t m_shownElement = 0;
-    uint32_t m_shownActionAsset = 0;
-    VQPresentationPointAction* m_followedAction = nullptr;
-    void FollowAction(VQPresentationPointAction* action);
     // While a state is asked: every format counts as on the clipboard.
     bool m_assumeClipboardHasAll = false;
 };

@@ -251,8 +251,6 @@ private:
     void BindStageTextCommands();
     void ConnectStageText(VQStudioStagePageHost& host);
     void ShowTextTools(bool show);
-    // The ribbon's category of a theme asset the stage's selection shows (or hides).
-    bool ShowStageAssetCategory(VQCAsset& asset, bool designElementActions, bool show);
     // The text tools' buttons and the mini toolbar on the screen, for the window tests.
     void WriteStageTextState(std::ostream& out) const;
     // The Settings tab and Customize Aspect on the screen (VQStudioApplicationPresentation.cpp).

@@ -4,7 +4,6 @@
 
 #include "studio/shell/commands/VQCommandTable.h"
 #include "studio/shell/commands/VQTextToolsCommands.h"
-#include "studio/shell/ribbon/VQRibbonThemeCategories.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 namespace {
@@ -44,9 +43,6 @@ void VQStudioApplication::ConnectStageText(VQStudioStagePageHost& host) {
         const std::optional<VQCommandState> state = m_dispatcher.GetState(command, VQCommandSurface::ribbon);
         return state ? std::make_pair(state->enabled, state->checked) : std::make_pair(false, false);
     };
-    services.showAssetCategory = [this](VQCAsset& asset, bool designElementActions, bool show) {
-        return ShowStageAssetCategory(asset, designElementActions, show);
-    };
     services.showInformation = [this](const std::string& text) {
         ShowMessage(text, VQMessageButtons::kOk, VQMessageIcon::kInformation);
     };
@@ -73,16 +69,6 @@ void VQStudioApplication::ShowTextTools(bool show) {
         m_activeBeforeTextTools = nullptr;
     }
     m_ribbon->Relayout();
-}
-
-bool VQStudioApplication::ShowStageAssetCategory(VQCAsset& asset, bool designElementActions, bool show) {
-    if (!m_ribbon) return false;
-    VQRibbonThemeCategories& categories = m_ribbon->GetRibbon().GetThemeCategories();
-    const VQRibbonCategory* category =
-        designElementActions ? categories.GetActionsCategory(asset) : categories.GetCustomCategory(asset);
-    if (!category || category->contextId <= 0) return false;
-    m_ribbon->ShowContextCategory(category->contextId, show);
-    return true;
 }
 
 void VQStudioApplication::WriteStageTextState(std::ostream& out) const {

@@ -7,7 +7,7 @@
 bool VQStudioStagePageHost::ShowAssetCategory(VQCAsset& asset, bool show) {
     VQRibbonThemeCategories* categories = m_themeCategories ? m_themeCategories() : nullptr;
     const VQRibbonCategory* category = categories ? categories->GetSelectionCategory(asset) : nullptr;
-    if (!category) return false;
+    if (!category || category->contextId <= 0) return false;
     ShowContextCategory(category->contextId, show);
     return true;
 }

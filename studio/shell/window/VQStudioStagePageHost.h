@@ -73,8 +73,6 @@ public:
         std::function<VQPropertyControlHost*()> ribbonControls;
         // The state of a command (enabled, checked) for the mini toolbar's buttons.
         std::function<std::pair<bool, bool>(uint32_t command)> commandState;
-        // The ribbon's category of a theme asset (VQStudioStagePaneHost::ShowAssetCategory).
-        std::function<bool(VQCAsset& asset, bool designElementActions, bool show)> showAssetCategory;
         std::function<void(const std::string& text)> showInformation;
     };
     void SetTextServices(TextServices services) { m_text = std::move(services); }
@@ -85,7 +83,6 @@ public:
     bool HasClipboardFormat(const std::string& format) override;
     std::vector<uint8_t> GetClipboardData(const std::string& format) override;
     void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) override;
-    bool ShowAssetCategory(VQCAsset& asset, bool designElementActions, bool show) override;
     void ShowInformation(const std::string& text) override;
     // The mini toolbar while it shows (null otherwise), for the window tests.
     const VQToolkitPopupBar* GetMiniToolbar() const;

@@ -80,10 +80,6 @@ void VQStudioStagePageHost::SetClipboardData(const std::vector<std::pair<std::st
     VQToolkitClipboard::SetData(formats);
 }
 
-bool VQStudioStagePageHost::ShowAssetCategory(VQCAsset& asset, bool designElementActions, bool show) {
-    return m_text.showAssetCategory && m_text.showAssetCategory(asset, designElementActions, show);
-}
-
 void VQStudioStagePageHost::ShowInformation(const std::string& text) {
     if (m_text.showInformation) m_text.showInformation(text);
 }

@@ -4,7 +4,9 @@
 // actor's context menu.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/tests/sample_theme_support.h"
 #include "player/display/VQPlayerMovieClip.h"
+#include "player/display/VQRenderDisplayList.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -48,6 +51,10 @@ public:
         shown.emplace_back(asset.GetName().ToUtf8(), show);
         return true;
     }
+    // The stage's own categories (sound and transform tools) by their ids, as "context:N".
+    void ShowContextCategory(int32_t id, bool show) override {
+        shown.emplace_back("context:" + std::to_string(id), show);
+    }
     std::vector<std::pair<int32_t, std::string>> GetCustomActionButtons(VQCAsset&) override {
         return {{kCustomActionId, "Dim the List"}};
     }
@@ -66,6 +73,13 @@ public:
         for (const auto& [asset, show] : shown)
             if (asset == name) on = show;
         return on;
+    }
+    // Every category shown now.
+    std::set<std::string> ShownNow() const {
+        std::set<std::string> now;
+        for (const auto& [name, show] : shown)
+            if (IsShown(name)) now.insert(name);
+        return now;
     }
     std::vector<std::pair<std::string, bool>> shown;
 };
@@ -202,6 +216,68 @@ TEST_F(StageContentCommands, TheSelectedActorsCategoriesComeAndGoWithTheSelectio
     Editor().SelectDisplayObject(nullptr, false, true, true);
     for (const auto& [asset, show] : paneHost.shown) EXPECT_FALSE(paneHost.IsShown(asset)) << asset;
     EXPECT_FALSE(Editor().HasState(VQStageEditor::kActionCategoryShown));
+}
+
+// Every kind of selection against the categories it leaves shown; selecting nothing
+// afterwards leaves none.
+TEST_F(StageContentCommands, EachKindOfSelectionShowsItsOwnCategories) {
+    const int32_t slide = DropActor("PlainBulletSlide", 300, 200);
+    ASSERT_NE(slide, -1);
+    const VQCAssetDesignElement* element = Editor().GetSelectedDesignElement();
+    ASSERT_NE(element, nullptr);
+    Editor().SelectDisplayObject(nullptr, false, true, true);
+    VQPlayerMovieClip* clip = doc->GetRenderer()->FindActorClip(slide);
+    ASSERT_NE(clip, nullptr);
+    const std::string actions = element->GetName().ToUtf8();
+    const VQCAsset* addActor = element->FindSequenceAction(VQString(u"VQAddActor"));
+    ASSERT_NE(addActor, nullptr);
+    VQPlayerDisplayObject* inner = clip->GetChildren().GetHead() ? clip->GetChildren().GetHead()->instance : nullptr;
+    ASSERT_NE(inner, nullptr);
+
+    struct Case {
+        const char* selection;
+        std::function<void()> select;
+        std::set<std::string> shown;
+    };
+    const Case cases[] = {
+        {"nothing", [&] { Editor().SelectDisplayObject(nullptr, true, true, true); }, {}},
+        {"the actor clip alone", [&] { Editor().SelectDisplayObject(clip, false, true, true); }, {actions}},
+        {"the actor with its action", [&] { ClickActor(slide); }, {actions, addActor->GetName().ToUtf8()}},
+        {"an object inside the actor", [&] { Editor().SelectDisplayObject(inner, false, true, false); }, {}},
+        {"the actor's transform action",
+         [&] {
+             // At a scene after the one that adds the actor (there it is its placement).
+             Editor().OnAddScene();
+             ClickActor(slide);
+             ASSERT_TRUE(window->RunCommand(33337));
+         },
+         // The actor has no design element's action at that scene: only the transform's.
+         {"context:" + std::to_string(VQStageEditor::kCategoryTransformTools)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        c.select();
+        EXPECT_EQ(paneHost.ShownNow(), c.shown);
+        // The action's own category is the only one that comes with its actor's.
+        EXPECT_EQ(Editor().HasState(VQStageEditor::kActionCategoryShown), c.shown.size() == 2);
+        Editor().SelectDisplayObject(nullptr, false, true, true);
+        EXPECT_EQ(paneHost.ShownNow(), std::set<std::string>());
+    }
+}
+
+// An undo takes the selected actor away: its design element's tools go with it.
+TEST_F(StageContentCommands, AnUndoneActorTakesItsCategoryAlong) {
+    const size_t steps = doc->GetUndoNames().size();
+    const int32_t slide = DropActor("PlainBulletSlide", 300, 200);
+    ASSERT_NE(slide, -1);
+    ClickActor(slide);
+    const VQCAssetDesignElement* element = Editor().GetSelectedDesignElement();
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(paneHost.IsShown(element->GetName().ToUtf8()));
+    while (doc->GetUndoNames().size() > steps) doc->OnUndo(-1);
+    window->OnDocumentChanged();
+    ASSERT_EQ(doc->GetRenderer()->FindActorClip(slide), nullptr);
+    EXPECT_FALSE(paneHost.IsShown(element->GetName().ToUtf8()));
 }
 
 TEST_F(StageContentCommands, TheActorsMenuListsTheThemesActionsAndAddContentBeforeTransformActor) {

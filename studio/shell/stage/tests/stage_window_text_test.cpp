@@ -62,9 +62,10 @@ public:
         for (const auto& [name, bytes] : formats) clipboard[name] = bytes;
     }
     // The ribbon's categories of theme assets, as "+name" (shown) and "-name" (hidden),
-    // with "actions:" for a design element's actions; every asset has both.
+    // with "actions:" for a design element's actions; every asset has one.
     std::vector<std::string> categories;
-    bool ShowAssetCategory(VQCAsset& asset, bool designElementActions, bool show) override {
+    bool ShowAssetCategory(VQCAsset& asset, bool show) override {
+        const bool designElementActions = VQDynamicCast<VQCAssetDesignElement>(&asset) != nullptr;
         categories.push_back(std::string(show ? "+" : "-") + (designElementActions ? "actions:" : "") +
                              asset.GetName().ToUtf8());
         return true;
@@ -256,7 +257,8 @@ TEST_F(StageWindowTextTest, TheRibbonShowsTheSelectedActorsCategoriesAndHidesThe
     paneHost.categories.clear();
     window->OnMouse(window->GetStageRect().left / 2, 350, 4, true, 0);
     window->OnMouse(window->GetStageRect().left / 2, 350, 5, false, 0);
-    const std::vector<std::string> hidden = {"-actions:" + elementName, "-" + ownName};
+    // The action's category goes with the selected action, then the element's.
+    const std::vector<std::string> hidden = {"-" + ownName, "-actions:" + elementName};
     EXPECT_EQ(paneHost.categories, hidden);
     EXPECT_FALSE(window->GetStageTextTools().GetPropertyControls().IsCategoryShown());
 }

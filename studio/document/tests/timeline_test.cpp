@@ -187,6 +187,22 @@ TEST_F(TimelineFixture, ReleaseWithoutMovementLeavesNoUndoStep) {
     EXPECT_EQ(UndoCount(), steps);
 }
 
+// Without the mend a release away from the last move (the toolkit merges a quick last
+// move into the release) left the bar where that move had put it.
+TEST_F(TimelineFixture, TheReleasePointEndsTheDrag) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    const uint32_t start = action->GetStartTime();
+    const size_t steps = UndoCount();
+    const VQPoint press = InBar(*row);
+    timeline->OnButtonDown(press);
+    timeline->OnMouseMove(VQPoint(press.x + 50, press.y));
+    timeline->OnButtonUp(VQPoint(press.x + 80, press.y));
+    EXPECT_EQ(action->GetStartTime(), start + 800);
+    EXPECT_EQ(UndoCount(), steps + 1);
+}
+
 TEST_F(TimelineFixture, DragLeftOfTimeZeroStopsAtZero) {
     const VQTimeline::Row* row = FirstActionRow();
     ASSERT_NE(row, nullptr);

@@ -406,7 +406,10 @@ void VQTimeline::OnButtonDown(const VQPoint& point) {
     }
 }
 
-void VQTimeline::OnButtonUp(const VQPoint&) {
+void VQTimeline::OnButtonUp(const VQPoint& point) {
+    // The release is where the pointer was let go: a move the toolkit merged into it
+    // still counts for a bar or a row being dragged (not while auto-scrolling past an edge).
+    if ((m_state & (kTimingDrag | kStackingDrag)) && !(m_state & kAutoScrolling)) OnMouseMove(point);
     if (m_transactionOpen) {
         VQEndUndoTransaction();
         m_transactionOpen = false;

@@ -100,14 +100,30 @@ void VQAppTimelineToolbar::OnDocumentChanged() {
 }
 
 void VQAppTimelineToolbar::WriteState(std::ostream& out) {
-    // Each row's place in the pane: the actor's own row, or the action's bar.
+    // The size the rows were laid out for: a test compares it with the pane's before it
+    // trusts the rectangles below.
+    out << "timeline-size " << m_width << " " << m_height << "\n";
+    // Each row's place in the pane: the actor's own row (with its hidden, locked and
+    // master layout flags), or the action's bar.
     const std::vector<VQTimeline::Row>& rows = m_timeline.Rows();
+    const VQCPresentation* presentation = m_timeline.GetPresentation();
     out << "timeline-rows " << rows.size() << "\n";
     for (size_t i = 0; i < rows.size(); ++i) {
         const VQTimeline::Row& row = rows[i];
         const VQRect r = m_timeline.RowInWindow(row);
         out << "timeline-row-" << i << " " << (row.action ? "action" : "actor") << " " << row.actorId << " " << r.left
-            << " " << r.top << " " << r.right << " " << r.bottom << "\n";
+            << " " << r.top << " " << r.right << " " << r.bottom;
+        if (!row.action && presentation)
+            for (const uint32_t flag :
+                 {VQTimeline::kActorHidden, VQTimeline::kActorLocked, VQTimeline::kActorMasterLayout})
+                out << " " << (presentation->TestActorFlags(row.actorId, flag) ? 1 : 0);
+        out << "\n";
     }
+    // The selected row (an action's, or -1 with the actor's own row) and its actor.
+    const VQTimelineHit& selected = m_timeline.Selection();
+    out << "timeline-selected " << selected.row << " " << selected.actor << "\n";
+    const VQRect splitter = m_timeline.SplitterRect();
+    out << "timeline-splitter " << splitter.left << " " << splitter.top << " " << splitter.right << " "
+        << splitter.bottom << "\n";
     out << "timeline-duration " << m_timeline.Duration() << "\n";
 }

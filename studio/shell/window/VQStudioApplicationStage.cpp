@@ -44,6 +44,8 @@ void VQStudioApplication::AttachTimeline() {
                                                         });
     std::unique_ptr<VQStudioStagePane> pane = m_document->MakeTimelinePane(*host);
     if (!pane) return;
+    // The rows the tests read follow the pane's size at once.
+    host->SetLayoutHandler([this] { WriteTestState(); });
     host->Attach(std::move(pane));
     m_timeline = host.get();
     m_themeFrame->SetPaneContent(VQAppThemeFrame::Pane::timeline, std::move(host));

@@ -96,6 +96,8 @@ void VQStudioStagePageHost::OnSlotSize(int32_t width, int32_t height) {
         m_pane->OnIdle();
     }
     m_control->RepaintAll();
+    // The docking frame places the pane after sizing it: told once that is done too.
+    if (m_layout) m_window->CallAfter([this] { m_layout(); });
 }
 
 void VQStudioStagePageHost::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,

@@ -56,6 +56,8 @@ public:
     }
     // The ribbon's contextual categories the stage shows and hides go to handler.
     void SetCategoryHandler(std::function<void(int32_t id, bool show)> handler) { m_categories = std::move(handler); }
+    // Called once the pane has taken a new size of the page (the tests' state follows it).
+    void SetLayoutHandler(std::function<void()> handler) { m_layout = std::move(handler); }
     void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) override;
     // The theme's categories of the ribbon, for the categories and actions of what the
     // stage selects (VQStudioStagePageCategories.cpp).
@@ -110,6 +112,7 @@ private:
     std::string m_versionText;
     std::function<void()> m_refresh;
     std::function<void(int32_t, bool)> m_categories;
+    std::function<void()> m_layout;
     std::function<VQRibbonThemeCategories*()> m_themeCategories;
     // The Studio's own drags over the control go to the pane (it outlives the control).
     void AcceptStageDrops();

@@ -1,0 +1,148 @@
+// The act map of a presentation of twelve acts as a user meets it: the real Studio in a
+// virtual X server, the map brought up with the stage toolbar's edit mode button, and
+// each act's strip on the screen compared with the strip the presentation's headless
+// renderer makes of the same act in the test's own copy, at the place the map's geometry
+// gives it. The acts have different numbers of scenes, so a strip of the wrong act, at
+// the wrong place or at another zoom differs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/image/VQMemoryDIB.h"
+#include "gui_sequence_support.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "studio/document/actmap/VQActMap.h"
+#include "studio/document/actmap/VQActMapHost.h"
+#include "studio/shell/actmap/VQAppPixelsOfDib.h"
+
+namespace gui_sequence {
+
+class GuiActMapTest : public StudioWindowTest {
+protected:
+    static constexpr int kActs = 12;
+
+    void SetUp() override {
+        StudioWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        VQCPresentation* p = Presentation();
+        {
+            // Acts on the main line up to twelve in all, the n-th added with n % 3 + 1
+            // scenes besides its own first entry.
+            VQUndoRecordingSuspender quiet;
+            VQPresentationLayout* last = p->GetRootLayout();
+            while (last->GetChildLayout()) last = last->GetChildLayout();
+            int acts = int(VQActMapTree::FromPresentation(p).nodes.size());
+            for (int n = 0; acts < kActs; ++n, ++acts) {
+                last = last->AppendChildForSection(p->AddNewSection());
+                ASSERT_NE(last, nullptr);
+                for (int s = 0; s <= n % 3; ++s) last->GetSection()->AddNewPoint();
+                last->CreateContexts();
+            }
+            p->RebuildPlaybackChain(nullptr, nullptr, false);
+        }
+        SaveDocument("Acts.vqcs");
+    }
+
+    // The share of the compared pixels of the map's area on the screen (its top left
+    // corner at origin) that differ from each act's strip as the test's own map places
+    // it; with shift, act i's place shows the strip of act i + shift. The tinted first
+    // entries and the current scene are the map's own marks and are left out.
+    static double StripMismatch(const gui_test::Picture& screen, std::pair<int, int> origin, const VQActMap& map,
+                                int width, int height, int shift = 0) {
+        const VQActMapTree& tree = map.Tree();
+        const VQPoint pan = map.GetPan();
+        const VQPresentationPoint* current = map.GetPresentation()->GetCurrentPoint();
+        size_t compared = 0, differing = 0;
+        for (size_t i = 0; i < tree.nodes.size(); ++i) {
+            const VQActMapNode& node = tree.nodes[i];
+            const VQActMapNode& shown = tree.nodes[(i + size_t(shift)) % tree.nodes.size()];
+            const VQMemoryDIB& strip = shown.layout->GetStripImage();
+            if (!strip.IsValid()) return 1.0;
+            std::vector<uint8_t> rgb(size_t(strip.GetWidth()) * size_t(strip.GetHeight()) * 3);
+            VQCopyDibPixels(strip, 0, 0, strip.GetWidth(), strip.GetHeight(), rgb.data(), size_t(strip.GetWidth()) * 3);
+            for (int y = 0; y < strip.GetHeight(); ++y)
+                for (int x = 0; x < strip.GetWidth(); ++x) {
+                    const int mapX = node.box.left + pan.x + x, mapY = node.box.top + pan.y + y;
+                    if (mapX < 0 || mapY < 0 || mapX >= width || mapY >= height) continue;
+                    bool marked = false;
+                    for (const VQActMapNode* n : {&node, &shown})
+                        for (size_t s = 0; s < n->scenes.size() && !marked; ++s)
+                            if (s == 0 || n->scenes[s].point == current)
+                                marked = n->scenes[s].rect.PtInRect(VQPoint(x, y));
+                    if (marked) continue;
+                    ++compared;
+                    const uint8_t* on = screen.At(origin.first + mapX, origin.second + mapY);
+                    const uint8_t* expected = &rgb[(size_t(y) * size_t(strip.GetWidth()) + size_t(x)) * 3];
+                    for (int c = 0; c < 3; ++c)
+                        if (std::abs(int(on[c]) - int(expected[c])) > 3) {
+                            ++differing;
+                            break;
+                        }
+                }
+        }
+        return compared ? double(differing) / double(compared) : 1.0;
+    }
+};
+
+}  // namespace gui_sequence
+
+using namespace gui_sequence;
+
+TEST_F(GuiActMapTest, TheMapOfTwelveActsShowsEachActsStripWhereItsGeometryPutsIt) {
+    auto studio = Start("Acts.vqcs");
+    const unsigned long window = display->WaitForWindow(" - Acts\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
+    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+        const std::vector<int> r = Numbers(v);
+        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+    }));
+
+    // The toolbar's edit mode button; the pointer stays on the toolbar, off the map, so
+    // no act is hovered.
+    const std::vector<int> tool = Numbers(State()["stage-tool-33644"]);
+    Click(Screen("stage-place", tool.at(0), tool.at(1)));
+    ASSERT_TRUE(WaitForState("actmap-shown", "1")) << studio->Log();
+    std::map<std::string, std::string> state = State();
+    ASSERT_EQ(std::atoi(state["actmap-acts"].c_str()), kActs);
+    const std::vector<int> toolbar = Numbers(state["stage-toolbar"]);
+    const int width = toolbar.at(2), height = toolbar.at(1);
+    const std::pair<int, int> origin = Screen("stage-place", 0, 0);
+
+    // The test's own map of the same presentation in an area of the same size: the
+    // Studio's acts are where it puts them.
+    VQActMapHost host;
+    VQActMap map(*document, host);
+    map.Enter(width, height);
+    ASSERT_EQ(int(map.Tree().nodes.size()), kActs);
+    for (int i = 0; i < kActs; ++i) {
+        VQRect box = map.Tree().nodes[size_t(i)].box;
+        box.Offset(map.GetPan());
+        const std::vector<int> shown = Numbers(state["actmap-act-" + std::to_string(i)]);
+        EXPECT_EQ(shown, (std::vector<int>{box.left, box.top, box.right, box.bottom})) << i;
+    }
+
+    // The mode's state is written before the toolkit paints the map: the screen shows it
+    // once its strips match (the stage, or a frame before the last, differs).
+    gui_test::Picture screen;
+    double mismatch = 1.0;
+    for (int attempt = 0; attempt < kWait / 250 && mismatch >= 0.01; ++attempt) {
+        if (attempt) gui_test::Pause(250);
+        std::string error;
+        ASSERT_TRUE(display->Screenshot(screen, error)) << error;
+        mismatch = StripMismatch(screen, origin, map, width, height);
+    }
+    EXPECT_LT(mismatch, 0.01) << "the strips on the screen";
+    // The tolerance tells acts and zooms apart: each act's place showing its neighbour's
+    // strip, or the map at another zoom, differs from the screen by far more.
+    EXPECT_GT(StripMismatch(screen, origin, map, width, height, 1), 0.2) << "the neighbouring acts' strips";
+    map.SetScale(Presentation()->GetPreviewScale() * 0.8);
+    map.Enter(width, height);
+    EXPECT_GT(StripMismatch(screen, origin, map, width, height), 0.2) << "the map at another zoom";
+    Quit(window, *studio);
+}

@@ -25,11 +25,14 @@ OwnDrag& CurrentOwnDrag() {
 
 class PixelDropTarget : public wxDropTarget {
 public:
-    PixelDropTarget(const std::string& format, bool files, VQToolkitDropClient& client)
-        : m_format(wxString::FromUTF8(format)), m_client(client) {
+    PixelDropTarget(const std::vector<std::string>& formats, bool files, VQToolkitDropClient& client)
+        : m_client(client) {
         auto* composite = new wxDataObjectComposite;
-        m_bytes = new wxCustomDataObject(m_format);
-        composite->Add(m_bytes, true);
+        for (const std::string& name : formats) {
+            auto* bytes = new wxCustomDataObject(wxDataFormat(wxString::FromUTF8(name)));
+            composite->Add(bytes, m_formats.empty());
+            m_formats.push_back({bytes->GetFormat(), name, bytes});
+        }
         if (files) {
             m_files = new wxFileDataObject;
             composite->Add(m_files);
@@ -40,15 +43,17 @@ public:
 
     wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override {
         const OwnDrag& own = CurrentOwnDrag();
-        if (own.running && own.format == m_format && GetMatchingPair() == m_format)
+        if (const Format* format = Find(GetMatchingPair()); own.running && format && own.format == format->format) {
+            m_client.OnDragFormat(format->name);
             return m_client.OnOwnDragEnter(x, y, own.payload) ? wxDragMove : wxDragNone;
+        }
         return OnDragOver(x, y, def);
     }
     void OnLeave() override { m_client.OnDragLeave(); }
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override {
         const wxDataFormat offered = GetMatchingPair();
         const bool files = m_files && offered.GetType() == wxDF_FILENAME;
-        if (!files && offered != m_format) return wxDragNone;
+        if (!files && !Find(offered)) return wxDragNone;
         return m_client.OnDragOver(x, y, files) ? (files ? wxDragCopy : wxDragMove) : wxDragNone;
     }
     bool OnDrop(wxCoord, wxCoord) override { return true; }
@@ -60,24 +65,41 @@ public:
             for (const wxString& name : m_files->GetFilenames()) paths.push_back(name.utf8_string());
             return m_client.OnFilesDropped(x, y, paths) ? wxDragCopy : wxDragNone;
         }
-        if (received != m_format) return wxDragNone;
-        const auto* data = static_cast<const uint8_t*>(m_bytes->GetData());
-        const std::vector<uint8_t> payload(data, data + m_bytes->GetSize());
+        const Format* format = Find(received);
+        if (!format) return wxDragNone;
+        const auto* data = static_cast<const uint8_t*>(format->bytes->GetData());
+        const std::vector<uint8_t> payload(data, data + format->bytes->GetSize());
+        m_client.OnDragFormat(format->name);
         return m_client.OnDrop(x, y, payload) ? wxDragMove : wxDragNone;
     }
 
 private:
-    wxDataFormat m_format;
+    struct Format {
+        wxDataFormat format;
+        std::string name;
+        wxCustomDataObject* bytes;  // owned by the composite
+    };
+    const Format* Find(const wxDataFormat& format) const {
+        for (const Format& f : m_formats)
+            if (f.format == format) return &f;
+        return nullptr;
+    }
+
+    std::vector<Format> m_formats;
     VQToolkitDropClient& m_client;
     wxDataObjectComposite* m_composite = nullptr;  // owned by the target
-    wxCustomDataObject* m_bytes = nullptr;         // owned by the composite
     wxFileDataObject* m_files = nullptr;
 };
 
 }  // namespace
 
 void VQToolkitPixelControl::AcceptDrops(const std::string& format, bool files, VQToolkitDropClient& client) {
-    m_impl->SetDropTarget(new PixelDropTarget(format, files, client));
+    AcceptDrops(std::vector<std::string>{format}, files, client);
+}
+
+void VQToolkitPixelControl::AcceptDrops(const std::vector<std::string>& formats, bool files,
+                                        VQToolkitDropClient& client) {
+    m_impl->SetDropTarget(new PixelDropTarget(formats, files, client));
 }
 
 void VQToolkitPixelControl::StopDrops() { m_impl->SetDropTarget(nullptr); }

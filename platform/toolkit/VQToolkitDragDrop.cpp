@@ -3,10 +3,12 @@
 // nothing else; the receiving client decides what they mean.
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
+#include <wx/utils.h>
 
 #include <memory>
 
 #include "platform/toolkit/VQToolkitControls_p.h"
+#include "platform/toolkit/VQToolkitInputEvent_p.h"
 
 namespace {
 
@@ -21,6 +23,18 @@ struct OwnDrag {
 OwnDrag& CurrentOwnDrag() {
     static OwnDrag drag;
     return drag;
+}
+
+// The keys held now: the drag runs inside the pointer event that started it, whose keys
+// would otherwise be the ones the drop's client hears.
+wxKeyboardState KeysHeldNow() {
+    return wxKeyboardState(wxGetKeyState(WXK_CONTROL), wxGetKeyState(WXK_SHIFT), false, false);
+}
+
+// A drag that is taken answers what the source suggests for the keys held (Ctrl leaves
+// the source only a copy): another answer would be refused at the drop.
+wxDragResult Taken(wxDragResult suggested) {
+    return suggested == wxDragCopy || suggested == wxDragMove || suggested == wxDragLink ? suggested : wxDragMove;
 }
 
 class PixelDropTarget : public wxDropTarget {
@@ -42,22 +56,25 @@ public:
     }
 
     wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override {
+        const VQToolkitInputEventScope keys(KeysHeldNow());
         const OwnDrag& own = CurrentOwnDrag();
         if (const Format* format = Find(GetMatchingPair()); own.running && format && own.format == format->format) {
             m_client.OnDragFormat(format->name);
-            return m_client.OnOwnDragEnter(x, y, own.payload) ? wxDragMove : wxDragNone;
+            return m_client.OnOwnDragEnter(x, y, own.payload) ? Taken(def) : wxDragNone;
         }
         return OnDragOver(x, y, def);
     }
     void OnLeave() override { m_client.OnDragLeave(); }
-    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override {
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
+        const VQToolkitInputEventScope keys(KeysHeldNow());
         const wxDataFormat offered = GetMatchingPair();
         const bool files = m_files && offered.GetType() == wxDF_FILENAME;
         if (!files && !Find(offered)) return wxDragNone;
-        return m_client.OnDragOver(x, y, files) ? (files ? wxDragCopy : wxDragMove) : wxDragNone;
+        return m_client.OnDragOver(x, y, files) ? (files ? wxDragCopy : Taken(def)) : wxDragNone;
     }
     bool OnDrop(wxCoord, wxCoord) override { return true; }
-    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult) override {
+    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
+        const VQToolkitInputEventScope keys(KeysHeldNow());
         if (!GetData()) return wxDragNone;
         const wxDataFormat received = m_composite->GetReceivedFormat();
         if (m_files && received.GetType() == wxDF_FILENAME) {
@@ -70,7 +87,7 @@ public:
         const auto* data = static_cast<const uint8_t*>(format->bytes->GetData());
         const std::vector<uint8_t> payload(data, data + format->bytes->GetSize());
         m_client.OnDragFormat(format->name);
-        return m_client.OnDrop(x, y, payload) ? wxDragMove : wxDragNone;
+        return m_client.OnDrop(x, y, payload) ? Taken(def) : wxDragNone;
     }
 
 private:
@@ -112,7 +129,8 @@ bool VQToolkitPixelControl::StartDrag(const std::string& format, const std::vect
     wxDropSource source(data, m_impl);
     OwnDrag& own = CurrentOwnDrag();
     own = OwnDrag{true, data.GetFormat(), payload};
-    const bool moved = source.DoDragDrop(wxDrag_DefaultMove) == wxDragMove;
+    const wxDragResult result = source.DoDragDrop(wxDrag_DefaultMove);
     own = OwnDrag();
-    return moved;
+    // Taken as a copy (Ctrl held) or a move alike.
+    return result == wxDragMove || result == wxDragCopy || result == wxDragLink;
 }

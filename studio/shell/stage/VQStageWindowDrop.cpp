@@ -66,7 +66,8 @@ void VQStageWindow::DragOverActMap(uint32_t keyFlags, const VQPoint& point, bool
     const auto before = place();
     const uint32_t effect = m_dragEffect;
     m_dragEffect = map.OnDropOver(keyFlags, point);
-    m_actMap->Recalc(area);
+    // Drawn as it is: reading the map again would lose the drop place just found.
+    m_actMap->Repaint();
     m_parent.RepaintPane(area);
     // The frame hears where the act would go (its state lines follow the drag).
     if (changed || place() != before || effect != m_dragEffect) m_parent.RefreshCommandStates();

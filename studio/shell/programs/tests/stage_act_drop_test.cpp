@@ -124,6 +124,10 @@ TEST_F(StageActDrop, AnActEnteringTheSceneBringsTheMapUpAndDropsAfterAnActAsOneS
         ASSERT_TRUE(window->GetActMap().IsShown()) << c.what;
         const VQPoint at = AfterZoneOnPane(last);
         EXPECT_EQ(window->OnDragOver(at.x, at.y, c.keys), c.effect) << c.what;
+        // The map shows where the act would go (the drag once lost it on every move).
+        const VQActMap& map = window->GetActMap().GetMap();
+        EXPECT_EQ(map.DropTargetNode(), map.Tree().FindLayout(last)) << c.what;
+        EXPECT_TRUE(map.GetState() & VQActMap::kAfterZone) << c.what;
         const size_t steps = UndoCount();
         EXPECT_EQ(window->OnDrop(at.x, at.y), c.effect) << c.what;
         EXPECT_EQ(UndoCount(), steps + 1) << c.what;
@@ -160,11 +164,10 @@ TEST_F(StageActDrop, ActPayloadsThatAreNoLiveTokenOfThisProcessAreRefused) {
             const void* data;
             size_t size;
         };
-        for (Hostile h : {Hostile{"foreign", foreign.data(), foreign.size()},
-                          Hostile{"forged", forged.data(), forged.size()},
-                          Hostile{"short", shortPayload.data(), shortPayload.size()},
-                          Hostile{"empty", nullptr, 0},
-                          Hostile{"a layout's token", layoutBytes.data(), layoutBytes.size()}}) {
+        for (Hostile h :
+             {Hostile{"foreign", foreign.data(), foreign.size()}, Hostile{"forged", forged.data(), forged.size()},
+              Hostile{"short", shortPayload.data(), shortPayload.size()}, Hostile{"empty", nullptr, 0},
+              Hostile{"a layout's token", layoutBytes.data(), layoutBytes.size()}}) {
             EXPECT_EQ(window->OnDragEnter(format, h.data, h.size, 10, 10, 0), 0u) << h.what;
             EXPECT_FALSE(window->GetActMap().IsShown()) << h.what;
             EXPECT_EQ(window->OnDrop(10, 10), 0u) << h.what;

@@ -49,6 +49,8 @@ public:
     VQFlashToolBar& GetToolBar() { return m_toolbar; }
     // The act map shown in place of the scene while the editor is in its mode.
     VQStageActMapView& GetActMap() { return *m_actMap; }
+    // A theme asset dragged over the scene (its content target).
+    const VQStageAssetDrop& GetAssetDrop() const { return *m_assetDrop; }
     // Whether the timer runs, and its period.
     bool IsTimerRunning() const { return m_timerPeriod != 0; }
     uint32_t GetTimerPeriod() const { return m_timerPeriod; }

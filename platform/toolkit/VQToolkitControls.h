@@ -109,6 +109,9 @@ public:
     }
     // The drag left the control without a drop.
     virtual void OnDragLeave() {}
+    // For a control that takes several formats: the one the drag carries, told before
+    // OnOwnDragEnter and before OnDrop.
+    virtual void OnDragFormat(const std::string& /*format*/) {}
     // The bytes dropped at x, y; true when taken (the source then sees a move).
     virtual bool OnDrop(int32_t /*x*/, int32_t /*y*/, const std::vector<uint8_t>& /*payload*/) { return false; }
     // The files dropped at x, y (whole paths, any length); true when taken.
@@ -169,6 +172,8 @@ public:
     // OnDrop; nothing else is read from them) and, with files, files dragged from the
     // desktop. The client must outlive the control or call StopDrops.
     void AcceptDrops(const std::string& format, bool files, VQToolkitDropClient& client);
+    // The same for drags in any of several formats (the first one the drag offers counts).
+    void AcceptDrops(const std::vector<std::string>& formats, bool files, VQToolkitDropClient& client);
     void StopDrops();
     // Drags payload in format from the control (the left button held) until it is
     // dropped or the drag is cancelled; true when a control took it.

@@ -3,10 +3,12 @@
 // nothing else; the receiving client decides what they mean.
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
+#include <wx/utils.h>
 
 #include <memory>
 
 #include "platform/toolkit/VQToolkitControls_p.h"
+#include "platform/toolkit/VQToolkitInputEvent_p.h"
 
 namespace {
 
@@ -23,13 +25,28 @@ OwnDrag& CurrentOwnDrag() {
     return drag;
 }
 
+// The keys held now: the drag runs inside the pointer event that started it, whose keys
+// would otherwise be the ones the drop's client hears.
+wxKeyboardState KeysHeldNow() {
+    return wxKeyboardState(wxGetKeyState(WXK_CONTROL), wxGetKeyState(WXK_SHIFT), false, false);
+}
+
+// A drag that is taken answers what the source suggests for the keys held (Ctrl leaves
+// the source only a copy): another answer would be refused at the drop.
+wxDragResult Taken(wxDragResult suggested) {
+    return suggested == wxDragCopy || suggested == wxDragMove || suggested == wxDragLink ? suggested : wxDragMove;
+}
+
 class PixelDropTarget : public wxDropTarget {
 public:
-    PixelDropTarget(const std::string& format, bool files, VQToolkitDropClient& client)
-        : m_format(wxString::FromUTF8(format)), m_client(client) {
+    PixelDropTarget(const std::vector<std::string>& formats, bool files, VQToolkitDropClient& client)
+        : m_client(client) {
         auto* composite = new wxDataObjectComposite;
-        m_bytes = new wxCustomDataObject(m_format);
-        composite->Add(m_bytes, true);
+        for (const std::string& name : formats) {
+            auto* bytes = new wxCustomDataObject(wxDataFormat(wxString::FromUTF8(name)));
+            composite->Add(bytes, m_formats.empty());
+            m_formats.push_back({bytes->GetFormat(), name, bytes});
+        }
         if (files) {
             m_files = new wxFileDataObject;
             composite->Add(m_files);
@@ -39,20 +56,25 @@ public:
     }
 
     wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override {
+        const VQToolkitInputEventScope keys(KeysHeldNow());
         const OwnDrag& own = CurrentOwnDrag();
-        if (own.running && own.format == m_format && GetMatchingPair() == m_format)
-            return m_client.OnOwnDragEnter(x, y, own.payload) ? wxDragMove : wxDragNone;
+        if (const Format* format = Find(GetMatchingPair()); own.running && format && own.format == format->format) {
+            m_client.OnDragFormat(format->name);
+            return m_client.OnOwnDragEnter(x, y, own.payload) ? Taken(def) : wxDragNone;
+        }
         return OnDragOver(x, y, def);
     }
     void OnLeave() override { m_client.OnDragLeave(); }
-    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override {
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
+        const VQToolkitInputEventScope keys(KeysHeldNow());
         const wxDataFormat offered = GetMatchingPair();
         const bool files = m_files && offered.GetType() == wxDF_FILENAME;
-        if (!files && offered != m_format) return wxDragNone;
-        return m_client.OnDragOver(x, y, files) ? (files ? wxDragCopy : wxDragMove) : wxDragNone;
+        if (!files && !Find(offered)) return wxDragNone;
+        return m_client.OnDragOver(x, y, files) ? (files ? wxDragCopy : Taken(def)) : wxDragNone;
     }
     bool OnDrop(wxCoord, wxCoord) override { return true; }
-    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult) override {
+    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
+        const VQToolkitInputEventScope keys(KeysHeldNow());
         if (!GetData()) return wxDragNone;
         const wxDataFormat received = m_composite->GetReceivedFormat();
         if (m_files && received.GetType() == wxDF_FILENAME) {
@@ -60,24 +82,41 @@ public:
             for (const wxString& name : m_files->GetFilenames()) paths.push_back(name.utf8_string());
             return m_client.OnFilesDropped(x, y, paths) ? wxDragCopy : wxDragNone;
         }
-        if (received != m_format) return wxDragNone;
-        const auto* data = static_cast<const uint8_t*>(m_bytes->GetData());
-        const std::vector<uint8_t> payload(data, data + m_bytes->GetSize());
-        return m_client.OnDrop(x, y, payload) ? wxDragMove : wxDragNone;
+        const Format* format = Find(received);
+        if (!format) return wxDragNone;
+        const auto* data = static_cast<const uint8_t*>(format->bytes->GetData());
+        const std::vector<uint8_t> payload(data, data + format->bytes->GetSize());
+        m_client.OnDragFormat(format->name);
+        return m_client.OnDrop(x, y, payload) ? Taken(def) : wxDragNone;
     }
 
 private:
-    wxDataFormat m_format;
+    struct Format {
+        wxDataFormat format;
+        std::string name;
+        wxCustomDataObject* bytes;  // owned by the composite
+    };
+    const Format* Find(const wxDataFormat& format) const {
+        for (const Format& f : m_formats)
+            if (f.format == format) return &f;
+        return nullptr;
+    }
+
+    std::vector<Format> m_formats;
     VQToolkitDropClient& m_client;
     wxDataObjectComposite* m_composite = nullptr;  // owned by the target
-    wxCustomDataObject* m_bytes = nullptr;         // owned by the composite
     wxFileDataObject* m_files = nullptr;
 };
 
 }  // namespace
 
 void VQToolkitPixelControl::AcceptDrops(const std::string& format, bool files, VQToolkitDropClient& client) {
-    m_impl->SetDropTarget(new PixelDropTarget(format, files, client));
+    AcceptDrops(std::vector<std::string>{format}, files, client);
+}
+
+void VQToolkitPixelControl::AcceptDrops(const std::vector<std::string>& formats, bool files,
+                                        VQToolkitDropClient& client) {
+    m_impl->SetDropTarget(new PixelDropTarget(formats, files, client));
 }
 
 void VQToolkitPixelControl::StopDrops() { m_impl->SetDropTarget(nullptr); }
@@ -90,7 +129,8 @@ bool VQToolkitPixelControl::StartDrag(const std::string& format, const std::vect
     wxDropSource source(data, m_impl);
     OwnDrag& own = CurrentOwnDrag();
     own = OwnDrag{true, data.GetFormat(), payload};
-    const bool moved = source.DoDragDrop(wxDrag_DefaultMove) == wxDragMove;
+    const wxDragResult result = source.DoDragDrop(wxDrag_DefaultMove);
     own = OwnDrag();
-    return moved;
+    // Taken as a copy (Ctrl held) or a move alike.
+    return result == wxDragMove || result == wxDragCopy || result == wxDragLink;
 }

@@ -890,6 +890,9 @@ void VQPresentationLayout::ApplyUndo(VQUndoData* entry) {
             VQPresentationLayout* old = m_childLayout;
             m_childLayout = child;
             if (child) child->m_parentLayout = this;
+            // The child taken off names this layout no longer (it may outlive this one);
+            // a step replayed after this one gives it its own parent back.
+            if (old && old != child && old->m_parentLayout == this) old->m_parentLayout = nullptr;
             if (old) old->Release();
             NotifyChange(kChangeChild, nullptr);
             return;

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "foundation/errors/VQException.h"
+#include "foundation/undo/VQUndoHistory.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "presentation/tests/document_fixture.h"
 
 using namespace pres_test;
@@ -148,6 +150,27 @@ TEST(LayoutModel, InsertLayoutBeforeANestedLayoutAndOnTheMainLine) {
     EXPECT_EQ(show.p.GetRootLayout(), second);
     EXPECT_EQ(second->GetChildLayout(), show.root);
     second->Release();
+}
+
+// Undone, a layout inserted before the root gives the root its place back with no parent:
+// the old root still named the undone layout, freed with the step, as its parent.
+TEST(LayoutModel, UndoingALayoutInsertedBeforeTheRootLeavesTheRootWithoutParent) {
+    VQUndoHistory history(1000);
+    history.Activate();
+    {
+        Show show;
+        VQPresentationSection* extra = show.p.AddNewSection();
+        VQBeginUndoTransaction(u"insert");
+        VQPresentationLayout* first = show.p.CreateLayout(extra, false);
+        ASSERT_TRUE(show.root->InsertLayoutBefore(first));
+        first->Release();
+        VQEndUndoTransaction();
+        ASSERT_EQ(show.root->GetParentLayout(), first);
+        ASSERT_TRUE(VQUndoLastTransaction());
+        EXPECT_EQ(show.p.GetRootLayout(), show.root);
+        EXPECT_EQ(show.root->GetParentLayout(), nullptr);
+    }
+    history.Deactivate();
 }
 
 TEST(LayoutModel, StripForFourPointsAtTheDefaultScale) {

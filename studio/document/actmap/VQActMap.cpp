@@ -48,6 +48,8 @@ void VQActMap::Recalc(int32_t clientWidth, int32_t clientHeight) {
     m_selectedNode = m_selectedLayout ? m_tree.FindLayout(m_selectedLayout) : -1;
     if (m_selectedNode < 0) m_selectedLayout = nullptr;
     m_hoverNode = m_hoverScene = -1;
+    // The zones went with the places they were beside.
+    m_state &= ~(kAfterZone | kBeforeZone | kAboveZone);
     m_dropNode = m_dropScene = -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "document_test_support.h"
@@ -305,6 +306,65 @@ TEST_F(ActMapFixture, ActFromTheActWindowsDropsAfterAnAct) {
         doc->OnUndo(-1);
         EXPECT_EQ(ChainLength(), 12) << c.what;
         map->Recalc(1200, 800);
+    }
+}
+
+// An act of the act windows before the first act, into a scene and above an act hung
+// below a scene: each a clone without keys and a copy with Ctrl, one undo step that
+// undoes back to where it was; the dropped act lands where the zone says.
+TEST_F(ActMapFixture, ActFromTheActWindowsDropsBeforeIntoASceneAndAbove) {
+    VQPresentationSection* act = line[3]->GetSection();
+    VQPresentationPoint* branch = line[2]->GetPointByIndex(1);
+    // An act hung below that scene, for the above zone.
+    {
+        VQUndoRecordingSuspender quiet;
+        ASSERT_NE(line[2]->InsertLayoutForSection(line[5]->GetSection(), branch, false), nullptr);
+        Presentation()->RebuildPlaybackChain(nullptr, nullptr, false);
+    }
+    map->Recalc(1200, 800);
+    VQPresentationLayout* hung = line[2]->GetNestedLayout(branch, 0);
+    ASSERT_NE(hung, nullptr);
+    ASSERT_GE(Node(hung), 0);
+    struct Case {
+        const char* what;
+        std::function<VQPoint()> at;
+        std::function<VQPresentationLayout*()> landed;  // where the dropped act must be
+    };
+    const Case cases[] = {
+        {"before the first", [&] { return BeforeOf(line[0]); }, [&] { return Presentation()->GetRootLayout(); }},
+        {"into a scene", [&] { return SceneOf(line[2], 1); },
+         [&] {
+             VQPresentationLayout* first = line[2]->GetNestedLayout(branch, 0);
+             VQPresentationLayout* second = line[2]->GetNestedLayout(branch, 1);
+             return first && first->GetSection() == act ? first : second;
+         }},
+        {"above a hung act", [&] { return View(AboveZone(NodeOf(hung).box)); },
+         [&] { return line[2]->GetNestedLayout(branch, 0); }},
+    };
+    for (const Case& c : cases) {
+        for (DropCase k : {DropCase{"plain", 0, VQActMap::kEffectLink, VQActMapText::kCloneAct},
+                           DropCase{"ctrl", VQActMap::kKeyControl, VQActMap::kEffectCopy, VQActMapText::kCopyAct}}) {
+            const std::string what = std::string(c.what) + " " + k.what;
+            map->OnDropEnter(VQActMap::Dragged{act, nullptr, false});
+            const uint32_t effect = map->OnDropOver(k.keys, c.at());
+            ASSERT_EQ(effect, k.effect) << what;
+            const size_t steps = doc->GetUndoNames().size();
+            ASSERT_TRUE(map->OnDropData(effect, c.at())) << what;
+            EXPECT_EQ(doc->GetUndoNames().size(), steps + 1) << what;
+            EXPECT_EQ(NewestUndoName(), VQActMapStringWith(k.undoText, act->GetName())) << what;
+            VQPresentationLayout* landed = c.landed();
+            ASSERT_NE(landed, nullptr) << what;
+            // A clone shows the act itself, a copy an act of its own.
+            if (k.effect == VQActMap::kEffectLink) EXPECT_EQ(landed->GetSection(), act) << what;
+            else EXPECT_NE(landed->GetSection(), act) << what;
+            EXPECT_NE(landed, hung) << what;
+            doc->OnUndo(-1);
+            EXPECT_EQ(Presentation()->GetRootLayout(), line[0]) << what;
+            EXPECT_EQ(line[2]->GetNestedLayout(branch, 0), hung) << what;
+            EXPECT_EQ(line[2]->GetNestedLayout(branch, 1), nullptr) << what;
+            EXPECT_EQ(ChainLength(), 12) << what;
+            map->Recalc(1200, 800);
+        }
     }
 }
 

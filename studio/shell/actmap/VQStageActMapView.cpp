@@ -88,6 +88,10 @@ void VQStageActMapView::Recalc(const VQRect& area) {
     PaintMap();
 }
 
+void VQStageActMapView::Repaint() {
+    if (m_shown) PaintMap();
+}
+
 void VQStageActMapView::LeaveActMap() {
     if (m_leave) m_leave();
 }

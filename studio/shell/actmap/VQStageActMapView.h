@@ -59,6 +59,8 @@ public:
     void Leave(Snapshot stage);
     // The pane's size or the presentation changed: the map is read again and drawn.
     void Recalc(const VQRect& area);
+    // The map's state changed (hover, a drop place): drawn again as it is.
+    void Repaint();
 
     // Pane pixels of the map's area as RGB rows (what lies outside the area is left).
     void CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) const;

@@ -2,9 +2,13 @@
 
 #include "studio/shell/app/VQStudioStagePane.h"
 
-VQStageDropBridge::VQStageDropBridge(std::string format, std::function<VQStudioStagePane*()> pane,
-                                     std::function<void(std::function<void()>)> later)
-    : m_format(std::move(format)), m_pane(std::move(pane)), m_later(std::move(later)) {}
+VQStageDropBridge::VQStageDropBridge(std::vector<std::string> formats, std::function<VQStudioStagePane*()> pane,
+                                     std::function<void(std::function<void()>)> later, std::function<uint32_t()> keys)
+    : m_formats(std::move(formats)),
+      m_format(m_formats.empty() ? std::string() : m_formats.front()),
+      m_pane(std::move(pane)),
+      m_later(std::move(later)),
+      m_keys(std::move(keys)) {}
 
 VQStageDropBridge::~VQStageDropBridge() { *m_alive = false; }
 
@@ -13,16 +17,21 @@ bool VQStageDropBridge::OnOwnDragEnter(int32_t x, int32_t y, const std::vector<u
     m_leavePending = false;
     if (!pane) return false;
     // Back in before the leave was acted on: the same drag goes on.
-    if (m_entered) return pane->OnDragOver(x, y, 0) != 0;
+    if (m_entered) return pane->OnDragOver(x, y, m_keys()) != 0;
     m_entered = true;
-    return pane->OnDragEnter(m_format, payload.data(), payload.size(), x, y, 0) != 0;
+    return pane->OnDragEnter(m_format, payload.data(), payload.size(), x, y, m_keys()) != 0;
 }
 
 bool VQStageDropBridge::OnDragOver(int32_t x, int32_t y, bool files) {
     VQStudioStagePane* pane = m_pane();
     if (files || !m_entered || !pane) return false;
     m_leavePending = false;
-    return pane->OnDragOver(x, y, 0) != 0;
+    return pane->OnDragOver(x, y, m_keys()) != 0;
+}
+
+void VQStageDropBridge::OnDragFormat(const std::string& format) {
+    // Another format in the middle of a drag would be another drag: it is not taken.
+    if (!m_entered) m_format = format;
 }
 
 void VQStageDropBridge::OnDragLeave() {
@@ -47,7 +56,7 @@ bool VQStageDropBridge::OnDrop(int32_t x, int32_t y, const std::vector<uint8_t>&
         m_entered = false;
         return false;
     }
-    if (!m_entered && pane->OnDragEnter(m_format, payload.data(), payload.size(), x, y, 0) == 0) {
+    if (!m_entered && pane->OnDragEnter(m_format, payload.data(), payload.size(), x, y, m_keys()) == 0) {
         pane->OnDragLeave();
         return false;
     }

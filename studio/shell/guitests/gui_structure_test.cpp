@@ -315,3 +315,115 @@ TEST_F(GuiStructureTest, AnActorDraggedFromTheGalleryIsAddedWhereItIsLetGo) {
                              }))
         << State()["stage-overlay"] << " around " << dropX << "," << dropY;
 }
+
+namespace gui_structure {
+
+// Moves the pointer from one screen point to another in small steps (a button may be
+// held: the toolkit's drag then carries what was pressed on).
+std::vector<std::string> MovesBetween(std::pair<int, int> from, std::pair<int, int> to) {
+    std::vector<std::string> a;
+    for (int i = 1; i <= 12; ++i)
+        a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 12),
+                           std::to_string(from.second + (to.second - from.second) * i / 12), "sleep", "0.05"});
+    return a;
+}
+
+}  // namespace gui_structure
+
+// An act tile of the act windows dragged onto the scene brings the act map up; let go
+// in the zone after an act it is cloned there, held with Ctrl it is copied: each one undo
+// step, undone with Ctrl+Z.
+TEST_F(GuiStructureTest, AnActDraggedFromTheActWindowsLandsAfterAnActClonedOrCopied) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Structure\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+        const std::vector<int> r = Numbers(v);
+        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+    }));
+    // The acts' pane is shown from the View menu.
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
+    // A tile that lies within the pane, once the pane's window has its place (the list
+    // scrolls the current act's tile into view).
+    const auto tileInView = [&](std::string& line) {
+        auto state = State();
+        const std::vector<int> pane = Numbers(state["pane-acts"]), place = Numbers(state["place"]);
+        if (pane.size() != 5 || place.size() < 2) return false;
+        for (int i = 0; !state["acts-tile-" + std::to_string(i)].empty(); ++i) {
+            const std::vector<int> tile = Numbers(state["acts-tile-" + std::to_string(i)]);
+            if (tile.size() >= 4 && tile[0] >= place[0] + pane[1] && tile[1] >= place[1] + pane[2] &&
+                tile[0] + tile[2] <= place[0] + pane[1] + pane[3] &&
+                tile[1] + tile[3] <= place[1] + pane[2] + pane[4]) {
+                line = state["acts-tile-" + std::to_string(i)];
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string tileLine;
+    ASSERT_TRUE(WaitForState("pane-acts", [&](const std::string&) { return tileInView(tileLine); }))
+        << State()["pane-acts"];
+    // The View menu's grab may still take the first click as it closes (a click selects
+    // the tile's act, nothing more).
+    Click(MiddleOf(tileLine));
+    Click(MiddleOf(tileLine));
+
+    struct Round {
+        const char* keys;  // held while the act is let go ("" for none)
+        const char* step;
+    };
+    for (Round round : {Round{"", "Clone Act: \""}, Round{"ctrl", "Copy Act: \""}}) {
+        SCOPED_TRACE(round.keys);
+        const size_t start = UndoCount();
+        ASSERT_TRUE(tileInView(tileLine));
+        const std::string name = NameAfterRect(tileLine);
+        const std::pair<int, int> tile = MiddleOf(tileLine);
+        const std::vector<int> stage = Numbers(State()["stage-rect"]);
+        const std::pair<int, int> scene = Screen("stage-place", (stage.at(0) + stage.at(2)) / 2, stage.at(1) + 20);
+        // Pressed on the tile and moved onto the stage, the button held: the map comes up.
+        std::vector<std::string> press{"mousemove", std::to_string(tile.first), std::to_string(tile.second),
+                                       "mousedown", "1"};
+        const std::vector<std::string> moves = MovesBetween(tile, scene);
+        press.insert(press.end(), moves.begin(), moves.end());
+        Xdotool(press);
+        ASSERT_TRUE(WaitForState("actmap-shown", "1"))
+            << tileLine << " to " << scene.first << "," << scene.second << "\n"
+            << studio->Log();
+        const int acts = Numbers(State()["actmap-acts"]).at(0);
+        // An act whose after zone is in view (left of the toolbar's end, above it).
+        const std::vector<int> toolbar = Numbers(State()["stage-toolbar"]);
+        int chosen = -1;
+        std::pair<int, int> zone;
+        for (int i = acts - 1; i >= 0 && chosen < 0; --i) {
+            const std::vector<int> box = Numbers(State()["actmap-act-" + std::to_string(i)]);
+            const int x = box.at(2) + (box.at(3) - box.at(1)) / 4, y = (box.at(1) + box.at(3)) / 2;
+            if (x > 0 && x < toolbar.at(2) && y > 0 && y < toolbar.at(1)) chosen = i, zone = {x, y};
+        }
+        ASSERT_GE(chosen, 0) << "no act's after zone in view";
+        std::vector<std::string> over;
+        if (*round.keys) over.insert(over.end(), {"keydown", round.keys});
+        const std::vector<std::string> toZone = MovesBetween(scene, Screen("stage-place", zone.first, zone.second));
+        over.insert(over.end(), toZone.begin(), toZone.end());
+        Xdotool(over);
+        const std::string where = std::to_string(chosen) + " -1 256";
+        const bool reached = WaitForState("actmap-drop", where);
+        std::vector<std::string> release{"mouseup", "1"};
+        if (*round.keys) release.insert(release.end(), {"keyup", round.keys});
+        Xdotool(release);
+        ASSERT_TRUE(reached) << State()["actmap-drop"] << " for " << where;
+        EXPECT_EQ(WaitForUndoCount(start + 1), round.step + name + "\"") << studio->Log();
+        EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts + 1)));
+        // One step: the undo takes the act away again.
+        ASSERT_TRUE(display->Key(window, "alt+e u"));
+        WaitForUndoCount(start);
+        EXPECT_EQ(UndoCount(), start);
+        EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
+        // Back to the scene for the next round: the toolbar's edit mode button.
+        const std::vector<int> tool = Numbers(State()["stage-tool-33644"]);
+        Click(Screen("stage-place", tool.at(0), tool.at(1)));
+        ASSERT_TRUE(WaitForState("actmap-shown", "0"));
+    }
+    Quit(window, *studio);
+}

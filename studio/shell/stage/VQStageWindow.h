@@ -49,6 +49,8 @@ public:
     VQFlashToolBar& GetToolBar() { return m_toolbar; }
     // The act map shown in place of the scene while the editor is in its mode.
     VQStageActMapView& GetActMap() { return *m_actMap; }
+    // A theme asset dragged over the scene (its content target).
+    const VQStageAssetDrop& GetAssetDrop() const { return *m_assetDrop; }
     // Whether the timer runs, and its period.
     bool IsTimerRunning() const { return m_timerPeriod != 0; }
     uint32_t GetTimerPeriod() const { return m_timerPeriod; }
@@ -120,6 +122,9 @@ private:
     VQRect ActMapArea() const;
     void ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags);
     void WriteActMapState(std::ostream& out);
+    // A drag over the map at point (map area pixels): its effect, the map redrawn; the
+    // frame is told when the drop place changed (or changed is set).
+    void DragOverActMap(uint32_t keyFlags, const VQPoint& point, bool changed);
     // The map's own menu (Insert New Act, Remove Selected Act), only over a scene or the
     // zone beside an act.
     std::vector<VQStudioStageMenuItem> ActMapContextMenu(int32_t x, int32_t y);

@@ -63,4 +63,7 @@ void VQStageWindow::WriteActMapState(std::ostream& out) {
     }
     out << "actmap-selected " << map.SelectedNode() << "\n";
     out << "actmap-hovered " << map.HoveredNode() << "\n";
+    // Where a drag over the map would land: the act, its scene, the zone bits.
+    out << "actmap-drop " << map.DropTargetNode() << " " << map.DropTargetScene() << " "
+        << (map.GetState() & (VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone)) << "\n";
 }

@@ -1,6 +1,8 @@
 // Drags over the stage window: theme assets dropped on the scene (their preview follows
 // the pointer, a content container under it is outlined); an act, or anything while the
 // act map shows, goes to the act map (an act entering the stage brings the map up).
+#include <tuple>
+
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "studio/document/drag/VQDragPayloads.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr uint32_t kOutlineRgb = 0xFF0000;
+constexpr uint32_t kActMapZones = VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone;
 
 }  // namespace
 
@@ -17,19 +20,19 @@ uint32_t VQStageWindow::OnDragEnter(const std::string& format, const void* data,
                                     uint32_t keyFlags) {
     m_dragInActMap = false;
     m_dragEffect = 0;
+    bool entered = false;
     if (!m_actMap->IsShown() && format == VQDragPayloads::kSectionFormat && VQDragPayloads::ReadSection(data, size) &&
         m_editor->CanEnterActMap()) {
         m_editor->EnterActMap();
         FollowActMapMode();
+        entered = true;
     }
     if (m_actMap->IsShown()) {
         const VQRect& area = m_actMap->GetArea();
         VQActMap& map = m_actMap->GetMap();
         if (!map.OnDropEnter(format, data, size)) return 0;
         m_dragInActMap = true;
-        m_dragEffect = map.OnDropOver(keyFlags, VQPoint(x - area.left, y - area.top));
-        m_actMap->Recalc(area);
-        m_parent.RepaintPane(area);
+        DragOverActMap(keyFlags, VQPoint(x - area.left, y - area.top), entered);
         return m_dragEffect;
     }
     m_dragEffect = m_assetDrop->OnDragEnter(format, data, size, VQPoint(x - m_stage.left, y - m_stage.top));
@@ -43,9 +46,7 @@ uint32_t VQStageWindow::OnDragEnter(const std::string& format, const void* data,
 uint32_t VQStageWindow::OnDragOver(int32_t x, int32_t y, uint32_t keyFlags) {
     if (m_dragInActMap) {
         const VQRect& area = m_actMap->GetArea();
-        m_dragEffect = m_actMap->GetMap().OnDropOver(keyFlags, VQPoint(x - area.left, y - area.top));
-        m_actMap->Recalc(area);
-        m_parent.RepaintPane(area);
+        DragOverActMap(keyFlags, VQPoint(x - area.left, y - area.top), false);
         return m_dragEffect;
     }
     m_dragEffect = m_assetDrop->OnDragOver(VQPoint(x - m_stage.left, y - m_stage.top));
@@ -54,6 +55,22 @@ uint32_t VQStageWindow::OnDragOver(int32_t x, int32_t y, uint32_t keyFlags) {
         renderer->RenderAll();
     RepaintStage();
     return m_dragEffect;
+}
+
+void VQStageWindow::DragOverActMap(uint32_t keyFlags, const VQPoint& point, bool changed) {
+    const VQRect& area = m_actMap->GetArea();
+    VQActMap& map = m_actMap->GetMap();
+    const auto place = [&map] {
+        return std::tuple(map.DropTargetNode(), map.DropTargetScene(), map.GetState() & kActMapZones);
+    };
+    const auto before = place();
+    const uint32_t effect = m_dragEffect;
+    m_dragEffect = map.OnDropOver(keyFlags, point);
+    // Drawn as it is: reading the map again would lose the drop place just found.
+    m_actMap->Repaint();
+    m_parent.RepaintPane(area);
+    // The frame hears where the act would go (its state lines follow the drag).
+    if (changed || place() != before || effect != m_dragEffect) m_parent.RefreshCommandStates();
 }
 
 void VQStageWindow::OnDragLeave() {

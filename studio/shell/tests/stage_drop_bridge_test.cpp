@@ -23,12 +23,13 @@ public:
     bool RunCommand(uint32_t) override { return false; }
     bool SetOperatingMode(int32_t) override { return false; }
     void OnDocumentChanged() override {}
-    uint32_t OnDragEnter(const std::string& format, const void*, size_t size, int32_t, int32_t, uint32_t) override {
-        calls.push_back("enter " + format + " " + std::to_string(size));
+    uint32_t OnDragEnter(const std::string& format, const void*, size_t size, int32_t, int32_t,
+                         uint32_t keys) override {
+        calls.push_back("enter " + format + " " + std::to_string(size) + (keys ? " keys " + std::to_string(keys) : ""));
         return 1;
     }
-    uint32_t OnDragOver(int32_t, int32_t, uint32_t) override {
-        calls.push_back("over");
+    uint32_t OnDragOver(int32_t, int32_t, uint32_t keys) override {
+        calls.push_back(keys ? "over keys " + std::to_string(keys) : "over");
         return 1;
     }
     void OnDragLeave() override { calls.push_back("leave"); }
@@ -42,8 +43,11 @@ public:
 struct Bridge {
     DragLog pane;
     std::vector<std::function<void()>> waiting;
-    VQStageDropBridge bridge{"fmt", [this] { return &pane; },
-                             [this](std::function<void()> f) { waiting.push_back(std::move(f)); }};
+    uint32_t keys = 0;
+    VQStageDropBridge bridge{{"fmt", "act"},
+                             [this] { return &pane; },
+                             [this](std::function<void()> f) { waiting.push_back(std::move(f)); },
+                             [this] { return keys; }};
     void RunWaiting() {
         std::vector<std::function<void()>> now;
         now.swap(waiting);
@@ -77,5 +81,27 @@ TEST(StageDropBridge, ALeaveIsActedOnOnceTheWaitingEventsRanAndADropWithoutEnter
     EXPECT_EQ(b.pane.calls, (std::vector<std::string>{"enter fmt 20", "leave"}));
     b.pane.calls.clear();
     EXPECT_TRUE(b.bridge.OnDrop(5, 6, payload));
+    EXPECT_EQ(b.pane.calls, (std::vector<std::string>{"enter fmt 20", "drop"}));
+}
+
+// An act dragged from the act windows reaches the pane in its own format, with the keys
+// that choose copy (Ctrl) or clone: the pane once heard one format and no keys.
+TEST(StageDropBridge, ThePaneHearsTheDragsFormatAndTheKeysHeld) {
+    Bridge b;
+    const std::vector<uint8_t> payload(20, 7);
+    b.bridge.OnDragFormat("act");
+    b.keys = 0x8;
+    b.bridge.OnOwnDragEnter(1, 2, payload);
+    b.keys = 0x4;
+    b.bridge.OnDragOver(3, 4, false);
+    // The drop tells the format again; it is the same drag.
+    b.bridge.OnDragFormat("act");
+    b.bridge.OnDrop(3, 4, payload);
+    EXPECT_EQ(b.pane.calls, (std::vector<std::string>{"enter act 20 keys 8", "over keys 4", "drop"}));
+    // The next drag carries the other format.
+    b.pane.calls.clear();
+    b.keys = 0;
+    b.bridge.OnDragFormat("fmt");
+    b.bridge.OnDrop(5, 6, payload);
     EXPECT_EQ(b.pane.calls, (std::vector<std::string>{"enter fmt 20", "drop"}));
 }

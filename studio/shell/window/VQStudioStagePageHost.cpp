@@ -55,10 +55,14 @@ VQStudioStagePageHost::VQStudioStagePageHost(VQToolkitDialog& page, VQToolkitFra
 }
 
 void VQStudioStagePageHost::AcceptStageDrops() {
+    // Theme assets from the galleries, acts from the act windows.
     m_drops = std::make_unique<VQStageDropBridge>(
-        std::string(VQDragPayloads::kThemeAssetFormat), [this] { return m_pane.get(); },
-        [this](std::function<void()> function) { m_window->CallAfter(std::move(function)); });
-    m_control->AcceptDrops(m_drops->GetFormat(), false, *m_drops);
+        std::vector<std::string>{std::string(VQDragPayloads::kThemeAssetFormat),
+                                 std::string(VQDragPayloads::kSectionFormat)},
+        [this] { return m_pane.get(); },
+        [this](std::function<void()> function) { m_window->CallAfter(std::move(function)); },
+        [] { return VQToolkitHeldModifierKeys(); });
+    m_control->AcceptDrops(m_drops->GetFormats(), false, *m_drops);
 }
 
 VQStudioStagePageHost::~VQStudioStagePageHost() {

@@ -276,3 +276,39 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetMedia(), expected);
 }
+
+namespace stage_asset_drop {
+
+bool HasArea(const VQRect& r) { return r.right > r.left && r.bottom > r.top; }
+
+}  // namespace stage_asset_drop
+
+// A container is found under the pointer at its placeholder's registration point (the
+// slot's centre in the sample theme) on a large and a small stage: the target there is
+// the support shape drawn at that point, 16 pixels wide at full size, scaled with the
+// stage. Away from it the pointer finds no container.
+TEST_F(StageAssetDrop, AContainerIsFoundAtItsSlotsCentreOnLargeAndSmallStages) {
+    VQCAsset* carrier = DocumentAsset("_VQImageActor");
+    VQCAsset* image = FirstImage(doc->GetTheme());
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_NE(image, nullptr);
+    for (int32_t width : {1000, 500}) {
+        SCOPED_TRACE(width);
+        window->OnSize(width, width * 7 / 10);
+        GoToASceneOfItsOwn();
+        const VQRect stage = window->GetStageRect();
+        const VQPoint centre((stage.left + stage.right) / 2, (stage.top + stage.bottom) / 2);
+        ASSERT_EQ(DragAndDrop(*window, carrier, centre, centre), 1u);
+        const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferThemeAsset(image);
+        const VQDragToken::Bytes bytes = payload->Bytes();
+        ASSERT_EQ(window->OnDragEnter(std::string(VQDragPayloads::kThemeAssetFormat), bytes.data(), bytes.size(),
+                                      centre.x, centre.y, 0),
+                  1u);
+        window->OnDragOver(centre.x, centre.y, 0);
+        EXPECT_TRUE(HasArea(window->GetAssetDrop().GetContentTargetRect())) << "no container at the slot's centre";
+        // A quarter of the stage's width off the centre, still over the picture's frame.
+        window->OnDragOver(centre.x + (stage.right - stage.left) / 8, centre.y, 0);
+        EXPECT_FALSE(HasArea(window->GetAssetDrop().GetContentTargetRect()));
+        window->OnDragLeave();
+    }
+}

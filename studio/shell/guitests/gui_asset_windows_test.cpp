@@ -23,6 +23,7 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQStagePrintLayout.h"
+#include "studio/shell/guitests/gui_ribbon_click.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -97,34 +98,9 @@ protected:
         return WaitForState(key, [&](const std::string& v) { return v == value; });
     }
 
-    std::vector<int> Numbers(const std::string& key) const {
-        std::vector<int> numbers;
-        std::istringstream in(State()[key]);
-        for (int number = 0; in >> number;) numbers.push_back(number);
-        return numbers;
-    }
-    // Clicks the middle of a button of the ribbon's active category (its command id) until
-    // the program has run its command (a click while the band still moves can miss).
     bool ClickRibbon(uint32_t command) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            std::vector<int> band, element;
-            if (!gui_test::WaitUntil(
-                    [&] {
-                        band = Numbers("band");
-                        element = Numbers("ribbon-element-" + std::to_string(command));
-                        return band.size() == 4 && element.size() == 4;
-                    },
-                    kWait))
-                return false;
-            std::string output;
-            if (!display->Run({"xdotool", "mousemove", std::to_string(band[0] + element[0] + element[2] / 2),
-                               std::to_string(band[1] + element[1] + element[3] / 2), "sleep", "0.3", "click", "1"},
-                              output))
-                return false;
-            if (gui_test::WaitUntil([&] { return State()["command"] == std::to_string(command); }, kWait / 6))
-                return true;
-        }
-        return false;
+        return gui_ribbon_click::ClickRibbon(
+            *display, [this] { return State(); }, command, kWait);
     }
     // The presentation open, then File > Print Preview: the ribbon in its print-preview mode.
     unsigned long OpenPreview(gui_test::Process& studio, std::string& activeBefore) {

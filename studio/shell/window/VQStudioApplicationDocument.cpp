@@ -300,6 +300,8 @@ void VQStudioApplication::OpenPrintPreview() {
         if (m_closing) return;
         // A preview the user closed goes once its window has gone.
         if (m_printPreview && !m_printPreview->IsOpen()) VQToolkitCallAfter([this] { ClosePrintPreview(); });
+        // The page keys change what the ribbon's buttons can do.
+        if (m_ribbon) m_ribbon->WakeCaption();
         WriteTestState();
     });
     WriteTestState();

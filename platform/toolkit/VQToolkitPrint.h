@@ -1,8 +1,8 @@
 #pragma once
-// Printing through the toolkit's printing to a PostScript file, and its on-screen preview:
-// each page one picture, fitted into the printable area with its aspect kept and centred,
-// under a caption. The file and the preview draw their pages with the same code. The
-// printout is the toolkit's own; what reads it back (a test) is another program.
+// Printing through the toolkit's printing to a PostScript or PDF file, and its on-screen
+// preview: each page one picture, fitted into the printable area with its aspect kept and
+// centred, under a caption. The files and the preview draw their pages with the same
+// code. What reads a printout back (a test) is another program.
 
 #include <cstdint>
 #include <functional>
@@ -32,16 +32,18 @@ struct VQToolkitPrintPage {
 
 enum class VQToolkitPaper { a4, letter };
 
-// Needs the toolkit running (VQToolkitRun). False with error when the file could not be
+// A path ending in ".pdf" writes a PDF file, any other PostScript. Needs the toolkit
+// running (VQToolkitRun). False with error when the file could not be
 // written or a page has no picture of its stated size.
 bool VQToolkitPrintToFile(const std::string& path, VQToolkitPaper paper, bool landscape,
                           const std::vector<VQToolkitPrintPage>& pages, std::string& error);
 
 class VQToolkitFrame;
 
-// The toolkit's print preview window of the pages, over parent: the page at the chosen
-// zoom with the toolkit's page buttons. The window goes when the user closes it or this
-// object goes.
+// The print preview window of the pages, over parent: one or two pages side by side at
+// the chosen zoom, moved through by the page keys (Page Up and Down, Home, End). Its
+// buttons are its owner's (the ribbon's print-preview category). The window goes when
+// the user closes it (Escape too) or this object goes.
 class VQToolkitPrintPreview {
 public:
     VQToolkitPrintPreview(VQToolkitFrame* parent, const std::string& title, VQToolkitPaper paper, bool landscape,
@@ -56,7 +58,19 @@ public:
     bool IsOpen() const;
     int32_t GetCurrentPage() const;
     int32_t GetPageCount() const;
-    // Called when the page shown changes and when the window closes.
+    // Puts the window at x, y of the screen with that outer size.
+    void Place(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The page shown first (clamped to the pages).
+    void ShowPage(int32_t page);
+    // Two pages side by side (the page shown and the next) or one.
+    void SetTwoPages(bool two);
+    bool IsTwoPages() const;
+    // The zoom step: 0 fits the pages into the window, each step up enlarges them by half.
+    static constexpr int32_t kZoomSteps = 3;
+    void SetZoom(int32_t step);
+    int32_t GetZoom() const;
+    // Called when the page shown, the page count shown or the zoom changes and when the
+    // window closes.
     void SetOnChange(std::function<void()> onChange);
 
     struct Impl;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,12 +15,15 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
+#include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "presentation/studio/VQPresentationOrderPoint.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
-#include "studio/shell/panes/VQScenePrintout.h"
+#include "studio/document/stage/VQStagePrintLayout.h"
+#include "studio/shell/guitests/gui_ribbon_click.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -48,8 +52,27 @@ protected:
             VQUndoTransaction step(u"mode");
             ASSERT_TRUE(document.GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
         }
-        // The scenes the printout has, counted by the printout's own collection.
-        scenes = int(VQCollectScenePages(*document.GetPresentation()).size());
+        // Twelve scenes printed six a page (print layout 4) with title, captions and page
+        // numbers: the stage prints them on two pages.
+        VQCPresentation* presentation = document.GetPresentation();
+        ASSERT_TRUE(presentation->SetPrintLayout(4));
+        presentation->SetPrintFlags(VQCPresentation::kPrintBuildList | VQStagePrintLayout::kPrintCaptions |
+                                    VQStagePrintLayout::kPrintTitle | VQStagePrintLayout::kPrintPageNumbers);
+        // Scenes are added to the theme's until the printing list holds twelve.
+        const auto printed = [&] {
+            VQPresentationOrderPointList list;
+            presentation->RenderPointPreviews(nullptr, list, VQString(u"%s"));
+            return list.GetCount();
+        };
+        {
+            VQUndoTransaction step(u"scenes");
+            while (printed() < 12) {
+                ASSERT_NE(presentation->AppendPoint(), nullptr);
+                presentation->RebuildPlaybackChain();
+            }
+        }
+        ASSERT_EQ(printed(), 12);
+        presentation->SetPrintTitle(VQString(u"Twelve scenes"));
         const VQString target = VQString::FromUtf8(talk());
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }
@@ -75,33 +98,109 @@ protected:
         return WaitForState(key, [&](const std::string& v) { return v == value; });
     }
 
+    bool ClickRibbon(uint32_t command) {
+        return gui_ribbon_click::ClickRibbon(
+            *display, [this] { return State(); }, command, kWait);
+    }
+    // The presentation open, then File > Print Preview: the ribbon in its print-preview mode.
+    unsigned long OpenPreview(gui_test::Process& studio, std::string& activeBefore) {
+        const unsigned long window = display->WaitForWindow(" - Talk\\.vqcs$", kWait);
+        EXPECT_NE(window, 0ul);
+        EXPECT_TRUE(WaitForState("document", "Talk.vqcs")) << studio.Log();
+        EXPECT_TRUE(WaitForState("print-preview-mode", "0 1 0 0")) << State()["print-preview-mode"];
+        EXPECT_TRUE(WaitForState("caption-buttons-disabled", "0"));
+        activeBefore = State()["active"];
+        EXPECT_TRUE(display->Key(window, "alt+f v"));
+        EXPECT_TRUE(WaitForState("print-preview", "1 2")) << State()["print-preview"] << studio.Log();
+        return window;
+    }
+
     ShellTestFolder folder;
     std::unique_ptr<gui_test::Display> display;
-    int scenes = 0;
 };
 
-// File > Print Preview shows the first of the presentation's pages, one a scene, and the
-// preview's own page key (Ctrl+Page Down) moves to the second; closing it leaves the Studio as it was.
-TEST_F(GuiAssetWindowsTest, ThePrintPreviewShowsPageOneOfTheScenes) {
-    ASSERT_GE(scenes, 2);
+// File > Print Preview shows the stage's printed pages (twelve scenes six a page: two
+// pages) with the ribbon's print-preview category in front and the caption buttons off;
+// the preview's page key and the category's buttons move through the pages, and its Close
+// button brings back the category and the caption buttons there were.
+TEST_F(GuiAssetWindowsTest, ThePrintPreviewShowsTheStagesPagesUnderTheRibbonsPreviewCategory) {
     auto studio = Start();
-    const unsigned long window = display->WaitForWindow(" - Talk\\.vqcs$", kWait);
+    std::string activeBefore;
+    const unsigned long window = OpenPreview(*studio, activeBefore);
     ASSERT_NE(window, 0ul);
-    ASSERT_TRUE(WaitForState("document", "Talk.vqcs")) << studio->Log();
-    ASSERT_TRUE(WaitForState("print-preview", "0 0"));
-
-    ASSERT_TRUE(display->Key(window, "alt+f v"));
+    ASSERT_NE(activeBefore, "Print Preview");
     const unsigned long preview = display->WaitForWindow("^Print Preview$", kWait);
     ASSERT_NE(preview, 0ul) << studio->Log();
-    ASSERT_TRUE(WaitForState("print-preview", "1 " + std::to_string(scenes)))
-        << State()["print-preview"] << studio->Log();
+    EXPECT_TRUE(WaitForState("active", "Print Preview")) << State()["active"];
+    EXPECT_TRUE(WaitForState("caption-buttons-disabled", "1"));
+    EXPECT_TRUE(WaitForState("print-preview-mode", "1 1 0 1")) << State()["print-preview-mode"];
 
     ASSERT_TRUE(display->Key(preview, "ctrl+Next"));
-    EXPECT_TRUE(WaitForState("print-preview", "2 " + std::to_string(scenes))) << State()["print-preview"];
+    EXPECT_TRUE(WaitForState("print-preview", "2 2")) << State()["print-preview"];
+    ASSERT_TRUE(ClickRibbon(58115));  // Previous Page
+    EXPECT_TRUE(WaitForState("print-preview", "1 2")) << State()["print-preview"];
+    ASSERT_TRUE(ClickRibbon(58113));  // One Page / Two Pages
+    EXPECT_TRUE(WaitForState("print-preview-mode", "1 2 0 1")) << State()["print-preview-mode"];
+    ASSERT_TRUE(ClickRibbon(58117));  // Zoom In
+    EXPECT_TRUE(WaitForState("print-preview-mode", "1 2 1 1")) << State()["print-preview-mode"];
 
-    ASSERT_TRUE(display->Key(preview, "alt+F4"));
+    // A second preview takes the first one's place: one preview open, the mode kept.
+    ASSERT_TRUE(display->Key(window, "alt+f v"));
+    EXPECT_TRUE(WaitForState("print-preview-mode", "1 1 0 1")) << State()["print-preview-mode"];
+    EXPECT_TRUE(WaitForState("print-preview", "1 2")) << State()["print-preview"];
+
+    ASSERT_TRUE(ClickRibbon(58112));  // Close Print Preview
     EXPECT_TRUE(WaitForState("print-preview", "0 0")) << State()["print-preview"];
+    EXPECT_TRUE(WaitForState("print-preview-mode", "0 1 0 0")) << State()["print-preview-mode"];
+    EXPECT_TRUE(WaitForState("active", activeBefore)) << State()["active"];
+    EXPECT_TRUE(WaitForState("caption-buttons-disabled", "0"));
+    EXPECT_TRUE(display->WaitForNoWindow("^Print Preview$", kWait));
+
+    // Closing the window itself ends the mode too.
+    ASSERT_TRUE(display->Key(window, "alt+f v"));
+    const unsigned long again = display->WaitForWindow("^Print Preview$", kWait);
+    ASSERT_NE(again, 0ul);
+    ASSERT_TRUE(WaitForState("print-preview-mode", "1 1 0 1")) << State()["print-preview-mode"];
+    ASSERT_TRUE(display->Key(again, "Escape"));
+    EXPECT_TRUE(WaitForState("print-preview-mode", "0 1 0 0")) << State()["print-preview-mode"];
+    EXPECT_TRUE(WaitForState("active", activeBefore)) << State()["active"];
     ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+// The preview's Print writes the stage's pages to the PDF file the user names (the name
+// proposed, in the documents folder); pdfinfo, which did not write it, counts two A4 pages.
+TEST_F(GuiAssetWindowsTest, ThePreviewsPrintWritesTheStagesPagesToAPdfFile) {
+    std::string output;
+    if (!display->Run({"sh", "-c", "command -v pdfinfo"}, output) || output.empty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    std::filesystem::create_directories(folder / "home/Documents");
+    auto studio = Start();
+    std::string activeBefore;
+    ASSERT_NE(OpenPreview(*studio, activeBefore), 0ul);
+    ASSERT_TRUE(ClickRibbon(58116));  // Print
+    EXPECT_TRUE(WaitForState("print-preview-mode", "0 1 0 0")) << State()["print-preview-mode"];
+    const unsigned long dialog = display->WaitForWindow("^Print to File$", kWait);
+    ASSERT_NE(dialog, 0ul) << studio->Log();
+    ASSERT_TRUE(display->Key(dialog, "Return"));  // the name proposed
+    const std::string pdf = folder / "home/Documents/Talk.pdf";
+    ASSERT_TRUE(display->WaitForNoWindow("^Print to File$", kWait));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(pdf); }, kWait)) << studio->Log();
+    // The file is whole once pdfinfo reads it.
+    std::string info;
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] {
+            return display->Run({"pdfinfo", pdf}, info) && !info.empty();
+        },
+        kWait))
+        << info;
+    EXPECT_NE(info.find("\nPages:           2\n"), std::string::npos) << info;
+    // A4 is 210 x 297 mm: 595.3 x 841.9 points.
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+    EXPECT_NEAR(std::stod(size[1]), 595.3, 0.5) << info;
+    EXPECT_NEAR(std::stod(size[2]), 841.9, 0.5) << info;
+    ASSERT_TRUE(display->Key(display->WaitForWindow(" - Talk\\.vqcs$", kWait), "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 

@@ -1,5 +1,7 @@
 #include "studio/shell/panewindows/VQAppSceneStripWindow.h"
 
+#include <cstdio>
+#include <optional>
 #include <span>
 
 #include "foundation/image/VQMemoryDIB.h"
@@ -11,6 +13,7 @@
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/controls/VQNumberEditRules.h"
 #include "studio/shell/panes/VQPaneStrings.h"
+#include "studio/shell/panes/VQSceneStripLook.h"
 #include "studio/shell/panes/VQThumbnailPainter.h"
 #include "studio/shell/panewindows/VQPaneWindowSupport.h"
 #include "studio/shell/window/VQAppIntegratedToolBar.h"
@@ -77,11 +80,17 @@ VQAppSceneStripWindow::VQAppSceneStripWindow(VQToolkitDialog& window, VQPresenta
     m_control = m_window.AddPixels(kControlId, {0, 0, width, height}, *this);
     m_layout.Resize(width, height);
     m_strip.SetPresentation(presentation);
+    // A show starting or ending on the stage sends no change: the strip looks at it once
+    // the loop is idle, and draws itself darkened or bright again.
+    m_window.SetIdleHandler([this, alive = m_alive] {
+        if (*alive && m_strip.IsPlaying() != m_drawnPlaying) Redraw();
+    });
 }
 
 VQAppSceneStripWindow::~VQAppSceneStripWindow() {
     m_closing = true;
     *m_alive = false;
+    m_window.SetIdleHandler({});
     m_strip.SetPresentation(nullptr);
     for (int32_t index = 0; index < m_bars.GetSlotCount(); ++index)
         if (SceneBar* bar = GetBar(index)) bar->window->SetCommandHandler({});
@@ -226,6 +235,7 @@ void VQAppSceneStripWindow::Redraw() {
     // The strip lets go of its presentation while it goes (its members, the bars among
     // them, going one by one): nothing is drawn then.
     if (m_closing) return;
+    m_drawnPlaying = m_strip.IsPlaying();
     PlaceBars();
     UpdateTexts();
     if (m_control) m_control->RepaintAll();
@@ -247,6 +257,7 @@ void VQAppSceneStripWindow::CopyPixels(int32_t x, int32_t y, int32_t width, int3
     const VQPaneTarget target{x, y, width, height, rgb, stride};
     VQFillPanePixels(target, x, y, width, height, kFace);
     const int32_t current = m_strip.GetCurrentIndex();
+    const bool playing = m_strip.IsPlaying();
     const VQPresentationLayout* act = m_strip.GetLayout();
     for (int32_t index = 0; index < m_layout.GetCount(); ++index) {
         const VQPaneRect item = m_layout.ItemRect(index);
@@ -260,10 +271,17 @@ void VQAppSceneStripWindow::CopyPixels(int32_t x, int32_t y, int32_t width, int3
         VQFillPanePixels(target, item.x, item.y + pictureHeight, item.width, kCaptionHeight,
                          index == 0 ? kActFace : kCaptionFace);
         const VQPresentationPoint* scene = m_strip.GetScene(index);
-        if (const VQMemoryDIB* picture = act && scene ? act->GetPointPreview(scene) : nullptr)
-            VQPaintFittedPicture(*picture, item.x, item.y, item.width, pictureHeight, x, y, width, height, rgb, stride,
-                                 255);
+        const VQMemoryDIB* picture = act && scene ? act->GetPointPreview(scene) : nullptr;
+        if (!picture) continue;
+        // The act's own scene, the current one and every one while a show plays are
+        // blended over their tint.
+        const std::optional<uint32_t> tint = VQSceneThumbnailTint(playing, index == current, index == 0);
+        if (tint) VQFillPanePixels(target, item.x, item.y, item.width, pictureHeight, *tint);
+        VQPaintFittedPicture(*picture, item.x, item.y, item.width, pictureHeight, x, y, width, height, rgb, stride,
+                             tint ? kSceneTintOpacity : 255);
     }
+    if (const std::optional<uint32_t> shade = VQSceneStripShade(playing, m_strip.GetSceneCount()))
+        VQBlendPanePixels(target, x, y, width, height, *shade, kSceneTintOpacity);
 }
 
 int32_t VQAppSceneStripWindow::HitTest(int32_t x, int32_t y) const {
@@ -301,6 +319,8 @@ void VQAppSceneStripWindow::OnContextMenu(int32_t x, int32_t y) {
         labels.push_back(std::string(state.checked ? "\u2713 " : "") + kLabels[i]);
         offered.push_back(kTimings[i]);
     }
+    // While a show plays no timing is offered: no menu.
+    if (labels.empty()) return;
     const int chosen = m_control->ShowPopupMenu(x, y, labels);
     if (chosen >= 0 && m_strip.SetTiming(index, offered[size_t(chosen)]))
         if (!m_closing) m_host.PaneChanged();
@@ -317,6 +337,15 @@ void VQAppSceneStripWindow::WriteState(std::ostream& out) const {
     out << "scenes-count " << m_strip.GetSceneCount() << "\n";
     out << "scenes-current " << m_strip.GetCurrentIndex() << "\n";
     out << "scenes-horizontal " << (m_layout.IsHorizontal() ? 1 : 0) << "\n";
+    // Whether the strip is drawn darkened for a show, and each scene's tint (or "-").
+    out << "scenes-playing " << (m_drawnPlaying ? 1 : 0) << "\n";
+    const int32_t current = m_strip.GetCurrentIndex();
+    for (int32_t index = 0; index < m_layout.GetCount(); ++index) {
+        const std::optional<uint32_t> tint = VQSceneThumbnailTint(m_drawnPlaying, index == current, index == 0);
+        char text[8] = "-";
+        if (tint) std::snprintf(text, sizeof text, "%06X", unsigned(*tint));
+        out << "scenes-tint-" << index << " " << text << "\n";
+    }
     // Each scene on the screen: x y width height name.
     for (int32_t index = 0; index < m_layout.GetCount(); ++index) {
         const VQPaneRect item = m_layout.ItemRect(index);

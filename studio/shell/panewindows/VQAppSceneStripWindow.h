@@ -5,8 +5,9 @@
 // each picture lies the scene's bar, a small window of its own over the strip with the
 // scene's toolbar (add, delete, print, timing) and its pause edit. A click makes a scene
 // current through the stage (one undo step), the wheel scrolls along the strip, the
-// right button offers the scene's timing. The model (VQSceneStrip) follows the
-// presentation's change codes.
+// right button offers the scene's timing. While a show plays on the stage the strip is
+// darkened, its scenes tinted (VQSceneStripLook), and clicks and commands do nothing. The
+// model (VQSceneStrip) follows the presentation's change codes.
 
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,8 @@ private:
     std::unique_ptr<VQToolkitDialog> m_own;
     VQToolkitDialog& m_window;
     bool m_closing = false;
+    // Whether the strip was last drawn for a show playing.
+    bool m_drawnPlaying = false;
     VQStudioPaneHost& m_host;
     VQToolkitPixelControl* m_control = nullptr;
     VQSceneStrip m_strip;

@@ -15,11 +15,3 @@ int VQPrintScenesToFile(const VQPresentation& presentation, const std::string& p
     if (!VQToolkitPrintToFile(path, paper, landscape, pages, error)) return -1;
     return int(pages.size());
 }
-
-std::unique_ptr<VQToolkitPrintPreview> VQStartPrintPreview(VQToolkitFrame* parent, const VQPresentation& presentation,
-                                                           VQToolkitPaper paper, bool landscape) {
-    auto preview = std::make_unique<VQToolkitPrintPreview>(parent, "Print Preview", paper, landscape,
-                                                           VQScenePrintPages(presentation));
-    if (!preview->IsOk()) return nullptr;
-    return preview;
-}

@@ -358,6 +358,8 @@ void VQStudioApplication::OnViewMouse(int32_t x, int32_t y, int event, bool, boo
 }
 
 void VQStudioApplication::OnFrameClosing() {
+    // The preview leaves its mode while the ribbon is still there.
+    m_printPreview.reset();
     if (m_ribbon) m_ribbon->StopCaption();
     if (m_web) m_web->Close();
     // The document's frame saves its arrangement and goes with the window.

@@ -47,6 +47,7 @@
 #include "studio/shell/startpage/VQStartPagePreview.h"
 #include "studio/shell/startpage/VQStartPageView.h"
 #include "studio/shell/themes/VQThemeIndex.h"
+#include "studio/shell/window/VQAppPrintPreviewView.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
 #include "studio/shell/window/VQStudioAddOn.h"
 #include "studio/shell/window/VQStudioRibbonBand.h"
@@ -64,7 +65,8 @@ class VQStudioApplication : public VQToolkitFrameClient,
                             private VQPublishCommandHost,
                             private VQSharingModeHost,
                             private VQAppThemeFrameHost,
-                            private VQStudioPaneHost {
+                            private VQStudioPaneHost,
+                            private VQAppPrintPreviewView::Host {
 public:
     // The caption of the program's own message boxes.
     static constexpr const char* kMessageCaption = "Corvantide Studio";
@@ -154,10 +156,18 @@ private:
     void RememberRecentDocument();
     VQString RecentFilesKey() const;
     void CloseDocument();
-    // The open presentation's scenes in the toolkit's print preview.
+    // The stage's printed pages of the open presentation in the print preview, its
+    // buttons on the ribbon.
     void OpenPrintPreview();
-    // File > Print: the stage's printout of the scene previews into a PostScript file
-    // the user names (VQStudioApplicationPresentation.cpp).
+    // A preview whose window the user closed goes.
+    void ClosePrintPreview();
+    void BindPrintPreviewCommands();
+    // The ribbon's print-preview buttons: pressable while a preview is open.
+    std::optional<std::pair<bool, bool>> PrintPreviewState(uint32_t command) const;
+    std::string PrintPreviewStateLine() const;
+    void SetPrintPreviewMode(bool on) override;
+    // File > Print: the stage's printout of the scene previews into a PDF or PostScript
+    // file the user names (VQStudioApplicationPresentation.cpp).
     void PrintScenesToFile();
     // The Display Aspect combo: filled from the stage's presentation, its choice applied.
     void BindPresentationSettings();
@@ -298,7 +308,7 @@ private:
     bool m_closing = false;
     std::unique_ptr<VQToolkitFrame> m_frame;
     // The print preview window's pages (the window goes with it).
-    std::unique_ptr<VQToolkitPrintPreview> m_printPreview;
+    std::unique_ptr<VQAppPrintPreviewView> m_printPreview;
     std::unique_ptr<VQToolkitStatusControls> m_statusControls;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::chrono::steady_clock::time_point m_splashShownAt;

@@ -10,6 +10,7 @@
 
 void VQStudioApplication::BindCommands() {
     BindFileCommands();
+    BindPrintPreviewCommands();
     BindEditCommands();
     BindViewCommands();
     BindHelpCommands();
@@ -96,7 +97,10 @@ bool VQStudioApplication::IsCommandChecked(uint32_t command) { return m_dispatch
 std::optional<std::pair<bool, bool>> VQStudioApplication::CommandState(int32_t command) {
     if (command <= 0) return std::nullopt;
     const std::optional<VQCommandState> state = m_dispatcher.GetState(uint32_t(command), VQCommandSurface::ribbon);
-    if (!state) return PublishOptionState(uint32_t(command));
+    if (!state) {
+        if (const auto preview = PrintPreviewState(uint32_t(command))) return preview;
+        return PublishOptionState(uint32_t(command));
+    }
     return std::pair{state->enabled, state->checked};
 }
 

@@ -171,6 +171,8 @@ void VQStudioApplication::ReplayDocumentStep(bool undo) {
 
 void VQStudioApplication::CloseDocument() {
     if (!m_document || !m_document->IsOpen() || !m_document->CanClose()) return;
+    // The preview shows the document's pages: it goes with it.
+    m_printPreview.reset();
     DetachStage();
     if (m_sharing) m_sharing->OnDocumentClosed();
     m_document->Close();
@@ -277,17 +279,68 @@ bool VQStudioApplication::ChooseSavePath(std::string& path) {
 }
 
 void VQStudioApplication::OpenPrintPreview() {
-    const VQPresentation* presentation = m_document && m_document->IsOpen() ? m_document->GetPresentation() : nullptr;
-    if (!presentation) return;
-    m_printPreview.reset();
-    m_printPreview = VQStartPrintPreview(m_frame.get(), *presentation, VQToolkitPaper::a4, false);
-    if (!m_printPreview) {
+    VQStudioStagePane* pane = m_document && m_document->IsOpen() ? GetStagePane() : nullptr;
+    if (!pane) return;
+    std::vector<VQToolkitPrintPage> pages = pane->MakePrintPages(VQToolkitPaper::a4, false);
+    if (pages.empty()) {
+        ShowMessage("The presentation has no scenes to print.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
+        return;
+    }
+    // The new preview opens before the old one goes, so that the ribbon stays in its mode.
+    std::unique_ptr<VQAppPrintPreviewView> preview =
+        VQAppPrintPreviewView::Start(*this, m_frame.get(), std::move(pages), VQToolkitPaper::a4, false);
+    if (!preview) {
         ShowMessage("The print preview could not be prepared.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
         return;
     }
+    m_printPreview = std::move(preview);
+    // Over the frame's view below the ribbon, which carries its buttons.
+    const VQRect client = m_view.GetClientRect();
+    int32_t viewX = 0, viewY = 0;
+    m_frame->GetViewScreenPosition(viewX, viewY);
+    m_printPreview->Place(viewX + client.left, viewY + client.top, client.right - client.left,
+                          client.bottom - client.top);
     m_printPreview->SetOnChange([this] {
-        if (!m_closing) WriteTestState();
+        if (m_closing) return;
+        // A preview the user closed goes once its window has gone.
+        if (m_printPreview && !m_printPreview->IsOpen()) VQToolkitCallAfter([this] { ClosePrintPreview(); });
+        // The page keys change what the ribbon's buttons can do.
+        if (m_ribbon) m_ribbon->WakeCaption();
+        WriteTestState();
     });
+    WriteTestState();
+}
+
+void VQStudioApplication::ClosePrintPreview() {
+    if (m_printPreview && !m_printPreview->IsOpen()) m_printPreview.reset();
+}
+
+void VQStudioApplication::BindPrintPreviewCommands() {
+    for (const uint32_t command :
+         {VQPrintPreviewCommands::kNextPage, VQPrintPreviewCommands::kPreviousPage, VQPrintPreviewCommands::kPages,
+          VQPrintPreviewCommands::kZoomIn, VQPrintPreviewCommands::kZoomOut})
+        m_dispatcher.Bind(command, [this](uint32_t id) {
+            if (m_printPreview) m_printPreview->RunCommand(id);
+        });
+    m_dispatcher.Bind(VQPrintPreviewCommands::kClose, [this](uint32_t) { m_printPreview.reset(); });
+    // Printing closes the preview first, then prints as File > Print does.
+    m_dispatcher.Bind(VQPrintPreviewCommands::kPrint, [this](uint32_t) {
+        m_printPreview.reset();
+        m_frame->PostCommand(VQFileCommands::kPrint);
+    });
+}
+
+std::optional<std::pair<bool, bool>> VQStudioApplication::PrintPreviewState(uint32_t command) const {
+    if (command < VQPrintPreviewCommands::kClose || command > VQPrintPreviewCommands::kZoomOut) return std::nullopt;
+    if (!m_printPreview || !m_printPreview->IsOpen()) return std::pair{false, false};
+    return std::pair{m_printPreview->GetState().IsEnabled(command), false};
+}
+
+void VQStudioApplication::SetPrintPreviewMode(bool on) {
+    if (!m_ribbon || m_closing) return;
+    m_ribbon->GetRibbon().SetPrintPreviewMode(on);
+    m_ribbon->EnableCaptionButtons(!on);
+    m_ribbon->Relayout();
     WriteTestState();
 }
 

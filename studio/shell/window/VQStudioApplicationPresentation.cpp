@@ -1,7 +1,7 @@
 // The presentation's settings and printout from the Studio's frame: the Display Aspect
 // combo of the Settings tab follows the stage's presentation and changes its aspect;
 // File > Print has the stage print the scene previews in its print layout, which the
-// toolkit's printing writes to a PostScript file the user names.
+// toolkit's printing writes to a PDF or PostScript file the user names.
 #include <ostream>
 
 #include "platform/files/VQUserFolders.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kPrintFilter = "PostScript Files (*.ps)|*.ps";
+constexpr const char* kPrintFilter = "PDF Files (*.pdf)|*.pdf|PostScript Files (*.ps)|*.ps";
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void VQStudioApplication::PrintScenesToFile() {
     }
     std::string path = m_document->GetTitle();
     if (path.size() > 5 && path.compare(path.size() - 5, 5, ".vqcs") == 0) path.resize(path.size() - 5);
-    path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Presentation") : path) + ".ps";
+    path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Presentation") : path) + ".pdf";
     if (!VQToolkitChooseSaveFile(m_frame.get(), "Print to File", kPrintFilter, path)) return;
     std::string error;
     if (!VQToolkitPrintToFile(path, VQToolkitPaper::a4, false, pages, error))

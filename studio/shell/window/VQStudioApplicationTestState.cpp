@@ -18,6 +18,16 @@ const char* FrameName(VQWorkspaceFrame frame) {
 
 }  // namespace
 
+// The preview's pages ("shown-first count"), then its open previews, one or two pages and
+// zoom step, and whether the ribbon is in its print-preview mode; zeros without a preview.
+std::string VQStudioApplication::PrintPreviewStateLine() const {
+    const VQPrintPreviewState state =
+        m_printPreview && m_printPreview->IsOpen() ? m_printPreview->GetState() : VQPrintPreviewState{0, 0};
+    return std::to_string(state.current) + " " + std::to_string(state.count) + "\nprint-preview-mode " +
+           std::to_string(VQPrintPreviewCount::Get()) + " " + (state.twoPages ? "2" : "1") + " " +
+           std::to_string(state.zoom) + " " + (m_ribbon && m_ribbon->GetRibbon().IsPrintPreviewMode() ? "1" : "0");
+}
+
 void VQStudioApplication::WriteTestState() const {
     if (!m_probe.WritesState()) return;
     const VQRect status = m_view.GetStatusRect();
@@ -45,11 +55,7 @@ void VQStudioApplication::WriteTestState() const {
         << "commands " << m_commandCount << "\n"
         << "recent " << m_startPage.GetEntries().size() << "\n"
         << "preview " << (m_preview ? m_preview->GetPlayingEntry() : -1) << "\n"
-        << "print-preview "
-        << (m_printPreview && m_printPreview->IsOpen() ? std::to_string(m_printPreview->GetCurrentPage()) + " " +
-                                                             std::to_string(m_printPreview->GetPageCount())
-                                                       : std::string("0 0"))
-        << "\n";
+        << "print-preview " << PrintPreviewStateLine() << "\n";
     // Each start-page entry: its place on the page, whether it opens, and its path.
     const VQStartPageLayout page(m_view.GetClientRect().right - m_view.GetClientRect().left,
                                  m_view.GetClientRect().bottom - m_view.GetClientRect().top,

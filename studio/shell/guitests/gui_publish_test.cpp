@@ -34,6 +34,7 @@
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/commands/VQCommandIds.h"
+#include "studio/shell/guitests/gui_ribbon_click.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -196,40 +197,9 @@ protected:
         for (int number = 0; in >> number;) numbers.push_back(number);
         return numbers;
     }
-    // Clicks the middle of a button of the ribbon's active category (its command id) until
-    // the program has run its command. The band tells each click it received and the
-    // command that click posted: a click while the band still moved posted none and is
-    // given again; a click that posted the command is never given twice (the second one
-    // would land on whatever the command put in that place).
     bool ClickRibbon(uint32_t command) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            std::vector<int> band, element, releases;
-            if (!gui_test::WaitUntil(
-                    [&] {
-                        band = Numbers("band");
-                        element = Numbers("ribbon-element-" + std::to_string(command));
-                        releases = Numbers("band-releases");
-                        return band.size() == 4 && element.size() == 4 && releases.size() == 2;
-                    },
-                    kWait))
-                return false;
-            const int before = releases[0];
-            std::string output;
-            if (!display->Run({"xdotool", "mousemove", std::to_string(band[0] + element[0] + element[2] / 2),
-                               std::to_string(band[1] + element[1] + element[3] / 2), "sleep", "0.3", "click", "1"},
-                              output))
-                return false;
-            if (!gui_test::WaitUntil(
-                    [&] {
-                        releases = Numbers("band-releases");
-                        return releases.size() == 2 && releases[0] > before;
-                    },
-                    kWait))
-                return false;
-            if (releases[1] != int(command)) continue;
-            return gui_test::WaitUntil([&] { return State()["command"] == std::to_string(command); }, kWait);
-        }
-        return false;
+        return gui_ribbon_click::ClickRibbon(
+            *display, [this] { return State(); }, command, kWait);
     }
     // Once the presentation is on its stage, the frame the whole screen wide (the Publish
     // panel shows its buttons rather than a collapsed panel) and the View menu's Publish

@@ -22,28 +22,40 @@ inline std::vector<int> Numbers(const std::map<std::string, std::string>& state,
 }
 
 // Clicks the middle of a button of the ribbon's active category (its command id) until
-// the program has run its command (a click while the band still moves can miss).
+// the program has run its command. The band tells each click it received and the command
+// that click posted ("band-releases COUNT COMMAND"): a click while the band still moved
+// posted none and is given again; a click that posted the command is never given twice
+// (the second one would land on whatever the command put in that place).
 inline bool ClickRibbon(const gui_test::Display& display,
                         const std::function<std::map<std::string, std::string>()>& readState, uint32_t command,
                         int waitMs) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::vector<int> band, element;
+        std::vector<int> band, element, releases;
         if (!gui_test::WaitUntil(
                 [&] {
                     const std::map<std::string, std::string> state = readState();
                     band = Numbers(state, "band");
                     element = Numbers(state, "ribbon-element-" + std::to_string(command));
-                    return band.size() == 4 && element.size() == 4;
+                    releases = Numbers(state, "band-releases");
+                    return band.size() == 4 && element.size() == 4 && releases.size() == 2;
                 },
                 waitMs))
             return false;
+        const int before = releases[0];
         std::string output;
         if (!display.Run({"xdotool", "mousemove", std::to_string(band[0] + element[0] + element[2] / 2),
                           std::to_string(band[1] + element[1] + element[3] / 2), "sleep", "0.3", "click", "1"},
                          output))
             return false;
-        if (gui_test::WaitUntil([&] { return readState()["command"] == std::to_string(command); }, waitMs / 6))
-            return true;
+        if (!gui_test::WaitUntil(
+                [&] {
+                    releases = Numbers(readState(), "band-releases");
+                    return releases.size() == 2 && releases[0] > before;
+                },
+                waitMs))
+            return false;
+        if (releases[1] != int(command)) continue;
+        return gui_test::WaitUntil([&] { return readState()["command"] == std::to_string(command); }, waitMs);
     }
     return false;
 }

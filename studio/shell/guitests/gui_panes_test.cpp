@@ -151,12 +151,14 @@ protected:
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
         })) << StateText();
     }
-    // Whether the screen shows a dark pixel (a glyph) within x y width height.
-    bool WaitForDarkPixel(const std::vector<int>& rect) {
+    // Whether the screen shows a dark pixel (a glyph) within the x y width height the
+    // state line says: read again for each picture, as the place may still move.
+    bool WaitForDarkPixel(const std::string& key) {
         return gui_test::WaitUntil(
             [&] {
                 gui_test::Picture shot;
                 std::string error;
+                const std::vector<int> rect = Numbers(State()[key]);
                 if (rect.size() < 4 || !display->Screenshot(shot, error)) return false;
                 for (int y = rect[1]; y < rect[1] + rect[3] && y < shot.height; ++y)
                     for (int x = rect[0]; x < rect[0] + rect[2] && x < shot.width; ++x) {
@@ -286,9 +288,7 @@ TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
     EXPECT_NE(State()["stage-scene"], sceneBefore);
 }
 
-// Off until it holds under load: on a busy machine the widened strip's Stop Timing button
-// was never seen drawn where the bar's state line put it (cause not found yet).
-TEST_F(GuiPanesTest, DISABLED_APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) {
+TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) {
     auto studio = Start();
     ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
     WaitForPanes();
@@ -297,9 +297,17 @@ TEST_F(GuiPanesTest, DISABLED_APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIs
     const std::vector<int> pane = Numbers(State()["pane-currentAct"]), place = Numbers(State()["place"]);
     const int sashY = place.at(1) + pane.at(2) + pane.at(4) / 2;
     const int sashX = place.at(0) + pane.at(1) + pane.at(3) + 2;
+    ASSERT_TRUE(WaitForState("scenes-item-1", [](const std::string& v) { return Numbers(v).size() >= 4; }));
+    const int narrowItem = Numbers(State()["scenes-item-1"]).at(2);
     Drag({sashX, sashY}, {sashX + 120, sashY});
     ASSERT_TRUE(WaitForState("pane-currentAct", [](const std::string& v) { return Numbers(v).at(3) >= 200; }))
         << StateText();
+    // The frame's line of the pane comes before the strip has laid its scenes out at the
+    // new width: the bars' places hold once the scenes have widened.
+    ASSERT_TRUE(WaitForState("scenes-item-1", [&](const std::string& v) {
+        const std::vector<int> item = Numbers(v);
+        return item.size() >= 4 && item[2] > narrowItem;
+    })) << StateText();
     // The second thumbnail's toolbar: its Pause Timing button, enabled and within the
     // thumbnail.
     const std::string pauseButton = "scenes-button-1-33305";
@@ -310,7 +318,7 @@ TEST_F(GuiPanesTest, DISABLED_APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIs
     const size_t start = UndoCount();
     // The resized pane is on the screen once the Stop Timing button (a black square) is
     // drawn where the bar says.
-    ASSERT_TRUE(WaitForDarkPixel(Numbers(State()["scenes-button-1-33304"]))) << StateText();
+    ASSERT_TRUE(WaitForDarkPixel("scenes-button-1-33304")) << StateText();
     Click(Middle(State()[pauseButton]));
     EXPECT_EQ(WaitForUndoCount(start + 1), "Set Presentation Point Auto Play to Pause");
     ASSERT_TRUE(WaitForState("scenes-delay-1", "1000")) << StateText();

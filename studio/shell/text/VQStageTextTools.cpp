@@ -167,6 +167,8 @@ void VQStageTextTools::WriteState(std::ostream& out) const {
         << "stage-text " << text << "\n"
         << "stage-text-bold " << (m_text.IsBoldOn() ? 1 : 0) << "\n"
         << "stage-text-underline " << (m_text.IsUnderlineOn() ? 1 : 0) << "\n";
+    // The characters selected, first and past the last (the same while only the caret shows).
+    if (field) out << "stage-text-selection " << field->GetSelectionBegin() << " " << field->GetSelectionEnd() << "\n";
 }
 
 void VQStageTextTools::AfterCommand(bool ran) {

@@ -392,6 +392,58 @@ TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnAc
     EXPECT_EQ(State()["acts-name"], "Opening");
 }
 
+// A tile dragged onto another tile: the drag carries the act, nothing in the act windows
+// takes it (only the stage does), so the acts, their order, the scene and the undo
+// history stay as they were.
+TEST_F(GuiPanesTest, AnActTileDraggedOntoAnotherTileChangesNothing) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    WaitForPanes();
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
+    ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
+    // The current act's tile is scrolled into the middle of the list: it shows whole
+    // below the edit, and above it the list shows the end of the tile before.
+    const int selected = std::atoi(State()["acts-selected"].c_str());
+    ASSERT_GE(selected, 1) << StateText();
+    const std::string tileKey = "acts-tile-" + std::to_string(selected);
+    ASSERT_TRUE(WaitForState(tileKey, [&](const std::string& v) {
+        auto state = State();
+        const std::vector<int> tile = Numbers(v), pane = Numbers(state["pane-acts"]),
+                               edit = Numbers(state["acts-edit"]), place = Numbers(state["place"]);
+        return tile.size() >= 4 && pane.size() == 5 && edit.size() == 4 && place.size() >= 2 &&
+               tile[1] >= edit[1] + edit[3] + 6 && tile[1] + tile[3] <= place[1] + pane[2] + pane[4];
+    })) << StateText();
+    const std::vector<std::string> names{NameOf(State()["acts-tile-0"]), NameOf(State()["acts-tile-1"]),
+                                         NameOf(State()["acts-tile-2"])};
+    const size_t start = UndoCount();
+    const std::string scene = State()["stage-scene"];
+    ASSERT_EQ(State()["acts-drags"], "0 0 0");
+
+    // The press and a move past the threshold start the drag; the pointer goes on to the
+    // tile before only once it runs (a release before would end no drag).
+    const std::vector<int> edit = Numbers(State()["acts-edit"]);
+    const std::vector<int> before = Numbers(State()["acts-tile-" + std::to_string(selected - 1)]);
+    const std::pair<int, int> from = Middle(State()[tileKey]);
+    const std::pair<int, int> to{from.first, (edit[1] + edit[3] + Numbers(State()[tileKey])[1]) / 2};
+    ASSERT_LT(to.second, before.at(1) + before.at(3)) << StateText();
+    Xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        Xdotool({"mousemove", std::to_string(from.first + 3 * step), std::to_string(from.second), "sleep", "0.05"});
+    ASSERT_TRUE(WaitForState("acts-drags", "1 1 0")) << StateText() << studio->Log();
+    for (int step = 1; step <= 8; ++step)
+        Xdotool({"mousemove", std::to_string(from.first + (to.first - from.first) * step / 8),
+                 std::to_string(from.second + (to.second - from.second) * step / 8), "sleep", "0.05"});
+    Xdotool({"sleep", "0.3", "mouseup", "1"});
+    ASSERT_TRUE(WaitForState("acts-drags", "1 0 0")) << StateText() << studio->Log();
+
+    EXPECT_EQ(State()["acts-count"], "3");
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(NameOf(State()["acts-tile-" + std::to_string(i)]), names[i]);
+    EXPECT_EQ(UndoCount(), start);
+    EXPECT_EQ(State()["stage-scene"], scene);
+}
+
 #ifdef VQ_XDNDDROP_PATH
 TEST_F(GuiPanesTest, APictureDroppedOnTheAuthorsMediaIsImportedAndDraggedOntoAnotherTabMovesAsOneStep) {
     auto studio = Start();

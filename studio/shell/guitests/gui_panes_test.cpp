@@ -428,6 +428,14 @@ TEST_F(GuiPanesTest, AnActTileDraggedOntoAnotherTileChangesNothing) {
     const std::pair<int, int> from = Middle(State()[tileKey]);
     const std::pair<int, int> to{from.first, (edit[1] + edit[3] + Numbers(State()[tileKey])[1]) / 2};
     ASSERT_LT(to.second, before.at(1) + before.at(3)) << StateText();
+    // The View menu's grab may still take the first click as it closes: the tile before
+    // is clicked until it is selected, so that the press below reaches the list.
+    const std::string earlier = std::to_string(selected - 1);
+    for (int click = 0; click < 3 && State()["acts-selected"] != earlier; ++click) {
+        Click(to);
+        gui_test::WaitUntil([&] { return State()["acts-selected"] == earlier; }, kWait / 6);
+    }
+    ASSERT_EQ(State()["acts-selected"], earlier) << StateText();
     Xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"});
     for (int step = 1; step <= 4; ++step)
         Xdotool({"mousemove", std::to_string(from.first + 3 * step), std::to_string(from.second), "sleep", "0.05"});

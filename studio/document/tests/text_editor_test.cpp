@@ -266,6 +266,26 @@ TEST_F(TextStage, ACommittedTextIsNotSelectedWholeAgain) {
     EXPECT_EQ(field->GetSelectionBegin(), field->GetSelectionEnd());
 }
 
+// The release was not taken as a move: where a busy program's last move was merged
+// away, the selection of a drag stopped short of where the button came up.
+TEST_F(TextStage, ADragSelectsUpToWhereTheButtonComesUp) {
+    StartEditing();
+    Type("Hello");
+    text->FinishTextEditing(true, VQPoint(2, 2));
+    StartEditing();
+    VQRenderActionTextField* field = text->GetEditedField();
+    ASSERT_NE(field, nullptr);
+    field->EnsureBounds();
+    const VQRect r = field->GetGlobalRect();
+    const VQPoint right = Renderer()->StageToView(VQPoint(r.right - 60, (r.top + r.bottom) / 2));
+    const VQPoint left = Renderer()->StageToView(VQPoint(r.left + 60, (r.top + r.bottom) / 2));
+    stage->OnLButtonDown(VQStageEditor::kKeyLeftButton, right);
+    stage->OnMouseMove(VQStageEditor::kKeyLeftButton, CentreOf(field));
+    stage->OnLButtonUp(0, left);
+    EXPECT_EQ(field->GetSelectionBegin(), 0);
+    EXPECT_EQ(field->GetSelectionEnd(), 5);
+}
+
 TEST_F(TextStage, GrowAndShrinkRunByRun) {
     StartEditing();
     Type("abcd");

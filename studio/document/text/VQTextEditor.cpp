@@ -337,7 +337,12 @@ bool VQTextEditor::OnLButtonUp(uint32_t keyFlags, VQPoint point) {
         return true;
     }
     VQPresentationRenderer* renderer = m_stage.GetRenderer();
-    if (renderer && m_pointerDown) renderer->OnMouse(point, 5, false, false, nullptr);
+    if (renderer && m_pointerDown) {
+        // The selection reaches where the button comes up, even where no move was
+        // reported there (a busy program's pointer moves can be merged into fewer).
+        renderer->OnMouse(point, 3, true, false, nullptr);
+        renderer->OnMouse(point, 5, false, false, nullptr);
+    }
     m_pointerDown = false;
     RefreshTextFormat();
     if (HasTextSelection()) m_host.OpenMiniToolbar(VQPoint(point.x - 150, point.y - 10));

@@ -151,12 +151,14 @@ protected:
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
         })) << StateText();
     }
-    // Whether the screen shows a dark pixel (a glyph) within x y width height.
-    bool WaitForDarkPixel(const std::vector<int>& rect) {
+    // Whether the screen shows a dark pixel (a glyph) within the x y width height the
+    // state line says: read again for each picture, as the place may still move.
+    bool WaitForDarkPixel(const std::string& key) {
         return gui_test::WaitUntil(
             [&] {
                 gui_test::Picture shot;
                 std::string error;
+                const std::vector<int> rect = Numbers(State()[key]);
                 if (rect.size() < 4 || !display->Screenshot(shot, error)) return false;
                 for (int y = rect[1]; y < rect[1] + rect[3] && y < shot.height; ++y)
                     for (int x = rect[0]; x < rect[0] + rect[2] && x < shot.width; ++x) {
@@ -286,9 +288,7 @@ TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
     EXPECT_NE(State()["stage-scene"], sceneBefore);
 }
 
-// Off until it holds under load: on a busy machine the widened strip's Stop Timing button
-// was never seen drawn where the bar's state line put it (cause not found yet).
-TEST_F(GuiPanesTest, DISABLED_APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) {
+TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) {
     auto studio = Start();
     ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
     WaitForPanes();
@@ -297,9 +297,17 @@ TEST_F(GuiPanesTest, DISABLED_APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIs
     const std::vector<int> pane = Numbers(State()["pane-currentAct"]), place = Numbers(State()["place"]);
     const int sashY = place.at(1) + pane.at(2) + pane.at(4) / 2;
     const int sashX = place.at(0) + pane.at(1) + pane.at(3) + 2;
+    ASSERT_TRUE(WaitForState("scenes-item-1", [](const std::string& v) { return Numbers(v).size() >= 4; }));
+    const int narrowItem = Numbers(State()["scenes-item-1"]).at(2);
     Drag({sashX, sashY}, {sashX + 120, sashY});
     ASSERT_TRUE(WaitForState("pane-currentAct", [](const std::string& v) { return Numbers(v).at(3) >= 200; }))
         << StateText();
+    // The frame's line of the pane comes before the strip has laid its scenes out at the
+    // new width: the bars' places hold once the scenes have widened.
+    ASSERT_TRUE(WaitForState("scenes-item-1", [&](const std::string& v) {
+        const std::vector<int> item = Numbers(v);
+        return item.size() >= 4 && item[2] > narrowItem;
+    })) << StateText();
     // The second thumbnail's toolbar: its Pause Timing button, enabled and within the
     // thumbnail.
     const std::string pauseButton = "scenes-button-1-33305";
@@ -310,7 +318,7 @@ TEST_F(GuiPanesTest, DISABLED_APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIs
     const size_t start = UndoCount();
     // The resized pane is on the screen once the Stop Timing button (a black square) is
     // drawn where the bar says.
-    ASSERT_TRUE(WaitForDarkPixel(Numbers(State()["scenes-button-1-33304"]))) << StateText();
+    ASSERT_TRUE(WaitForDarkPixel("scenes-button-1-33304")) << StateText();
     Click(Middle(State()[pauseButton]));
     EXPECT_EQ(WaitForUndoCount(start + 1), "Set Presentation Point Auto Play to Pause");
     ASSERT_TRUE(WaitForState("scenes-delay-1", "1000")) << StateText();
@@ -387,6 +395,66 @@ TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnAc
     ASSERT_TRUE(display->Key(inUse, "Return"));
     EXPECT_EQ(State()["acts-count"], "3");
     EXPECT_EQ(State()["acts-name"], "Opening");
+}
+
+// A tile dragged onto another tile: the drag carries the act, nothing in the act windows
+// takes it (only the stage does), so the acts, their order, the scene and the undo
+// history stay as they were.
+TEST_F(GuiPanesTest, AnActTileDraggedOntoAnotherTileChangesNothing) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    WaitForPanes();
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
+    ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
+    // The current act's tile is scrolled into the middle of the list: it shows whole
+    // below the edit, and above it the list shows the end of the tile before.
+    const int selected = std::atoi(State()["acts-selected"].c_str());
+    ASSERT_GE(selected, 1) << StateText();
+    const std::string tileKey = "acts-tile-" + std::to_string(selected);
+    ASSERT_TRUE(WaitForState(tileKey, [&](const std::string& v) {
+        auto state = State();
+        const std::vector<int> tile = Numbers(v), pane = Numbers(state["pane-acts"]),
+                               edit = Numbers(state["acts-edit"]), place = Numbers(state["place"]);
+        return tile.size() >= 4 && pane.size() == 5 && edit.size() == 4 && place.size() >= 2 &&
+               tile[1] >= edit[1] + edit[3] + 6 && tile[1] + tile[3] <= place[1] + pane[2] + pane[4];
+    })) << StateText();
+    const std::vector<std::string> names{NameOf(State()["acts-tile-0"]), NameOf(State()["acts-tile-1"]),
+                                         NameOf(State()["acts-tile-2"])};
+    const size_t start = UndoCount();
+    const std::string scene = State()["stage-scene"];
+    ASSERT_EQ(State()["acts-drags"], "0 0 0");
+
+    // The press and a move past the threshold start the drag; the pointer goes on to the
+    // tile before only once it runs (a release before would end no drag).
+    const std::vector<int> edit = Numbers(State()["acts-edit"]);
+    const std::vector<int> before = Numbers(State()["acts-tile-" + std::to_string(selected - 1)]);
+    const std::pair<int, int> from = Middle(State()[tileKey]);
+    const std::pair<int, int> to{from.first, (edit[1] + edit[3] + Numbers(State()[tileKey])[1]) / 2};
+    ASSERT_LT(to.second, before.at(1) + before.at(3)) << StateText();
+    // The View menu's grab may still take the first click as it closes: the tile before
+    // is clicked until it is selected, so that the press below reaches the list.
+    const std::string earlier = std::to_string(selected - 1);
+    for (int click = 0; click < 3 && State()["acts-selected"] != earlier; ++click) {
+        Click(to);
+        gui_test::WaitUntil([&] { return State()["acts-selected"] == earlier; }, kWait / 6);
+    }
+    ASSERT_EQ(State()["acts-selected"], earlier) << StateText();
+    Xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        Xdotool({"mousemove", std::to_string(from.first + 3 * step), std::to_string(from.second), "sleep", "0.05"});
+    ASSERT_TRUE(WaitForState("acts-drags", "1 1 0")) << StateText() << studio->Log();
+    for (int step = 1; step <= 8; ++step)
+        Xdotool({"mousemove", std::to_string(from.first + (to.first - from.first) * step / 8),
+                 std::to_string(from.second + (to.second - from.second) * step / 8), "sleep", "0.05"});
+    Xdotool({"sleep", "0.3", "mouseup", "1"});
+    ASSERT_TRUE(WaitForState("acts-drags", "1 0 0")) << StateText() << studio->Log();
+
+    EXPECT_EQ(State()["acts-count"], "3");
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(NameOf(State()["acts-tile-" + std::to_string(i)]), names[i]);
+    EXPECT_EQ(UndoCount(), start);
+    EXPECT_EQ(State()["stage-scene"], scene);
 }
 
 #ifdef VQ_XDNDDROP_PATH

@@ -392,9 +392,7 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
     Quit();
 }
 
-// Off until it holds under load: on a busy machine the field on screen stayed 825 of
-// 22,055 pixels off the headless picture after the commit (cause not found yet).
-TEST_F(GuiStageTextTest, DISABLED_TheMiniToolbarOfADraggedSelectionMakesItBold) {
+TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     // A family with a bold face installed (the design's has none).
     SetFieldText("Hello");
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -409,6 +407,7 @@ TEST_F(GuiStageTextTest, DISABLED_TheMiniToolbarOfADraggedSelectionMakesItBold) 
     // A drag across the line selects it; the mini toolbar comes up over it.
     Drag({fieldOnScreen.right - 3, field.second}, {fieldOnScreen.left + 3, field.second});
     ASSERT_TRUE(WaitForState("mini-toolbar", "1")) << studio->Log();
+    EXPECT_EQ(State()["stage-text-selection"], "0 5");
     Click(Place("mini-tool-" + std::to_string(VQTextCommands::kBold)));
     EXPECT_TRUE(WaitForState("stage-text-bold", "1")) << State()["stage-text-bold"];
     EXPECT_EQ(State()["stage-text"], "Hello");

@@ -160,10 +160,15 @@ void VQAppActWindows::DragAct(int32_t index) {
     {
         const std::unique_ptr<VQDragTokenEntry> entry = VQDragPayloads::OfferSection(act);
         const VQDragToken::Bytes bytes = entry->Bytes();
-        m_control->StartDrag(std::string(VQDragPayloads::kSectionFormat),
-                             std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        ++m_drags;
+        m_dragging = true;
+        if (!m_closing) m_host.PaneChanged();
+        m_lastDragTaken = m_control->StartDrag(std::string(VQDragPayloads::kSectionFormat),
+                                               std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        m_dragging = false;
     }
     act->Release();
+    if (!m_closing) m_host.PaneChanged();
 }
 
 void VQAppActWindows::OnWheel(int32_t /*x*/, int32_t /*y*/, int32_t lines) {
@@ -205,6 +210,8 @@ void VQAppActWindows::WriteState(std::ostream& out) const {
     out << "acts-name " << m_window.GetText(kNameId) << "\n";
     out << "acts-edit-focused " << (m_nameFocused ? 1 : 0) << "\n";
     out << "acts-delete-enabled " << (m_window.IsEnabled(kDeleteId) ? 1 : 0) << "\n";
+    // The drags started, whether one runs, whether the last one was taken by its target.
+    out << "acts-drags " << m_drags << " " << (m_dragging ? 1 : 0) << " " << (m_lastDragTaken ? 1 : 0) << "\n";
     int32_t left = 0, top = 0;
     if (m_control) m_control->GetScreenPosition(left, top);
     // The edit's and the button's places on the screen (the control's window is the pane's).

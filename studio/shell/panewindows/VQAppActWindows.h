@@ -69,4 +69,9 @@ private:
     int32_t m_pressedTile = -1;
     int32_t m_pressX = 0, m_pressY = 0;
     bool m_nameFocused = false;  // the name edit has the keyboard focus (a test types only then)
+    // The drags started, whether one runs and whether the last was taken by its target:
+    // for the tests' state, as a drag leaves nothing on the screen.
+    int32_t m_drags = 0;
+    bool m_dragging = false;
+    bool m_lastDragTaken = false;
 };

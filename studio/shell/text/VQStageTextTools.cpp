@@ -109,6 +109,8 @@ void VQStageTextTools::WriteState(std::ostream& out) const {
         for (auto* e = renderer->GetPresentationClip()->GetChildren().GetHead(); e; e = e->next)
             actors += e->instance->FindAncestorWithMember(VQString(u"VQActor"), true, true) == e->instance ? 1 : 0;
     out << "stage-actors " << actors << "\n";
+    // The characters selected, first and past the last (the same while only the caret shows).
+    if (field) out << "stage-text-selection " << field->GetSelectionBegin() << " " << field->GetSelectionEnd() << "\n";
 }
 
 void VQStageTextTools::AfterCommand(bool ran) {

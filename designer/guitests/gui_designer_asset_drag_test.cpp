@@ -30,7 +30,9 @@ protected:
         VQBuiltinMovies::Register();
         std::filesystem::create_directories(folder / "program/Themes");
     }
-    // A new design with an empty actor category "Props" of the author's, saved at path.
+    // A new design with an empty actor category "Extras" of the author's (above
+    // "Miscellaneous", so a drag up to it passes no closed row that would open under it),
+    // saved at path.
     void MakeDesign(const std::string& path) {
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
@@ -39,9 +41,9 @@ protected:
         ASSERT_TRUE(design.OnNewDocument());
         VQThemeAssetListModel list;
         list.SetTheme(design.GetTheme());
-        VQCAsset* props = list.AddCategory(design.GetTheme()->GetFolder(VQCAssetBase::kActorsSlot));
-        ASSERT_NE(props, nullptr);
-        ASSERT_TRUE(list.Rename(props, VQString(u"Props")));
+        VQCAsset* extras = list.AddCategory(design.GetTheme()->GetFolder(VQCAssetBase::kActorsSlot));
+        ASSERT_NE(extras, nullptr);
+        ASSERT_TRUE(list.Rename(extras, VQString(u"Extras")));
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(design.DoSave(&target, true)) << design.GetLastError().ToUtf8();
     }
@@ -76,22 +78,31 @@ protected:
         std::string output;
         return display->Run(argv, output);
     }
-    // Clicks the row the state places at key (with modifier held, when given) until the
-    // selection reads selection: a click that lands while the list still lays itself out
-    // is given again at the row's new place.
+    // Clicks the row the state places at key (with modifier held, when given) and waits
+    // for the selection to read selection; a click that landed while the list still laid
+    // itself out (the row has moved since) is given again at the row's new place.
     bool SelectRow(const std::string& key, const std::string& modifier, const std::string& selection) {
-        return gui_test::WaitUntil(
-            [&] {
-                int x = 0, y = 0;
-                if (!PlaceOf(key, x, y)) return false;
-                std::vector<std::string> click{"mousemove", std::to_string(x), std::to_string(y)};
-                if (!modifier.empty()) click.insert(click.end(), {"keydown", modifier});
-                click.insert(click.end(), {"click", "1"});
-                if (!modifier.empty()) click.insert(click.end(), {"keyup", modifier});
-                if (!Xdotool(click)) return false;
-                return gui_test::WaitUntil([&] { return State()["asset-selection"] == selection; }, 2000);
-            },
-            kWait);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            int x = 0, y = 0;
+            if (!PlaceOf(key, x, y)) return false;
+            std::vector<std::string> click{"mousemove", std::to_string(x), std::to_string(y)};
+            if (!modifier.empty()) click.insert(click.end(), {"keydown", modifier});
+            click.insert(click.end(), {"click", "1"});
+            if (!modifier.empty()) click.insert(click.end(), {"keyup", modifier});
+            if (!Xdotool(click)) return false;
+            const std::string clicked = std::to_string(x) + " " + std::to_string(y);
+            bool moved = false;
+            gui_test::WaitUntil(
+                [&] {
+                    auto state = State();
+                    moved = state[key] != clicked;
+                    return state["asset-selection"] == selection || moved;
+                },
+                kWait);
+            if (State()["asset-selection"] == selection) return true;
+            if (!moved) return false;
+        }
+        return false;
     }
     // A press, moves in small steps (the toolkit starts a drag past its threshold and
     // follows the pointer) and a release over the target.
@@ -138,21 +149,20 @@ TEST_F(GuiDesignerAssetDragTest, ActorsSelectedTogetherMoveToAnotherCategoryInOn
     const int stepsBefore = std::stoi(State()["undo-steps"]);
 
     // Ctrl+click adds the second actor to the first.
-    ASSERT_TRUE(SelectRow("asset-actor-row-PropActor", "", "PropActor"))
-        << gui_test::ReadFileText(folder / "state");
+    ASSERT_TRUE(SelectRow("asset-actor-row-PropActor", "", "PropActor")) << gui_test::ReadFileText(folder / "state");
     ASSERT_TRUE(SelectRow("asset-actor-row-TracedActor", "ctrl", "PropActor TracedActor"))
         << gui_test::ReadFileText(folder / "state");
 
-    // Both dragged by the first one (the last click was on the other) onto the category
-    // "Props".
+    // Both dragged by the first one (the last click was on the other) up onto the
+    // category "Extras".
     int fromX = 0, fromY = 0, toX = 0, toY = 0;
     ASSERT_TRUE(PlaceOf("asset-actor-row-PropActor", fromX, fromY));
-    ASSERT_TRUE(PlaceOf("asset-row-Props", toX, toY)) << gui_test::ReadFileText(folder / "state");
+    ASSERT_TRUE(PlaceOf("asset-row-Extras", toX, toY)) << gui_test::ReadFileText(folder / "state");
     ASSERT_TRUE(Drag(fromX, fromY, toX, toY));
-    EXPECT_TRUE(WaitForState("asset-actor-TracedActor", "Props"))
+    EXPECT_TRUE(WaitForState("asset-actor-TracedActor", "Extras"))
         << gui_test::ReadFileText(folder / "state") << designer->Log();
-    EXPECT_EQ(State()["asset-actor-PropActor"], "Props");
-    EXPECT_EQ(State()["undo-last"], "Change Category From \"Miscellaneous\" to \"Props\"");
+    EXPECT_EQ(State()["asset-actor-PropActor"], "Extras");
+    EXPECT_EQ(State()["undo-last"], "Change Category From \"Miscellaneous\" to \"Extras\"");
     EXPECT_EQ(std::stoi(State()["undo-steps"]), stepsBefore + 1);
 
     // Undo (the ribbon's) puts both back.

@@ -197,6 +197,8 @@ void VQToolkitTreeList::Select(int32_t row) {
 bool VQToolkitTreeList::GetRowScreenRect(int32_t row, VQToolkitRect& rect) const {
     if (row < 0 || size_t(row) >= m_impl->items.size()) return false;
     wxDataViewCtrl* view = m_impl->GetDataView();
+    // Rows have no place before the tree is first shown.
+    if (!gtk_widget_get_realized(view->GtkGetTreeView())) return false;
     wxWindow* rows = view->GetMainWindow();
     // Only the part the author sees: a row scrolled away or a column cut by a narrow pane
     // is not where a click reaches it.

@@ -4,11 +4,16 @@
 //   BM_PublishDesign200       publish that design as a .vqct
 //   BM_OpenAnalysePublish200  both, as the batch pass does for each design
 //   BM_OutputAppend100k       100,000 trace reports appended to one line list
+//   BM_OutputScroll100k       that list scrolled in its text window: to the top, page by
+//                             page to the end, and to the top again; each step paints
+//                             the visible lines as the window does (time per step, and
+//                             the list's heap)
 //   BM_NewDesign              a new design (the support elements read from the program)
 //   BM_PublishForStudio200    Publish for Studio: the design's .vqct into a Themes folder
 //   BM_ProgramStartBatch      the program started and ended without a window (/D2T over an
 //                             empty Themes folder): its start-up without the toolkit
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +30,7 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "designer/document/VQDesignerDoc.h"
 #include "designer/output/VQAppOutputLineList.h"
+#include "designer/output/VQAppTextWindowState.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/core/VQMovieDictionary.h"
 #include "studio/document/theme/VQThemeFile.h"
@@ -126,6 +132,60 @@ void BM_OutputAppend100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_OutputAppend100k)->Unit(benchmark::kMillisecond);
+
+// The heap in use (glibc's count, small blocks and mapped ones).
+double HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// What the window does for each scroll step: the bar's code, then the visible lines'
+// texts and colours fetched for drawing. The bytes fetched, so nothing is optimised away.
+size_t PaintVisible(const VQAppOutputLineList& list, const VQAppTextWindowState& window) {
+    int32_t first = 0, end = 0;
+    window.GetPaintRange(first, end);
+    size_t bytes = 0;
+    for (int32_t line = first; line < end; ++line)
+        bytes += list.GetText(line).ToUtf8().size() + list.GetLine(line).colour;
+    return bytes;
+}
+
+void BM_OutputScroll100k(benchmark::State& state) {
+    const double heapBefore = HeapInUse();
+    VQAppOutputLineList list;
+    for (int i = 0; i < 100000; ++i) list.Append(u"Sequence Action Complete: VQAddActor (PlainTitleActor)\n", 0x80);
+    const double listBytes = HeapInUse() - heapBefore;
+    // "Courier New" 14 pixels high: 8 x 14 per character; a pane of 1,000 x 300 pixels.
+    constexpr int32_t kCharWidth = 8, kLineHeight = 14;
+    VQAppTextWindowState window(kCharWidth, kLineHeight,
+                                [](const VQAppOutputLine& line, int32_t) { return line.length * kCharWidth; });
+    window.Resize(1000, 300);
+    window.Attach(&list);
+    window.Refresh(true);
+    using Bar = VQAppTextWindowState::Bar;
+    using Code = VQAppTextWindowState::ScrollCode;
+    int64_t steps = 0;
+    size_t painted = 0;
+    for (auto _ : state) {
+        window.Scroll(Bar::vertical, Code::thumbTrack, 0);
+        painted += PaintVisible(list, window);
+        ++steps;
+        while (window.Scroll(Bar::vertical, Code::pageForward)) {
+            painted += PaintVisible(list, window);
+            ++steps;
+        }
+        window.Scroll(Bar::vertical, Code::thumbTrack, window.GetScrollBar(Bar::vertical).range);
+        painted += PaintVisible(list, window);
+        ++steps;
+    }
+    benchmark::DoNotOptimize(painted);
+    state.counters["steps"] = double(steps) / double(state.iterations());
+    state.counters["per_step"] =
+        benchmark::Counter(double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["list_heap_MB"] = listBytes / 1e6;
+    state.counters["bytes_per_line"] = listBytes / double(list.GetCount());
+}
+BENCHMARK(BM_OutputScroll100k)->Unit(benchmark::kMillisecond);
 
 void BM_NewDesign(benchmark::State& state) {
     VQDocumentHost host;

@@ -250,4 +250,21 @@ void VQAppThemeAssetToolbar::WriteState(std::ostream& out) const {
         if (row.asset->GetType() == VQAssetType::kDesignElement)
             out << "asset-actor-" << row.asset->GetSymbolName().ToUtf8() << " "
                 << row.asset->GetParent()->GetName().ToUtf8() << "\n";
+    WriteActorRowsAndSelection(out);
+}
+
+void VQAppThemeAssetToolbar::WriteActorRowsAndSelection(std::ostream& out) const {
+    if (!m_tree) return;
+    // The shown actors' rows by symbol name, as the drag test presses them.
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const VQCAsset* asset = m_rows[i].asset;
+        VQToolkitRect rect;
+        if (asset->GetType() == VQAssetType::kDesignElement && m_tree->GetRowScreenRect(int32_t(i), rect))
+            out << "asset-actor-row-" << asset->GetSymbolName().ToUtf8() << " " << rect.x + std::min(rect.width / 2, 40)
+                << " " << rect.y + rect.height / 2 << "\n";
+    }
+    out << "asset-selection";
+    for (const int32_t row : m_tree->GetSelections())
+        if (size_t(row) < m_rows.size()) out << " " << m_rows[size_t(row)].asset->GetSymbolName().ToUtf8();
+    out << "\n";
 }

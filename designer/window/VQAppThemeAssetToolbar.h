@@ -57,6 +57,7 @@ public:
 
 private:
     std::vector<VQToolkitTreeList::MenuItem> MenuOf(int32_t row);
+    void WriteActorRowsAndSelection(std::ostream& out) const;
     std::vector<VQCAsset*> AssetsOf(const std::vector<int32_t>& rows) const;
     void Layout(int32_t width, int32_t height);
     void ShowInPreview(const std::vector<int32_t>& rows);

@@ -6,6 +6,8 @@
 #include <wx/menu.h>
 #include <wx/treelist.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 
 #include "platform/toolkit/VQToolkitDialogAccess_p.h"
@@ -34,8 +36,17 @@ struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
         wxDataViewCtrl* view = GetDataView();
         view->EnableDragSource(wxDF_UNICODETEXT);
         view->EnableDropTarget(wxDF_UNICODETEXT);
+        g_signal_connect(view->GtkGetTreeView(), "button-press-event", G_CALLBACK(&Impl::Pressed), this);
         view->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, [this](wxDataViewEvent& event) {
             dragged = Selections();
+            // The press that starts a drag has left only its own row selected: the rows
+            // selected before it go along, and show selected again.
+            const int32_t pressed = RowOfId(event.GetItem().GetID());
+            if (std::find(selectedAtPress.begin(), selectedAtPress.end(), pressed) != selectedAtPress.end()) {
+                dragged = selectedAtPress;
+                CallAfter([this, rows = dragged] { SelectRows(rows); });
+            }
+            selectedAtPress.clear();
             if (dragged.empty() || !handlers.canDrag || !handlers.canDrag(dragged)) {
                 dragged.clear();
                 wxBell();
@@ -62,6 +73,33 @@ struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
                 if (handlers.dropped) handlers.dropped(rows, target);
             });
         });
+    }
+
+    // The toolkit's tree selects only the pressed row of several selected ones at once,
+    // before a drag can start: the selection as it was is kept for the drag.
+    static gboolean Pressed(GtkWidget* widget, GdkEventButton* press, gpointer data) {
+        // A double press follows its first press, which has kept the selection already.
+        if (press->type != GDK_BUTTON_PRESS) return FALSE;
+        auto* self = static_cast<Impl*>(data);
+        self->selectedAtPress.clear();
+        GtkTreeView* tree = GTK_TREE_VIEW(widget);
+        if (press->button != 1 || (press->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) ||
+            press->window != gtk_tree_view_get_bin_window(tree))
+            return FALSE;
+        GtkTreePath* path = nullptr;
+        if (!gtk_tree_view_get_path_at_pos(tree, int(press->x), int(press->y), &path, nullptr, nullptr, nullptr))
+            return FALSE;
+        GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
+        if (gtk_tree_selection_path_is_selected(selection, path) &&
+            gtk_tree_selection_count_selected_rows(selection) > 1)
+            self->selectedAtPress = self->Selections();
+        gtk_tree_path_free(path);
+        return FALSE;
+    }
+    void SelectRows(const std::vector<int32_t>& rows) {
+        for (const int32_t row : rows)
+            if (row >= 0 && size_t(row) < items.size()) Select(items[size_t(row)]);
+        if (handlers.selected) handlers.selected(Selections());
     }
 
     std::vector<int32_t> Selections() const {
@@ -108,6 +146,7 @@ struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
     Handlers handlers;
     std::vector<wxTreeListItem> items;
     std::vector<int32_t> dragged;
+    std::vector<int32_t> selectedAtPress;
     bool filling = false;
 };
 
@@ -122,6 +161,7 @@ void VQToolkitTreeList::SetRows(const std::vector<Row>& rows) {
     m_impl->Freeze();
     m_impl->DeleteAllItems();
     m_impl->items.clear();
+    m_impl->selectedAtPress.clear();
     for (const Row& row : rows) {
         const wxTreeListItem parent = row.parent >= 0 && size_t(row.parent) < m_impl->items.size()
                                           ? m_impl->items[size_t(row.parent)]
@@ -157,10 +197,16 @@ void VQToolkitTreeList::Select(int32_t row) {
 bool VQToolkitTreeList::GetRowScreenRect(int32_t row, VQToolkitRect& rect) const {
     if (row < 0 || size_t(row) >= m_impl->items.size()) return false;
     wxDataViewCtrl* view = m_impl->GetDataView();
-    const wxRect place = view->GetItemRect(wxDataViewItem(m_impl->items[size_t(row)].GetID()), view->GetColumn(0));
+    // Rows have no place before the tree is first shown.
+    if (!gtk_widget_get_realized(view->GtkGetTreeView())) return false;
+    wxWindow* rows = view->GetMainWindow();
+    // Only the part the author sees: a row scrolled away or a column cut by a narrow pane
+    // is not where a click reaches it.
+    const wxRect place = view->GetItemRect(wxDataViewItem(m_impl->items[size_t(row)].GetID()), view->GetColumn(0))
+                             .Intersect(wxRect(rows->GetClientSize()));
     if (place.IsEmpty()) return false;
     // The item's place is in the view's main window, which starts below the header.
-    const wxPoint origin = view->GetMainWindow()->ClientToScreen(wxPoint(place.x, place.y));
+    const wxPoint origin = rows->ClientToScreen(wxPoint(place.x, place.y));
     rect = {origin.x, origin.y, place.width, place.height};
     return true;
 }

@@ -57,8 +57,8 @@ public:
     std::vector<int32_t> GetSelections() const;
     // Selects only the row and shows it.
     void Select(int32_t row);
-    // A row's place on the screen (x, y, width, height of its first column); false when
-    // it is not shown.
+    // A row's place on the screen (x, y, width, height of its first column, the part in
+    // view); false when it is not shown.
     bool GetRowScreenRect(int32_t row, VQToolkitRect& rect) const;
     std::vector<int32_t> GetColumnWidths() const;
     void SetRect(VQToolkitRect rect);

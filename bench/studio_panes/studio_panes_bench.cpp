@@ -23,6 +23,22 @@ struct QuietHost : VQThumbnailPaletteHost {
     void PostRebuild() override {}
 };
 
+std::u16string PictureName(int i) {
+    const std::string digits = std::to_string(100000 + i);
+    return u"Picture " + std::u16string(digits.begin(), digits.end());
+}
+
+// A picture asset with a 256 x 192 preview, each asset's its own shade.
+void MakePicture(VQCAsset* asset, int i) {
+    asset->SetName(PictureName(i).c_str());
+    asset->SetType(VQAssetType::kImage);
+    asset->SetPreviewSize(130, 98);
+    VQMemoryDIB picture;
+    picture.Create(256, 192, 24);
+    for (int32_t y = 0; y < 192; ++y) std::fill_n(picture.GetRow(y), 256 * 3, uint8_t(i * 7 + y));
+    asset->SetPreviewPicture(std::move(picture));
+}
+
 // A theme folder of count picture assets, each with a 256 x 192 preview drawn.
 struct Category {
     asset_test::ActiveHistory history;
@@ -35,15 +51,7 @@ struct Category {
         for (int i = 0; i < count; ++i) {
             assets.emplace_back();
             VQCAsset* asset = assets.back().get();
-            const std::string digits = std::to_string(100000 + i);
-            const std::u16string name = u"Picture " + std::u16string(digits.begin(), digits.end());
-            asset->SetName(name.c_str());
-            asset->SetType(VQAssetType::kImage);
-            asset->SetPreviewSize(130, 98);
-            VQMemoryDIB picture;
-            picture.Create(256, 192, 24);
-            for (int32_t y = 0; y < 192; ++y) std::fill_n(picture.GetRow(y), 256 * 3, uint8_t(i * 7 + y));
-            asset->SetPreviewPicture(std::move(picture));
+            MakePicture(asset, i);
             folder->AddChild(asset);
         }
     }
@@ -91,6 +99,68 @@ void BM_RebuildAfterOneAssetChanged(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RebuildAfterOneAssetChanged)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A theme of count picture assets in ten categories of the media folder.
+struct GalleryTheme {
+    static constexpr int kCategories = 10;
+    asset_test::ActiveHistory history;
+    Held<VQCAssetTheme> theme;
+    VQCAsset* media = nullptr;
+    std::vector<Held<VQCAsset>> held;
+    explicit GalleryTheme(int count) {
+        theme->Initialize();
+        media = theme->AddFolder(VQAssetType::kFolder, 614);
+        for (int c = 0; c < kCategories; ++c) {
+            held.emplace_back();
+            VQCAsset* category = held.back().get();
+            const std::string digits = std::to_string(c);
+            category->SetName((u"Category " + std::u16string(digits.begin(), digits.end())).c_str());
+            category->SetType(VQAssetType::kFolder);
+            media->AddChild(category);
+            for (int i = c; i < count; i += kCategories) {
+                held.emplace_back();
+                MakePicture(held.back().get(), i);
+                category->AddChild(held.back().get());
+            }
+        }
+    }
+};
+
+// A theme shown in the gallery for the first time, as a user clicking through every tab:
+// the tabs read from the folder (a category without assets gets none) and each tab's page
+// laid out, bound and first drawn, its pictures fitted. A fresh theme each time, made
+// while the clock is stopped, so that no picture is already fitted.
+void BM_ThemeShownTabByTabInTheGallery(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QuietHost host;
+    std::vector<uint8_t> rgb(size_t(kWidth) * 3 * kHeight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<GalleryTheme>(count);
+        state.ResumeTiming();
+        std::vector<VQCAsset*> tabs;
+        VQCAssetList* list = fresh->media->GetChildren();
+        for (VQPosition position = list->GetHeadPosition(); position;) {
+            auto* category = dynamic_cast<VQCAsset*>(list->GetNext(position));
+            const VQCAssetList* children = category ? category->GetChildren() : nullptr;
+            if (children && !children->IsEmpty()) tabs.push_back(category);
+        }
+        VQThumbnailPalette palette(&host);
+        palette.SetScrollBarWidth(16);
+        palette.Resize(kWidth, kHeight);
+        for (VQCAsset* tab : tabs) {
+            palette.SetSource(tab);
+            Paint(palette, rgb);
+        }
+        benchmark::DoNotOptimize(rgb.data());
+        state.PauseTiming();
+        palette.SetSource(nullptr);
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.counters["assets"] = double(count);
+}
+BENCHMARK(BM_ThemeShownTabByTabInTheGallery)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // Scrolling a page of 2,000 down by a screen and drawing it.
 void BM_ScrollAPageAndDraw(benchmark::State& state) {

@@ -114,14 +114,11 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
     ASSERT_NE(window, 0u) << designer->Log();
     ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "1"; })) << designer->Log();
     ASSERT_TRUE(WaitForState("output-shown", [](const std::string& v) { return v == "1"; })) << designer->Log();
-    // The stage's page: Theme > Asset Management, then Theme > Sample Presentation (the
-    // design is in that mode already). The menu's "a" marks "Asset Management" and "Theme
-    // Asset Bar" alike, so Return takes the first.
-    ASSERT_TRUE(display->Key(window, "alt+t a Return"));
-    ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; }))
-        << State()["design-mode"] << " " << State()["command"] << " " << State()["theme-view-page"];
-    ASSERT_TRUE(display->Key(window, "alt+t p"));
-    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    // Regression: a design saved in the sample presentation mode opened on the settings
+    // page; it opens on its mode's page, the stage.
+    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; }))
+        << State()["theme-view-page"] << "\n"
+        << designer->Log();
     // The stage page is laid out once the docking frame has placed its panes.
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
         const std::vector<int> r = StageNumbers(v);
@@ -152,9 +149,21 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
     gui_test::Picture blank = expected;
     std::fill(blank.rgb.begin(), blank.rgb.end(), expected.rgb[0]);
     EXPECT_GT(gui_test::Compare(expected, blank, 2).differingPixels, size_t(s[2]) * size_t(s[3]) / 100);
+
+    // Regression: Ctrl+Z did nothing while the stage page showed. Asset Management, then
+    // Sample Presentation again; Ctrl+Z undoes the second and brings the settings page.
+    ASSERT_TRUE(display->Key(window, "alt+t m"));
+    ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    ASSERT_TRUE(display->Key(window, "alt+t p"));
+    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    EXPECT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "1"; }));
+
     ASSERT_TRUE(display->Key(window, "alt+f x"));
-    // The mode changes made the design modified: "Yes" (the default) saves it.
-    const unsigned long ask = display->WaitForWindow("^Corvantide (Designer|Studio)$", kWait);
+    // The mode changes made the design modified: "Yes" (the default) saves it. Regression:
+    // the question was titled with the Studio's name.
+    const unsigned long ask = display->WaitForWindow("^Corvantide Designer$", kWait);
     ASSERT_NE(ask, 0u) << designer->Log();
     ASSERT_TRUE(display->Key(ask, "Return"));
     EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();

@@ -133,6 +133,7 @@ void VQStudioApplication::ContinueStart() {
     m_frame = std::make_unique<VQToolkitFrame>(
         *this, m_commands, m_addOn ? m_addOn->GetProductName() : std::string("Corvantide Studio"), BuildMenus());
     m_frame->SetPlacement(40, 40, 1000, 700);
+    m_frame->SetShortcuts(DocumentShortcuts());
     // The windows draw their labels with the shared fonts, made from the toolkit's own.
     VQMakeSharedFonts();
     m_frame->AcceptDroppedFiles();
@@ -154,6 +155,10 @@ void VQStudioApplication::ContinueStart() {
                               [this](int32_t index) { SelectMainCategory(index); },
                               [this](int32_t command, int32_t rect[4]) {
                                   return m_ribbon && m_ribbon->GetElementScreenRect(command, rect);
+                              },
+                              m_frame.get(),
+                              [this] {
+                                  if (m_ribbon) m_ribbon->Relayout();
                               }});
 
     // The ribbon (with the font worker its font boxes wait for) is there before the
@@ -181,7 +186,7 @@ void VQStudioApplication::ContinueStart() {
     // Settings a damaged file lost, or that cannot be saved, are said once each.
     m_settings->SetProblemReporter([this](const std::string& report) {
         fprintf(stderr, "%s\n", report.c_str());
-        VQToolkitMessageBox(m_frame && m_frame->Exists() ? m_frame.get() : nullptr, report, kMessageCaption,
+        VQToolkitMessageBox(m_frame && m_frame->Exists() ? m_frame.get() : nullptr, report, MessageCaption(),
                             VQToolkitMessageKind::warning);
     });
     m_workspaces.SetStartupComplete();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -73,6 +75,19 @@ protected:
         return process;
     }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    // Every settings file the program wrote, one after another (a backslash of a key is
+    // written twice).
+    std::string SettingsText() const {
+        std::string text;
+        const std::filesystem::path config = folder / "home/.config";
+        if (!std::filesystem::exists(config)) return text;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(config)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return text;
+    }
     bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
         return gui_test::WaitUntil([&] { return holds(State()[key]); }, kWait);
     }
@@ -167,4 +182,9 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
     ASSERT_NE(ask, 0u) << designer->Log();
     ASSERT_TRUE(display->Key(ask, "Return"));
     EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();
+    // Regression: the Studio's frame also saved its own workspaces' layouts on closing;
+    // the Designer keeps only its own.
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find(R"(Workspace\\Theme\\Authoring)"), std::string::npos);
+    EXPECT_EQ(settings.find(R"(Workspace\\Presentation\\Authoring)"), std::string::npos);
 }

@@ -188,3 +188,66 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
     EXPECT_NE(settings.find(R"(Workspace\\Theme\\Authoring)"), std::string::npos);
     EXPECT_EQ(settings.find(R"(Workspace\\Presentation\\Authoring)"), std::string::npos);
 }
+
+// The Theme category's aspect buttons act on the theme: Add New Aspect's dialog appends
+// one, Delete then removes the default; Ctrl+Z brings it back.
+TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
+    auto designer = Start();
+    const unsigned long window = display->WaitForWindow("^Corvantide Designer .*Harbour", kWait);
+    ASSERT_NE(window, 0u) << designer->Log();
+    ASSERT_TRUE(WaitForState("theme-aspects", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }))
+        << State()["theme-aspects"] << "\n"
+        << designer->Log();
+    const std::string first = State()["theme-aspects"].substr(2);
+    // The whole screen's width, so that the Theme category shows every panel open.
+    // (asked again while the frame is still being laid out and the size does not hold).
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] {
+            const std::string width = State()["ribbon-width"];
+            if (!width.empty() && std::stoi(width) > 1200) return true;
+            std::string output;
+            display->Run({"xdotool", "windowsize", std::to_string(window), "1270", "780"}, output);
+            return false;
+        },
+        kWait))
+        << State()["ribbon-width"];
+    // Asset Management brings the Theme category with its aspect buttons.
+    ASSERT_TRUE(display->Key(window, "alt+t m"));
+    ASSERT_TRUE(WaitForState("active", [](const std::string& v) { return v == "Theme"; })) << State()["active"];
+    ASSERT_TRUE(WaitForState("ribbon-element-33380", [](const std::string& v) { return StageNumbers(v).size() == 2; }))
+        << State()["ribbon-element-33380"] << " / " << State()["ribbon-element-33714"];
+    const auto click = [&](const std::string& place) {
+        const std::vector<int> at = StageNumbers(place);
+        std::string output;
+        return at.size() == 2 && display->Run({"xdotool", "mousemove", std::to_string(at[0]), std::to_string(at[1]),
+                                               "sleep", "0.2", "click", "1"},
+                                              output);
+    };
+    ASSERT_TRUE(click(State()["ribbon-element-33379"]));
+    const unsigned long dialog = display->WaitForWindow("^Edit Aspect Ratio$", 15000);
+    ASSERT_NE(dialog, 0u) << "command " << State()["command"] << " at " << State()["ribbon-element-33379"] << "\n"
+                          << designer->Log();
+    ASSERT_TRUE(display->Key(dialog, "ctrl+a"));
+    ASSERT_TRUE(display->Type(dialog, "Wide"));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    ASSERT_TRUE(WaitForState("theme-aspects", [&](const std::string& v) { return v == "2 " + first; }))
+        << State()["theme-aspects"] << "\n"
+        << designer->Log();
+    EXPECT_EQ(State()["undo-last"], "Add Aspect \"Wide\"");
+
+    // Now Delete is on: the default goes, the first remaining one (the new one) is the default.
+    ASSERT_TRUE(click(State()["ribbon-element-33380"]));
+    ASSERT_TRUE(WaitForState("theme-aspects", [](const std::string& v) { return v == "1 Wide"; }))
+        << State()["theme-aspects"] << "\n"
+        << designer->Log();
+    EXPECT_EQ(State()["undo-last"], "Delete Aspect \"" + first + "\"");
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_TRUE(WaitForState("theme-aspects", [&](const std::string& v) { return v == "2 " + first; }))
+        << State()["theme-aspects"];
+
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    const unsigned long ask = display->WaitForWindow("^Corvantide Designer$", kWait);
+    ASSERT_NE(ask, 0u) << designer->Log();
+    ASSERT_TRUE(display->Key(ask, "Return"));
+    EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();
+}

@@ -118,7 +118,10 @@ void VQDesignerAddOn::BindCommands(VQCommandDispatcher& dispatcher) {
     using namespace VQThemeAspectCommands;
     for (const uint32_t id : {kDefaultAspect, kAddAspect, kEditAspect, kDeleteAspect, kDefaultBackgroundColor})
         dispatcher.Bind(id, [this](uint32_t command) {
-            if (m_themeAspects->Run(command) && m_stateChanged) m_stateChanged();
+            if (!m_themeAspects->Run(command)) return;
+            // The stage takes the presentation's new aspect or colour.
+            if (m_services.documentChanged) m_services.documentChanged();
+            if (m_stateChanged) m_stateChanged();
         });
 }
 
@@ -234,9 +237,11 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     if (m_output) m_output->WriteState(out);
     if (m_assets) m_assets->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
+    m_themeAspects->WriteState(out);
     // The Designer's own ribbon elements where they show, as the window tests click them.
     for (const uint32_t command :
-         {VQDesignerCommands::kPublishForStudio, VQDesignerCommands::kOutputBar, VQEditCommands::kUndo}) {
+         {VQDesignerCommands::kPublishForStudio, VQDesignerCommands::kOutputBar, VQEditCommands::kUndo,
+          VQThemeAspectCommands::kAddAspect, VQThemeAspectCommands::kDeleteAspect}) {
         int32_t rect[4] = {};
         if (m_services.ribbonElementRect && m_services.ribbonElementRect(int32_t(command), rect))
             out << "ribbon-element-" << command << " " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2 << "\n";

@@ -1,10 +1,12 @@
 #include "designer/window/VQDesignerThemeAspects.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "assets/theme/VQCAssetTheme.h"
 #include "designer/document/VQDesignerDoc.h"
+#include "foundation/undo/containers/VQNamedUndoObjectList.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "presentation/section/VQPresentationAspect.h"
 #include "studio/document/stage/VQStageStrings.h"
@@ -126,4 +128,14 @@ void VQDesignerThemeAspects::Refresh() {
         }
     }
     if (relayout && m_services.relayoutRibbon) m_services.relayoutRibbon();
+}
+
+void VQDesignerThemeAspects::WriteState(std::ostream& out) const {
+    const VQCAssetTheme* theme = m_design ? m_design->GetTheme() : nullptr;
+    if (!theme || !theme->GetAspects()) return;
+    out << "theme-aspects " << theme->GetAspects()->GetCount() << " "
+        << (theme->GetDefaultAspect() ? theme->GetDefaultAspect()->GetName().ToUtf8() : std::string()) << "\n";
+    char rgb[8];
+    snprintf(rgb, sizeof rgb, "%06X", unsigned(SwappedRedAndBlue(Commands::ThemeBackgroundColorRef(*m_design))));
+    out << "theme-background " << rgb << "\n";
 }

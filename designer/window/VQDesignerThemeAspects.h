@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <utility>
 
 #include "studio/shell/window/VQStudioAddOn.h"
@@ -28,6 +29,9 @@ public:
     bool Run(uint32_t id);
     // The combo's entries and the colour button follow the theme.
     void Refresh();
+    // "theme-aspects <count> <default's name>" and "theme-background <RRGGBB>" for the
+    // window tests.
+    void WriteState(std::ostream& out) const;
 
 private:
     // The aspect dialog on a name and pixel size; false when cancelled.

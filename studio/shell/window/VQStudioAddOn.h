@@ -34,6 +34,8 @@ struct VQStudioAddOnServices {
     VQToolkitFrame* frame = nullptr;
     // The ribbon's elements changed (a combo's items): it is laid out and drawn again.
     std::function<void()> relayoutRibbon;
+    // A command of the program changed the document: the stage shows it again.
+    std::function<void()> documentChanged;
 };
 
 class VQStudioAddOn {

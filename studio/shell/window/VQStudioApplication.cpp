@@ -33,11 +33,12 @@ VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument, V
       m_store(VQSettingsStore::DefaultFilePath()),
       m_makeDocument(makeDocument),
       m_addOn(addOn) {
-    BindCommands();
+    // The program's own handlers first: a command it takes is not the Studio's.
     if (m_addOn) {
         m_addOn->BindCommands(m_dispatcher);
         m_addOn->SetStateChanged([this] { WriteTestState(); });
     }
+    BindCommands();
 }
 
 // The document goes before the ribbon it keeps categories in (Exit has closed it already
@@ -159,6 +160,9 @@ void VQStudioApplication::ContinueStart() {
                               m_frame.get(),
                               [this] {
                                   if (m_ribbon) m_ribbon->Relayout();
+                              },
+                              [this] {
+                                  if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
                               }});
 
     // The ribbon (with the font worker its font boxes wait for) is there before the

@@ -45,16 +45,6 @@ std::optional<std::pair<bool, bool>> VQDesignerThemeAspects::GetState(uint32_t i
     return std::pair{enabled, false};
 }
 
-bool VQDesignerThemeAspects::EditInDialog(std::string& name, int32_t& width, int32_t& height) const {
-    VQAppDialogEditAspect dialog(m_services.frame);
-    dialog.m_aspect.SetName(VQString::FromUtf8(name).c_str());
-    dialog.m_aspect.SetSizePixels(width, height);
-    if (dialog.DoModal() != 1) return false;
-    name = dialog.m_aspect.GetName().ToUtf8();
-    dialog.m_aspect.GetSizeInPixels(width, height);
-    return true;
-}
-
 bool VQDesignerThemeAspects::Run(uint32_t id) {
     const std::optional<std::pair<bool, bool>> state = GetState(id);
     if (!state || !state->first || !m_design) return false;
@@ -75,7 +65,7 @@ bool VQDesignerThemeAspects::Run(uint32_t id) {
         std::string name = VQStageString(VQStageText::kNewAspectName).ToUtf8();
         int32_t width = 0, height = 0;
         fresh.GetSizeInPixels(width, height);
-        changed = EditInDialog(name, width, height) &&
+        changed = VQAppDialogEditAspect::Edit(m_services.frame, name, width, height) &&
                   Commands::AddAspect(*m_design, VQString::FromUtf8(name), width, height);
         break;
     }
@@ -84,7 +74,7 @@ bool VQDesignerThemeAspects::Run(uint32_t id) {
         std::string name = aspect->GetName().ToUtf8();
         int32_t width = 0, height = 0;
         aspect->GetSizeInPixels(width, height);
-        changed = EditInDialog(name, width, height) &&
+        changed = VQAppDialogEditAspect::Edit(m_services.frame, name, width, height) &&
                   Commands::EditDefaultAspect(*m_design, VQString::FromUtf8(name), width, height);
         break;
     }

@@ -34,9 +34,6 @@ public:
     void WriteState(std::ostream& out) const;
 
 private:
-    // The aspect dialog on a name and pixel size; false when cancelled.
-    bool EditInDialog(std::string& name, int32_t& width, int32_t& height) const;
-
     const VQStudioAddOnServices& m_services;
     VQStudioRibbon* m_ribbon = nullptr;
     VQDesignerDoc* m_design = nullptr;

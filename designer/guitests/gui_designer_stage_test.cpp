@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -73,6 +75,19 @@ protected:
         return process;
     }
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    // Every settings file the program wrote, one after another (a backslash of a key is
+    // written twice).
+    std::string SettingsText() const {
+        std::string text;
+        const std::filesystem::path config = folder / "home/.config";
+        if (!std::filesystem::exists(config)) return text;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(config)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return text;
+    }
     bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
         return gui_test::WaitUntil([&] { return holds(State()[key]); }, kWait);
     }
@@ -114,14 +129,11 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
     ASSERT_NE(window, 0u) << designer->Log();
     ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "1"; })) << designer->Log();
     ASSERT_TRUE(WaitForState("output-shown", [](const std::string& v) { return v == "1"; })) << designer->Log();
-    // The stage's page: Theme > Asset Management, then Theme > Sample Presentation (the
-    // design is in that mode already). The menu's "a" marks "Asset Management" and "Theme
-    // Asset Bar" alike, so Return takes the first.
-    ASSERT_TRUE(display->Key(window, "alt+t a Return"));
-    ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; }))
-        << State()["design-mode"] << " " << State()["command"] << " " << State()["theme-view-page"];
-    ASSERT_TRUE(display->Key(window, "alt+t p"));
-    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    // Regression: a design saved in the sample presentation mode opened on the settings
+    // page; it opens on its mode's page, the stage.
+    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; }))
+        << State()["theme-view-page"] << "\n"
+        << designer->Log();
     // The stage page is laid out once the docking frame has placed its panes.
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
         const std::vector<int> r = StageNumbers(v);
@@ -152,9 +164,89 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
     gui_test::Picture blank = expected;
     std::fill(blank.rgb.begin(), blank.rgb.end(), expected.rgb[0]);
     EXPECT_GT(gui_test::Compare(expected, blank, 2).differingPixels, size_t(s[2]) * size_t(s[3]) / 100);
+
+    // Regression: Ctrl+Z did nothing while the stage page showed. Asset Management, then
+    // Sample Presentation again; Ctrl+Z undoes the second and brings the settings page.
+    ASSERT_TRUE(display->Key(window, "alt+t m"));
+    ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    ASSERT_TRUE(display->Key(window, "alt+t p"));
+    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    EXPECT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "1"; }));
+
     ASSERT_TRUE(display->Key(window, "alt+f x"));
-    // The mode changes made the design modified: "Yes" (the default) saves it.
-    const unsigned long ask = display->WaitForWindow("^Corvantide (Designer|Studio)$", kWait);
+    // The mode changes made the design modified: "Yes" (the default) saves it. Regression:
+    // the question was titled with the Studio's name.
+    const unsigned long ask = display->WaitForWindow("^Corvantide Designer$", kWait);
+    ASSERT_NE(ask, 0u) << designer->Log();
+    ASSERT_TRUE(display->Key(ask, "Return"));
+    EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();
+    // Regression: the Studio's frame also saved its own workspaces' layouts on closing;
+    // the Designer keeps only its own.
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find(R"(Workspace\\Theme\\Authoring)"), std::string::npos);
+    EXPECT_EQ(settings.find(R"(Workspace\\Presentation\\Authoring)"), std::string::npos);
+}
+
+// The Theme category's aspect buttons act on the theme: Add New Aspect's dialog appends
+// one, Delete then removes the default; Ctrl+Z brings it back.
+TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
+    auto designer = Start();
+    const unsigned long window = display->WaitForWindow("^Corvantide Designer .*Harbour", kWait);
+    ASSERT_NE(window, 0u) << designer->Log();
+    ASSERT_TRUE(WaitForState("theme-aspects", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }))
+        << State()["theme-aspects"] << "\n"
+        << designer->Log();
+    const std::string first = State()["theme-aspects"].substr(2);
+    // The whole screen's width, so that the Theme category shows every panel open.
+    // (asked again while the frame is still being laid out and the size does not hold).
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] {
+            const std::string width = State()["ribbon-width"];
+            if (!width.empty() && std::stoi(width) > 1200) return true;
+            std::string output;
+            display->Run({"xdotool", "windowsize", std::to_string(window), "1270", "780"}, output);
+            return false;
+        },
+        kWait))
+        << State()["ribbon-width"];
+    // Asset Management brings the Theme category with its aspect buttons.
+    ASSERT_TRUE(display->Key(window, "alt+t m"));
+    ASSERT_TRUE(WaitForState("active", [](const std::string& v) { return v == "Theme"; })) << State()["active"];
+    ASSERT_TRUE(WaitForState("ribbon-element-33380", [](const std::string& v) { return StageNumbers(v).size() == 2; }))
+        << State()["ribbon-element-33380"] << " / " << State()["ribbon-element-33714"];
+    const auto click = [&](const std::string& place) {
+        const std::vector<int> at = StageNumbers(place);
+        std::string output;
+        return at.size() == 2 && display->Run({"xdotool", "mousemove", std::to_string(at[0]), std::to_string(at[1]),
+                                               "sleep", "0.2", "click", "1"},
+                                              output);
+    };
+    ASSERT_TRUE(click(State()["ribbon-element-33379"]));
+    const unsigned long dialog = display->WaitForWindow("^Edit Aspect Ratio$", 15000);
+    ASSERT_NE(dialog, 0u) << "command " << State()["command"] << " at " << State()["ribbon-element-33379"] << "\n"
+                          << designer->Log();
+    ASSERT_TRUE(display->Key(dialog, "ctrl+a"));
+    ASSERT_TRUE(display->Type(dialog, "Wide"));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    ASSERT_TRUE(WaitForState("theme-aspects", [&](const std::string& v) { return v == "2 " + first; }))
+        << State()["theme-aspects"] << "\n"
+        << designer->Log();
+    EXPECT_EQ(State()["undo-last"], "Add Aspect \"Wide\"");
+
+    // Now Delete is on: the default goes, the first remaining one (the new one) is the default.
+    ASSERT_TRUE(click(State()["ribbon-element-33380"]));
+    ASSERT_TRUE(WaitForState("theme-aspects", [](const std::string& v) { return v == "1 Wide"; }))
+        << State()["theme-aspects"] << "\n"
+        << designer->Log();
+    EXPECT_EQ(State()["undo-last"], "Delete Aspect \"" + first + "\"");
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_TRUE(WaitForState("theme-aspects", [&](const std::string& v) { return v == "2 " + first; }))
+        << State()["theme-aspects"];
+
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    const unsigned long ask = display->WaitForWindow("^Corvantide Designer$", kWait);
     ASSERT_NE(ask, 0u) << designer->Log();
     ASSERT_TRUE(display->Key(ask, "Return"));
     EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();

@@ -144,7 +144,7 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     EXPECT_EQ(std::stoi(State()["undo-steps"]), stepsBefore + 1);
 
     // Theme > Asset Management shows the theme settings; Sample Presentation the stage.
-    ASSERT_TRUE(display->Key(window, "alt+t a"));
+    ASSERT_TRUE(display->Key(window, "alt+t m"));
     EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
     EXPECT_TRUE(WaitForState("theme-view-page", "1"));
     ASSERT_TRUE(display->Key(window, "alt+t p"));

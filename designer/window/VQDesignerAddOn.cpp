@@ -12,13 +12,15 @@
 #include "designer/window/VQAppOutputToolbar.h"
 #include "designer/window/VQAppThemeAssetToolbar.h"
 #include "designer/window/VQAppThemeSettingsView.h"
+#include "designer/window/VQDesignerThemeAspects.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/commands/VQCommandTable.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
 
-VQDesignerAddOn::VQDesignerAddOn(std::string themesFolder) : m_themesFolder(std::move(themesFolder)) {}
+VQDesignerAddOn::VQDesignerAddOn(std::string themesFolder)
+    : m_themesFolder(std::move(themesFolder)), m_themeAspects(std::make_unique<VQDesignerThemeAspects>(m_services)) {}
 
 VQDesignerAddOn::~VQDesignerAddOn() {
     if (m_listenedTheme) m_listenedTheme->RemoveListener(this);
@@ -57,14 +59,27 @@ void VQDesignerAddOn::OnDesignChanged(VQDesignerDoc* design) {
     if (m_output) m_output->Attach(m_design);
     if (m_settings) m_settings->Attach(m_design ? m_design->GetTheme() : nullptr);
     if (m_assets) m_assets->SetThemeAsset(m_design ? m_design->GetTheme() : nullptr);
+    m_themeAspects->SetDesign(m_design);
     if (m_frame && m_design) ApplyModeWorkspace();
 }
 
 void VQDesignerAddOn::OnChange(VQChangeObject*, int code, void*) {
     if (code == VQCAssetTheme::kChangeOperatingMode && m_frame) ApplyModeWorkspace();
+    // The theme's aspects or colour changed (by their commands, undo or redo).
+    if (code == VQCAssetTheme::kChangeBackground ||
+        (code >= VQCAssetTheme::kChangeAspectList && code <= VQCAssetTheme::kChangeAspectGroupEnd))
+        m_themeAspects->Refresh();
 }
 
-void VQDesignerAddOn::OnRibbonBuilt(VQStudioRibbon& ribbon) { VQDesignerRibbon::Apply(ribbon); }
+void VQDesignerAddOn::OnRibbonBuilt(VQStudioRibbon& ribbon) {
+    VQDesignerRibbon::Apply(ribbon);
+    m_themeAspects->SetRibbon(&ribbon);
+    m_themeAspects->Refresh();
+}
+
+std::optional<std::pair<bool, bool>> VQDesignerAddOn::GetCommandState(uint32_t id) const {
+    return m_themeAspects->GetState(id);
+}
 
 void VQDesignerAddOn::SetServices(const VQStudioAddOnServices& services) {
     m_services = services;
@@ -100,6 +115,14 @@ void VQDesignerAddOn::BindCommands(VQCommandDispatcher& dispatcher) {
     dispatcher.Bind(VQDesignerCommands::kOutputBar, [this](uint32_t) {
         if (m_output) m_output->Toggle();
     });
+    using namespace VQThemeAspectCommands;
+    for (const uint32_t id : {kDefaultAspect, kAddAspect, kEditAspect, kDeleteAspect, kDefaultBackgroundColor})
+        dispatcher.Bind(id, [this](uint32_t command) {
+            if (!m_themeAspects->Run(command)) return;
+            // The stage takes the presentation's new aspect or colour.
+            if (m_services.documentChanged) m_services.documentChanged();
+            if (m_stateChanged) m_stateChanged();
+        });
 }
 
 void VQDesignerAddOn::ShowMode(int32_t mode) {
@@ -214,9 +237,11 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     if (m_output) m_output->WriteState(out);
     if (m_assets) m_assets->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
+    m_themeAspects->WriteState(out);
     // The Designer's own ribbon elements where they show, as the window tests click them.
     for (const uint32_t command :
-         {VQDesignerCommands::kPublishForStudio, VQDesignerCommands::kOutputBar, VQEditCommands::kUndo}) {
+         {VQDesignerCommands::kPublishForStudio, VQDesignerCommands::kOutputBar, VQEditCommands::kUndo,
+          VQThemeAspectCommands::kAddAspect, VQThemeAspectCommands::kDeleteAspect}) {
         int32_t rect[4] = {};
         if (m_services.ribbonElementRect && m_services.ribbonElementRect(int32_t(command), rect))
             out << "ribbon-element-" << command << " " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2 << "\n";

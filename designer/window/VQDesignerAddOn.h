@@ -19,6 +19,7 @@ class VQCAssetTheme;
 class VQAppThemeAssetToolbar;
 class VQAppThemeSettingsView;
 class VQDesignerDoc;
+class VQDesignerThemeAspects;
 class VQDesignerTrace;
 
 class VQDesignerAddOn : public VQStudioAddOn, private VQChangeListener {
@@ -36,11 +37,14 @@ public:
     std::string GetSaveFilter() const override { return GetOpenFilter(); }
     std::vector<VQToolkitMenu> GetMenus() const override;
     void BindCommands(VQCommandDispatcher& dispatcher) override;
+    std::optional<std::pair<bool, bool>> GetCommandState(uint32_t id) const override;
     void OnRibbonBuilt(VQStudioRibbon& ribbon) override;
     void SetServices(const VQStudioAddOnServices& services) override;
     int32_t GetAuthoringMainCategory() const override;
     // New starts a design with its support elements.
     bool NewMakesBlankDocument() const override { return true; }
+    // The design's modes choose the frame's workspaces (213, 214), never the Studio's.
+    bool HasOwnWorkspaces() const override { return true; }
     void OnThemeFrameMade(VQAppThemeFrame& frame) override;
     void OnThemeFrameClosing() override;
     void WriteTestState(std::ostream& out) const override;
@@ -71,6 +75,7 @@ private:
     std::string m_published;
     VQStudioAddOnServices m_services;
     std::unique_ptr<VQDesignWorkspaces> m_workspaces;
+    std::unique_ptr<VQDesignerThemeAspects> m_themeAspects;
     VQCAssetTheme* m_listenedTheme = nullptr;
     std::function<void()> m_stateChanged;
 };

@@ -430,7 +430,7 @@ constexpr VQCommand kCommands[] = {
      "Show or hide the output bar\nToggle Output Bar", -1, E::kDocumentOpen},
     {VQDesignerCommands::kThemeAssetBar, "designer.themeAssetBar", "Theme &Asset Bar",
      "Show or hide the theme asset bar\nToggle Theme Asset Bar", -1, E::kDocumentOpen},
-    {VQDesignerCommands::kAssetManagement, "designer.assetManagement", "&Asset Management",
+    {VQDesignerCommands::kAssetManagement, "designer.assetManagement", "Asset &Management",
      "Navigate to the Theme Asset Management view.\nAsset Management", -1, E::kDocumentOpen},
     {VQDesignerCommands::kSamplePresentation, "designer.samplePresentation", "Sample &Presentation",
      "Navigate to the Theme Sample Presentation view where you can author the sample presentation and pre-built "
@@ -438,17 +438,17 @@ constexpr VQCommand kCommands[] = {
      -1, E::kDocumentOpen},
     {VQDesignerCommands::kPublishForStudio, "designer.publishForStudio", "Publish for &Studio",
      "Publish the current theme for use with Corvantide Studio.\nPublish for Studio", -1, E::kDocumentOpen},
-    // The theme's aspects and background colour wait for the document's aspect commands.
+    // The theme's aspects and background colour: the theme author's document decides.
     {VQThemeAspectCommands::kDefaultAspect, "theme.defaultAspect", "Default Aspect",
-     "Select the default aspect ratio of the theme.\nDefault Aspect", -1, E::kNotBuilt},
+     "Select the default aspect ratio for the presentation.\nDefault Aspect Ratio", -1, E::kDocumentFrame},
     {VQThemeAspectCommands::kAddAspect, "theme.addAspect", "Add New Aspect...",
-     "Add a new aspect ratio to the theme.\nAdd New Aspect", -1, E::kNotBuilt},
+     "Add a new aspect ratio that will be supported by this theme.\nAdd Aspect Ratio", -1, E::kDocumentFrame},
     {VQThemeAspectCommands::kEditAspect, "theme.editAspect", "Edit Selected Aspect...",
-     "Edit the selected aspect ratio of the theme.\nEdit Selected Aspect", -1, E::kNotBuilt},
+     "Edit the currently selected aspect ratio.\nEdit Aspect Ratio", -1, E::kDocumentFrame},
     {VQThemeAspectCommands::kDeleteAspect, "theme.deleteAspect", "Delete Selected Aspect",
-     "Delete the selected aspect ratio from the theme.\nDelete Selected Aspect", -1, E::kNotBuilt},
+     "Delete the currently selected aspect ratio from this theme.\nDelete Aspect Ratio", -1, E::kDocumentFrame},
     {VQThemeAspectCommands::kDefaultBackgroundColor, "theme.defaultBackgroundColor", "Default Background Color",
-     "Change the default background color of the theme.\nDefault Background Color", -1, E::kNotBuilt},
+     "Edit the color of the current Theme's canvas.", -1, E::kDocumentFrame},
 };
 // clang-format on
 

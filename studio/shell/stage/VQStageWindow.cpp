@@ -10,6 +10,7 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
+#include "studio/document/stage/VQStageTransform.h"
 #include "studio/shell/actmap/VQStageActMapView.h"
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
@@ -352,6 +353,16 @@ bool VQStageWindow::SetOperatingMode(int32_t mode) {
 }
 
 void VQStageWindow::OnDocumentChanged() {
+    // The stage shows its presentation's aspect at its zoom and its background colour,
+    // whatever changed them (their commands, undo and redo, the theme's aspect commands).
+    const VQCPresentation* p = m_document.GetPresentation();
+    if (VQPresentationRenderer* renderer = m_editor->GetRenderer(); p && renderer) {
+        const VQRect bounds =
+            VQStageTransform::ZoomBounds(p->GetAspect().GetWidth(), p->GetAspect().GetHeight(), m_editor->GetZoom());
+        if (!(renderer->GetMovieFrameRect() == bounds)) renderer->SetMovieBounds(bounds);
+        if (renderer->GetBackgroundColor() != p->GetBackgroundColor())
+            renderer->SetBackgroundColor(p->GetBackgroundColor(), true);
+    }
     m_editor->RefreshStage(false);
     m_editor->MapHandlePoints();
     m_editor->TakeRedraw();

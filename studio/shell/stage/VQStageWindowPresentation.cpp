@@ -39,11 +39,6 @@ bool VQStageWindow::RunAspectCommand(uint32_t command) {
 
 void VQStageWindow::FollowAspect() {
     // The stage takes the new shape and shows the content moved with it.
-    const VQCPresentation* p = m_document.GetPresentation();
-    VQPresentationRenderer* renderer = m_editor->GetRenderer();
-    if (p && renderer)
-        renderer->SetMovieBounds(
-            VQStageTransform::ZoomBounds(p->GetAspect().GetWidth(), p->GetAspect().GetHeight(), m_editor->GetZoom()));
     OnDocumentChanged();
     m_parent.RefreshCommandStates();
 }

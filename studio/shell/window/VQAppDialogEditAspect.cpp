@@ -20,6 +20,16 @@ VQAppDialogEditAspect::~VQAppDialogEditAspect() {
     m_dialog.reset();
 }
 
+bool VQAppDialogEditAspect::Edit(VQToolkitFrame* parent, std::string& name, int32_t& width, int32_t& height) {
+    VQAppDialogEditAspect dialog(parent);
+    dialog.m_aspect.SetName(VQString::FromUtf8(name).c_str());
+    dialog.m_aspect.SetSizePixels(width, height);
+    if (dialog.DoModal() != 1) return false;
+    name = dialog.m_aspect.GetName().ToUtf8();
+    dialog.m_aspect.GetSizeInPixels(width, height);
+    return true;
+}
+
 int32_t VQAppDialogEditAspect::DoModal() {
     using Model = VQEditAspectModel;
     m_dialog = std::make_unique<VQToolkitDialog>(m_parent, "Edit Aspect Ratio", 360, 118, true);

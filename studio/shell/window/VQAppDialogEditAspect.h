@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "presentation/section/VQPresentationAspect.h"
 
@@ -21,6 +22,8 @@ public:
     ~VQAppDialogEditAspect();
     // 1 OK, 2 Cancel (also Escape and the close box).
     int32_t DoModal();
+    // The dialog on a name and pixel size, which OK changes; false when cancelled.
+    static bool Edit(VQToolkitFrame* parent, std::string& name, int32_t& width, int32_t& height);
 
     VQPresentationAspect m_aspect;
     // The width's spin while the dialog is open, else null.

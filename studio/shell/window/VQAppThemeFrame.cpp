@@ -153,6 +153,7 @@ void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
             if (m_contents[index]) m_contents[index]->OnSlotSize(paneWidth, paneHeight);
         });
     }
+    if (!m_host.KeepsEditModeWorkspaces()) return;
     m_workspaces.Start(DocumentMode());
     const int32_t current = m_workspaces.GetCurrent();
     if (const std::optional<std::string> saved = m_workspaces.LoadLayout(current); saved && m_dock->LoadLayout(*saved)) {
@@ -181,6 +182,7 @@ bool VQAppThemeFrame::LoadWorkspace(int32_t workspace) {
 int32_t VQAppThemeFrame::DocumentMode() const { return m_document.IsOpen() ? m_document.GetOperatingMode() : -1; }
 
 void VQAppThemeFrame::ApplyEditModeWorkspace(bool modeChanged) {
+    if (!m_host.KeepsEditModeWorkspaces()) return;
     const int32_t mode = DocumentMode();
     if (VQEditModeWorkspaces::WorkspaceOfMode(mode) == 0) return;  // theme authoring keeps what it shows
     if (const std::optional<std::string> layout = m_workspaces.SwitchToMode(mode, m_dock->SaveLayout());
@@ -203,7 +205,9 @@ void VQAppThemeFrame::SwitchView(int32_t mode) {
     ApplyEditModeWorkspace(true);
 }
 
-void VQAppThemeFrame::SaveWorkspaceState() { m_workspaces.SaveLayout(m_workspaces.GetCurrent(), m_dock->SaveLayout()); }
+void VQAppThemeFrame::SaveWorkspaceState() {
+    if (m_host.KeepsEditModeWorkspaces()) m_workspaces.SaveLayout(m_workspaces.GetCurrent(), m_dock->SaveLayout());
+}
 
 void VQAppThemeFrame::OnDocumentChanged() {
     m_view->OnDocumentChanged();

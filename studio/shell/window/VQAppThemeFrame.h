@@ -44,6 +44,10 @@ public:
     // changed; false: refused now, as while a show plays); nothing when the host has no
     // way of its own, and the frame sets the mode itself.
     virtual std::optional<bool> ChangeOperatingMode(int32_t /*mode*/) { return std::nullopt; }
+    // The frame arranges its panes, page and category by the presentation's edit mode and
+    // keeps those arrangements; false for a program that arranges the frame by modes of
+    // its own (the Designer), which then neither shows nor saves the Studio's.
+    virtual bool KeepsEditModeWorkspaces() const { return true; }
 };
 
 class VQAppThemeFrame {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/VQString.h"
@@ -16,6 +18,7 @@ class VQAppThemeFrame;
 class VQCommandDispatcher;
 class VQSettingsStore;
 class VQStudioRibbon;
+class VQToolkitFrame;
 
 // What the application offers a program's parts: the settings where its windows keep
 // their arrangements (under the profile key), and the ribbon's main category chosen
@@ -27,6 +30,12 @@ struct VQStudioAddOnServices {
     // Where the ribbon shows a command's element on the screen (x, y, width, height);
     // false when no shown category has it.
     std::function<bool(int32_t command, int32_t rect[4])> ribbonElementRect;
+    // The main frame, the parent of the program's dialogs.
+    VQToolkitFrame* frame = nullptr;
+    // The ribbon's elements changed (a combo's items): it is laid out and drawn again.
+    std::function<void()> relayoutRibbon;
+    // A command of the program changed the document: the stage shows it again.
+    std::function<void()> documentChanged;
 };
 
 class VQStudioAddOn {
@@ -48,10 +57,16 @@ public:
     // New makes a blank document of the program's own (true), not a presentation on an
     // installed theme.
     virtual bool NewMakesBlankDocument() const { return false; }
+    // The document's frame is arranged by the program's own modes and workspaces, never
+    // by the Studio's edit-mode workspaces.
+    virtual bool HasOwnWorkspaces() const { return false; }
     // The main category the document's frame shows when its workspace comes.
     virtual int32_t GetAuthoringMainCategory() const { return 1; }
     // Binds its commands.
     virtual void BindCommands(VQCommandDispatcher& /*dispatcher*/) {}
+    // The state (enabled, checked) of a command the document's frame decides, when it is
+    // one of the program's own; nothing otherwise.
+    virtual std::optional<std::pair<bool, bool>> GetCommandState(uint32_t /*id*/) const { return std::nullopt; }
     // The document's frame was made, or goes (its panes first).
     virtual void OnThemeFrameMade(VQAppThemeFrame& /*frame*/) {}
     virtual void OnThemeFrameClosing() {}

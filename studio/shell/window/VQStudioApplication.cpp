@@ -33,11 +33,12 @@ VQStudioApplication::VQStudioApplication(VQStudioDocumentFactory makeDocument, V
       m_store(VQSettingsStore::DefaultFilePath()),
       m_makeDocument(makeDocument),
       m_addOn(addOn) {
-    BindCommands();
+    // The program's own handlers first: a command it takes is not the Studio's.
     if (m_addOn) {
         m_addOn->BindCommands(m_dispatcher);
         m_addOn->SetStateChanged([this] { WriteTestState(); });
     }
+    BindCommands();
 }
 
 // The document goes before the ribbon it keeps categories in (Exit has closed it already
@@ -133,6 +134,7 @@ void VQStudioApplication::ContinueStart() {
     m_frame = std::make_unique<VQToolkitFrame>(
         *this, m_commands, m_addOn ? m_addOn->GetProductName() : std::string("Corvantide Studio"), BuildMenus());
     m_frame->SetPlacement(40, 40, 1000, 700);
+    m_frame->SetShortcuts(DocumentShortcuts());
     // The windows draw their labels with the shared fonts, made from the toolkit's own.
     VQMakeSharedFonts();
     m_frame->AcceptDroppedFiles();
@@ -154,6 +156,13 @@ void VQStudioApplication::ContinueStart() {
                               [this](int32_t index) { SelectMainCategory(index); },
                               [this](int32_t command, int32_t rect[4]) {
                                   return m_ribbon && m_ribbon->GetElementScreenRect(command, rect);
+                              },
+                              m_frame.get(),
+                              [this] {
+                                  if (m_ribbon) m_ribbon->Relayout();
+                              },
+                              [this] {
+                                  if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
                               }});
 
     // The ribbon (with the font worker its font boxes wait for) is there before the
@@ -181,7 +190,7 @@ void VQStudioApplication::ContinueStart() {
     // Settings a damaged file lost, or that cannot be saved, are said once each.
     m_settings->SetProblemReporter([this](const std::string& report) {
         fprintf(stderr, "%s\n", report.c_str());
-        VQToolkitMessageBox(m_frame && m_frame->Exists() ? m_frame.get() : nullptr, report, kMessageCaption,
+        VQToolkitMessageBox(m_frame && m_frame->Exists() ? m_frame.get() : nullptr, report, MessageCaption(),
                             VQToolkitMessageKind::warning);
     });
     m_workspaces.SetStartupComplete();

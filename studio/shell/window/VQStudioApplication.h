@@ -70,6 +70,8 @@ class VQStudioApplication : public VQToolkitFrameClient,
 public:
     // The caption of the program's own message boxes.
     static constexpr const char* kMessageCaption = "Corvantide Studio";
+    // The program's own: the Studio's, or the name of the program built on it.
+    std::string MessageCaption() const { return m_addOn ? m_addOn->GetProductName() : std::string(kMessageCaption); }
 
     // addOn: what a program built on the Studio adds (null: the Studio).
     explicit VQStudioApplication(VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn = nullptr);
@@ -121,6 +123,8 @@ private:
     void BindViewCommands();
     void BindHelpCommands();
     std::vector<VQToolkitMenu> BuildMenus() const;
+    // The document's keys of every mode that no menu shows (undo and redo), for the frame.
+    static std::vector<VQToolkitShortcut> DocumentShortcuts();
     // The state the ribbon and the caption movie show; nothing leaves theirs.
     std::optional<std::pair<bool, bool>> CommandState(int32_t command);
     void OpenHelp();
@@ -184,6 +188,7 @@ private:
     void OnThemeApplied() override;
     void OnStageTicked() override { WriteTestState(); }
     std::optional<bool> ChangeOperatingMode(int32_t mode) override;
+    bool KeepsEditModeWorkspaces() const override { return !m_addOn || !m_addOn->HasOwnWorkspaces(); }
     // Saves the open document to its file, or under a name the author chooses.
     void SaveDocument(bool chooseName);
     // Undo or redo of the open document's newest step.

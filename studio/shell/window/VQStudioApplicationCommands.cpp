@@ -126,12 +126,28 @@ std::optional<VQCommandState> VQStudioApplication::GetWebFrameState(uint32_t id)
 
 std::optional<VQCommandState> VQStudioApplication::GetDocumentFrameState(uint32_t id) const {
     if (!m_themeFrame) return std::nullopt;
+    if (const std::optional<std::pair<bool, bool>> own = m_addOn ? m_addOn->GetCommandState(id) : std::nullopt)
+        return VQCommandState{own->first, own->second};
     VQCommandState state = m_themeFrame->GetCommandState(id);
     // The stage keeps the mode while a show plays on it.
     if (VQStudioStagePane* pane = GetStagePane())
         if (const std::optional<std::pair<bool, bool>> stage = pane->GetCommandState(id))
             state.enabled = state.enabled && stage->first;
     return state;
+}
+
+std::vector<VQToolkitShortcut> VQStudioApplication::DocumentShortcuts() {
+    // They answer wherever the focus is (the stage and its pages, the panes); the frame's
+    // own keys are the menus'.
+    using namespace VQCommandKeyTables;
+    std::vector<VQToolkitShortcut> shortcuts;
+    for (const VQCommand& command : VQCommandTable::All())
+        for (const VQCommandKey& key : command.keys)
+            if (key.virtualKey && (key.tables & kEditing) && (key.tables & kLimited) && !(key.tables & kFrame))
+                shortcuts.push_back({(key.modifiers & VQCommandKey::kControl) != 0, 0, command.id, key.virtualKey,
+                                     (key.modifiers & VQCommandKey::kShift) != 0,
+                                     (key.modifiers & VQCommandKey::kAlt) != 0});
+    return shortcuts;
 }
 
 std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {

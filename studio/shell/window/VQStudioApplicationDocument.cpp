@@ -243,7 +243,7 @@ VQMessageAnswer VQStudioApplication::ShowMessage(const std::string& text, VQMess
     fprintf(stderr, "%s\n", text.c_str());
     // The splash stays above every window: a message during start-up takes its place.
     CloseSplash();
-    VQAppMessageBox box(VQMessageBoxTemplateOf(buttons), m_frame.get(), text, kMessageCaption,
+    VQAppMessageBox box(VQMessageBoxTemplateOf(buttons), m_frame.get(), text, MessageCaption(),
                         VQMessageBoxIconCodeOf(icon), false);
     return VQMessageBoxAnswerOf(box.DoModal());
 }
@@ -251,7 +251,7 @@ VQMessageAnswer VQStudioApplication::ShowMessage(const std::string& text, VQMess
 void VQStudioApplication::ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) {
     if (!m_settings || !(uint32_t(m_settings->GetWarningFlags()) & flagBit)) return;
     CloseSplash();
-    VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kOk), m_frame.get(), text, kMessageCaption,
+    VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kOk), m_frame.get(), text, MessageCaption(),
                         VQMessageBoxIconCodeOf(icon), true);
     box.DoModal();
     if (!box.m_bDontShowAgain) return;

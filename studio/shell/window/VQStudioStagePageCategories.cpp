@@ -19,11 +19,5 @@ std::vector<std::pair<int32_t, std::string>> VQStudioStagePageHost::GetCustomAct
 }
 
 bool VQStudioStagePageHost::EditAspect(std::string& name, int32_t& width, int32_t& height) {
-    VQAppDialogEditAspect dialog(&m_frame);
-    dialog.m_aspect.SetName(VQString::FromUtf8(name).c_str());
-    dialog.m_aspect.SetSizePixels(width, height);
-    if (dialog.DoModal() != 1) return false;
-    name = dialog.m_aspect.GetName().ToUtf8();
-    dialog.m_aspect.GetSizeInPixels(width, height);
-    return true;
+    return VQAppDialogEditAspect::Edit(&m_frame, name, width, height);
 }

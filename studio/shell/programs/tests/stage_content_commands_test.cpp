@@ -28,6 +28,7 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/drag/VQDragPayloads.h"
+#include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/theme/VQThemeFile.h"
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -388,4 +389,28 @@ TEST_F(StageContentCommands, ACustomisedAspectIsListedAsTheCustomOne) {
     ASSERT_GE(selected, 0);
     EXPECT_EQ(choices[size_t(selected)], "Mine (Custom)");
     EXPECT_EQ(size_t(selected), choices.size() - 1);
+}
+
+// Regression: undoing a customised aspect left the stage showing the customised shape's
+// area of the restored presentation.
+TEST_F(StageContentCommands, TheStageFollowsTheAspectThroughUndo) {
+    VQCPresentation* p = doc->GetPresentation();
+    const VQRect before = doc->GetRenderer()->GetMovieFrameRect();
+    ASSERT_EQ(before, VQRect(0, 0, p->GetAspect().GetWidth() - 1, p->GetAspect().GetHeight() - 1));
+    paneHost.aspectAnswer = std::make_tuple(std::string("Square"), 500, 500);
+    ASSERT_TRUE(window->RunCommand(33388));
+    EXPECT_EQ(doc->GetRenderer()->GetMovieFrameRect(), VQRect(0, 0, 500 * 20 - 1, 500 * 20 - 1));
+    // As the frame replays a step: the document, then its stage.
+    doc->OnUndo(-1);
+    window->OnDocumentChanged();
+    EXPECT_EQ(doc->GetRenderer()->GetMovieFrameRect(), before);
+}
+
+// Regression: a new background colour of the presentation never reached the stage.
+TEST_F(StageContentCommands, TheStageTakesThePresentationsBackground) {
+    VQCPresentation* p = doc->GetPresentation();
+    const uint32_t other = p->GetBackgroundColor() == 0x336699FFu ? 0x00102030u : 0x00996633u;
+    ASSERT_TRUE(VQPresentationCommands::SetBackgroundColor(*doc, other));
+    window->OnDocumentChanged();
+    EXPECT_EQ(doc->GetRenderer()->GetBackgroundColor(), p->GetBackgroundColor());
 }

@@ -8,8 +8,10 @@ void VQStudioApplication::UndoListsChanged() {
     if (!m_ribbon) return;
     VQRibbonModel& model = m_ribbon->GetRibbon().GetModel();
     const bool open = m_document && m_document->IsOpen();
-    VQSetUndoActions(model, int32_t(VQEditCommands::kUndo), open ? m_document->GetUndoNames() : std::vector<std::string>());
-    VQSetUndoActions(model, int32_t(VQEditCommands::kRedo), open ? m_document->GetRedoNames() : std::vector<std::string>());
+    VQSetUndoActions(model, int32_t(VQEditCommands::kUndo),
+                     open ? m_document->GetUndoNames() : std::vector<std::string>());
+    VQSetUndoActions(model, int32_t(VQEditCommands::kRedo),
+                     open ? m_document->GetRedoNames() : std::vector<std::string>());
 }
 
 int32_t VQStudioApplication::TakePickedUndoActions(bool undo) {
@@ -29,4 +31,13 @@ void VQStudioApplication::WriteUndoListState(std::ostream& out) const {
         for (size_t i = 0; i < button->items.size(); ++i) out << (i ? "|" : " ") << button->items[i];
         out << "\n";
     }
+    // Where a test presses them: the Presentation tab's middle, and each button shown
+    // (x y width height on the screen).
+    int32_t rect[4] = {};
+    if (m_ribbon->GetTabScreenRect("Presentation", rect))
+        out << "ribbon-tab-presentation " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2 << "\n";
+    for (const uint32_t command : {VQEditCommands::kUndo, VQEditCommands::kRedo})
+        if (m_ribbon->GetElementScreenRect(int32_t(command), rect))
+            out << "undo-button-" << command << " " << rect[0] << " " << rect[1] << " " << rect[2] << " " << rect[3]
+                << "\n";
 }

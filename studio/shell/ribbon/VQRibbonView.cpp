@@ -746,9 +746,9 @@ void VQRibbonView::DrawPart(const Part& part) {
         }
         const int32_t labelWidth = text.Measure(element.label);
         DrawText((r.left + r.right - labelWidth) / 2, r.top + 3 + imageSize + 3, element.label, enabled, r);
-        // The list's arrow under the label: the lower half opens the list.
+        // The list's arrow in the row under the label, the part that opens the list.
         if (element.kind == VQRibbonElementKind::UndoButton)
-            RibbonDrawArrow(m_surface, (r.left + r.right) / 2, r.bottom - 7, TextColor());
+            RibbonDrawArrow(m_surface, (r.left + r.right) / 2, UndoArrowTop(part) + 4, TextColor());
         return;
     }
     int32_t x = r.left + kItemGap;
@@ -882,11 +882,16 @@ bool VQRibbonView::HasArrow(const VQRibbonElement& element) {
     return element.menuId != 0 || !element.subItems.empty() || element.kind == VQRibbonElementKind::UndoButton;
 }
 
+int32_t VQRibbonView::UndoArrowTop(const Part& part) {
+    // Below the picture and its label, as a large button draws them.
+    const int32_t imageSize = part.strips ? part.strips->largeSize : 32;
+    return part.rect.top + 3 + imageSize + 3 + VQRibbonText::Get().GetLineHeight() + 1;
+}
+
 bool VQRibbonView::OnUndoListArrow(const Part& part, int32_t x, int32_t y) {
-    if (part.large) {
-        const int32_t imageBottom = part.rect.top + 3 + (part.strips ? part.strips->largeSize : 32);
-        return y >= imageBottom + 3;
-    }
+    // The picture and the label are the button; the arrow's row (or a small button's
+    // arrow at its right) opens the list.
+    if (part.large) return y >= UndoArrowTop(part);
     return x >= part.rect.right - kArrowWidth;
 }
 

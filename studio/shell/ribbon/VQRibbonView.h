@@ -202,6 +202,8 @@ private:
     static bool HasArrow(const VQRibbonElement& element);
     // Whether a press on an undo button is on its list's arrow rather than the button.
     static bool OnUndoListArrow(const Part& part, int32_t x, int32_t y);
+    // The top of a large undo button's arrow row.
+    static int32_t UndoArrowTop(const Part& part);
     // The undo button's steps, newest first; the one picked sends the command with the
     // number of steps up to it.
     void OpenUndoList(const Part& part);

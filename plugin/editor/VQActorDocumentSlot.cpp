@@ -7,18 +7,17 @@
 
 namespace {
 
-// The asset kind of a file dropped on the frame, and the newest step of undo and redo.
+// The asset kind of a file dropped on the frame.
 constexpr int32_t kImportKind = 1;
-constexpr int kOneStep = -1;
 
 }  // namespace
 
-void VQActorDocumentSlot::Undo() {
-    if (CanUndo()) m_document.OnUndo(kOneStep);
+void VQActorDocumentSlot::Undo(int32_t picked) {
+    if (CanUndo()) m_document.OnUndo(picked);
 }
 
-void VQActorDocumentSlot::Redo() {
-    if (CanRedo()) m_document.OnRedo(kOneStep);
+void VQActorDocumentSlot::Redo(int32_t picked) {
+    if (CanRedo()) m_document.OnRedo(picked);
 }
 
 void VQActorDocumentSlot::SetOperatingMode(int32_t mode) {

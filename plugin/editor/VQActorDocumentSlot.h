@@ -24,8 +24,8 @@ public:
 
     bool CanUndo() const override { return m_document.CanUndo(); }
     bool CanRedo() const override { return m_document.CanRedo(); }
-    void Undo() override;
-    void Redo() override;
+    void Undo(int32_t picked) override;
+    void Redo(int32_t picked) override;
 
     void SetOperatingMode(int32_t mode) override;
     VQRenderer* GetStageRenderer() const override;

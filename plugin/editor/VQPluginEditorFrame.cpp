@@ -200,8 +200,8 @@ void VQPluginEditorFrame::OnCommand(uint32_t command) {
     case kCloseWithoutSaving:
     case kExit: CloseWithoutSaving(); break;
     case kTestMovie: TestMovie(); break;
-    case kUndo: m_slot.Undo(); break;
-    case kRedo: m_slot.Redo(); break;
+    case kUndo: m_slot.Undo(kNewestStep); break;
+    case kRedo: m_slot.Redo(kNewestStep); break;
     case kAbout: VQShowStudioAboutBox(m_frame.get(), VQCurrentStudioVersion()); break;
     case kHelp: OpenHelp(); break;
     case VQDesignerCommands::kOutputBar:

@@ -48,6 +48,8 @@ public:
     static constexpr uint32_t kTestMovie = 33367;
     static constexpr uint32_t kUndo = 57643;
     static constexpr uint32_t kRedo = 57644;
+    // Undo and redo here take the newest step (the plug-in's buttons have no list).
+    static constexpr int32_t kNewestStep = -1;
     static constexpr uint32_t kAbout = 57664;
     static constexpr uint32_t kHelp = 57670;
     static constexpr uint32_t kExit = 57665;

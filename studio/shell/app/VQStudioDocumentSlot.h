@@ -65,6 +65,8 @@ public:
     // The document's renderer took new assets (an import): its stage lays itself out
     // and draws again.
     virtual void RefreshDocumentStage() {}
+    // The document's undo or redo steps changed: the undo buttons' lists are filled again.
+    virtual void UndoListsChanged() {}
 };
 
 // The side panes of the document's frame that show the document (the order of the
@@ -115,11 +117,15 @@ public:
     // of its own; the document is that file from then on.
     virtual bool SaveAs() { return false; }
 
-    // The open document's undo and redo, one step at a time; none by default.
+    // The open document's undo and redo; none by default. picked: the number of steps
+    // the author picked in the button's list, -1 for the newest step alone.
     virtual bool CanUndo() const { return false; }
     virtual bool CanRedo() const { return false; }
-    virtual void Undo() {}
-    virtual void Redo() {}
+    virtual void Undo(int32_t picked) { (void)picked; }
+    virtual void Redo(int32_t picked) { (void)picked; }
+    // The steps' descriptions, newest first.
+    virtual std::vector<std::string> GetUndoNames() const { return {}; }
+    virtual std::vector<std::string> GetRedoNames() const { return {}; }
 
     // Publishing: the file name proposed for an output (the title cut to its name, then
     // suffixAndExtension); empty with no document.

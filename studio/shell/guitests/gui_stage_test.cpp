@@ -561,4 +561,51 @@ TEST_F(GuiStageTest, CustomizingTheAspectsWidthInItsDialogWidensTheStageAsOneSte
     Leave(window, *studio);
 }
 
+// Three steps show in the Undo button's list newest first; picking the third undoes all
+// three in one command and they move to the Redo list.
+TEST_F(GuiStageTest, TheUndoListShowsTheStepsNewestFirstAndUndoesThreeInOneCommand) {
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
+    const auto tool = [&](uint32_t command) {
+        const std::vector<int> at = Numbers(State()["stage-tool-" + std::to_string(command)]);
+        return Screen(at.at(0), at.at(1));
+    };
+    const size_t start = UndoCount();
+    Click(tool(33284));
+    WaitForUndoCount(start + 1);
+    Click(tool(33284));
+    WaitForUndoCount(start + 2);
+    Click(tool(33285));
+    ASSERT_EQ(WaitForUndoCount(start + 3), "Go to Previous Scene");
+    ASSERT_EQ(start, 0u) << "the document opens with no steps";
+    EXPECT_TRUE(WaitForState("undo-list-57643", "3 Go to Previous Scene|Go to Next Scene|Go to Next Scene"))
+        << State()["undo-list-57643"];
+
+    // The Undo button is in the Presentation category.
+    ASSERT_TRUE(WaitForState("ribbon-tab-presentation", [](const std::string& v) { return Numbers(v).size() == 2; }));
+    const std::vector<int> tab = Numbers(State()["ribbon-tab-presentation"]);
+    Click({tab[0], tab[1]});
+    ASSERT_TRUE(WaitForState("undo-button-57643", [](const std::string& v) { return Numbers(v).size() == 4; }))
+        << State()["active"];
+    const std::vector<int> undo = Numbers(State()["undo-button-57643"]);
+    const int commands = std::stoi(State()["commands"]);
+    // The lower half (the label and its arrow) opens the list; the third entry is picked.
+    const size_t windows = display->CountVisibleWindows();
+    Click({undo[0] + undo[2] / 2, undo[1] + undo[3] - 6});
+    ASSERT_TRUE(WaitForState("undo-list-57643", [&](const std::string&) {
+        return display->CountVisibleWindows() > windows;
+    })) << "no list opened";
+    Xdotool({"key", "--delay", "200", "Down", "Down", "Down", "Return"});
+    ASSERT_TRUE(WaitForState("undo-list-57643", "0")) << State()["undo-list-57643"];
+    EXPECT_EQ(UndoCount(), 0u);
+    EXPECT_EQ(State()["commands"], std::to_string(commands + 1)) << "one command";
+    EXPECT_EQ(State()["command"], "57643");
+    EXPECT_EQ(State()["undo-list-57644"], "3 Go to Next Scene|Go to Next Scene|Go to Previous Scene");
+    EXPECT_EQ(State()["stage-scene"], "0");
+
+    Leave(window, *studio);
+}
+
 }  // namespace

@@ -31,8 +31,13 @@ VQStudioPaneMaker gPaneMaker = nullptr;
 
 // The asset kind of files imported by a drop or the import command.
 constexpr int32_t kImportKind = 1;
-// Undo and redo of the newest step (the ribbon button itself, no entry picked in its list).
-constexpr int kOneStep = -1;
+
+std::vector<std::string> Utf8(const std::vector<VQString>& texts) {
+    std::vector<std::string> converted;
+    converted.reserve(texts.size());
+    for (const VQString& text : texts) converted.push_back(text.ToUtf8());
+    return converted;
+}
 
 class IndexLocator : public VQThemeLocator {
 public:
@@ -99,6 +104,10 @@ public:
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
         if (reaction == VQDocumentReaction::kRendererReloaded) {
             m_services.RefreshDocumentStage();
+            return;
+        }
+        if (reaction == VQDocumentReaction::kRefreshUndoLists) {
+            m_services.UndoListsChanged();
             return;
         }
         VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();
@@ -202,11 +211,17 @@ public:
 
     bool CanUndo() const override { return m_document && m_document->CanUndo(); }
     bool CanRedo() const override { return m_document && m_document->CanRedo(); }
-    void Undo() override {
-        if (CanUndo()) m_document->OnUndo(kOneStep);
+    void Undo(int32_t picked) override {
+        if (CanUndo()) m_document->OnUndo(picked);
     }
-    void Redo() override {
-        if (CanRedo()) m_document->OnRedo(kOneStep);
+    void Redo(int32_t picked) override {
+        if (CanRedo()) m_document->OnRedo(picked);
+    }
+    std::vector<std::string> GetUndoNames() const override {
+        return m_document ? Utf8(m_document->GetUndoNames()) : std::vector<std::string>();
+    }
+    std::vector<std::string> GetRedoNames() const override {
+        return m_document ? Utf8(m_document->GetRedoNames()) : std::vector<std::string>();
     }
 
     std::string ProposedPublishName(const std::string& suffixAndExtension) const override {

@@ -56,8 +56,9 @@ struct VQRibbonElement {
     int32_t width = 0;                  // edits, combos, sliders, fonts: the control's width
     int32_t dropDownHeight = 0;
     bool editable = false;              // combos: an edit field
-    std::vector<std::string> items;     // combos, gallery tooltips, size boxes
+    std::vector<std::string> items;     // combos, gallery tooltips, size boxes, undo buttons' actions
     int32_t selectedItem = -1;
+    int32_t actionsPicked = -1;         // undo buttons: the actions picked in the list, -1 for the button
     std::string text;                   // an edit's text
     std::optional<std::pair<int32_t, int32_t>> spinRange;
     int32_t minimum = 0, maximum = 0, position = 0;  // sliders

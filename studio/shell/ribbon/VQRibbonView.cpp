@@ -8,6 +8,7 @@
 #include "studio/shell/ribbon/VQRibbonCommandTexts.h"
 #include "studio/shell/ribbon/VQRibbonPalette.h"
 #include "studio/shell/ribbon/VQRibbonText.h"
+#include "studio/shell/ribbon/VQRibbonUndoList.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int32_t VQRibbonView::RowWidth(const VQRibbonElement& element, const VQRibbonIma
         case VQRibbonElementKind::Button:
         case VQRibbonElementKind::UndoButton:
             return kItemGap + (element.smallImage >= 0 ? strips.smallSize + kItemGap : 0) + label +
-                   (element.menuId != 0 || !element.subItems.empty() ? kArrowWidth : 0);
+                   (HasArrow(element) ? kArrowWidth : 0);
         case VQRibbonElementKind::CheckBox: return kItemGap + kCheckBoxSize + kItemGap + label;
         case VQRibbonElementKind::Edit:
         case VQRibbonElementKind::ComboBox:
@@ -745,6 +746,9 @@ void VQRibbonView::DrawPart(const Part& part) {
         }
         const int32_t labelWidth = text.Measure(element.label);
         DrawText((r.left + r.right - labelWidth) / 2, r.top + 3 + imageSize + 3, element.label, enabled, r);
+        // The list's arrow in the row under the label, the part that opens the list.
+        if (element.kind == VQRibbonElementKind::UndoButton)
+            RibbonDrawArrow(m_surface, (r.left + r.right) / 2, UndoArrowTop(part) + 4, TextColor());
         return;
     }
     int32_t x = r.left + kItemGap;
@@ -786,8 +790,7 @@ void VQRibbonView::DrawPart(const Part& part) {
         x += strips.smallSize + kItemGap;
     }
     if (!onToolbar) DrawText(x, textTop, element.label, enabled, r);
-    if (element.menuId != 0 || !element.subItems.empty())
-        RibbonDrawArrow(m_surface, r.right - kArrowWidth / 2 - 1, r.top + 10, TextColor());
+    if (HasArrow(element)) RibbonDrawArrow(m_surface, r.right - kArrowWidth / 2 - 1, r.top + 10, TextColor());
 }
 
 void VQRibbonView::Draw() {
@@ -875,7 +878,24 @@ bool VQRibbonView::OnQuickAccess(int32_t x, int32_t y) const {
     return part && (part->kind == PartKind::quickAccess || part->kind == PartKind::customize);
 }
 
-void VQRibbonView::Press(const Part& part, int32_t x) {
+bool VQRibbonView::HasArrow(const VQRibbonElement& element) {
+    return element.menuId != 0 || !element.subItems.empty() || element.kind == VQRibbonElementKind::UndoButton;
+}
+
+int32_t VQRibbonView::UndoArrowTop(const Part& part) {
+    // Below the picture and its label, as a large button draws them.
+    const int32_t imageSize = part.strips ? part.strips->largeSize : 32;
+    return part.rect.top + 3 + imageSize + 3 + VQRibbonText::Get().GetLineHeight() + 1;
+}
+
+bool VQRibbonView::OnUndoListArrow(const Part& part, int32_t x, int32_t y) {
+    // The picture and the label are the button; the arrow's row (or a small button's
+    // arrow at its right) opens the list.
+    if (part.large) return y >= UndoArrowTop(part);
+    return x >= part.rect.right - kArrowWidth;
+}
+
+void VQRibbonView::Press(const Part& part, int32_t x, int32_t y) {
     switch (part.kind) {
         case PartKind::tab:
             m_model.Activate(const_cast<VQRibbonCategory*>(part.category));
@@ -906,6 +926,16 @@ void VQRibbonView::Press(const Part& part, int32_t x) {
             return;
         case PartKind::element:
         case PartKind::tabButton:  // a tab-row button with items is a menu button (an application menu)
+            if (part.element && part.element->kind == VQRibbonElementKind::UndoButton) {
+                // The button undoes one step; its arrow opens the list of steps.
+                auto* button = const_cast<VQRibbonElement*>(part.element);
+                button->actionsPicked = -1;
+                if (IsEnabled(part.command) && !button->items.empty() && OnUndoListArrow(part, x, y)) {
+                    OpenUndoList(part);
+                    return;
+                }
+                break;
+            }
             if (part.element && IsEnabled(part.command) && OpenDropDown(part)) return;
             break;
         case PartKind::customize:
@@ -932,6 +962,17 @@ void VQRibbonView::OpenGallery(const Part& part) {
     gallery->selectedItem = chosen;
     Draw();
     if (m_postCommand) m_postCommand(gallery->id);
+}
+
+void VQRibbonView::OpenUndoList(const Part& part) {
+    auto* button = const_cast<VQRibbonElement*>(part.element);
+    if (button->items.empty() || !m_showPanelMenu) return;
+    std::vector<MenuItem> menu;
+    for (const std::string& action : button->items) menu.push_back({action, button->id, true, false});
+    const int chosen = m_showPanelMenu(part.rect.left, part.rect.bottom, menu);
+    // Picking the n-th entry undoes the n newest steps in one command.
+    if (!VQPickUndoAction(*button, chosen)) return;
+    if (m_postCommand) m_postCommand(button->id);
 }
 
 bool VQRibbonView::OpenDropDown(const Part& part) {
@@ -1004,7 +1045,7 @@ int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& 
         const Part target = part ? *part : Part();
         if (m_openPanel && !inOpenPanel) CloseOpenPanel();
         if (pressed >= 0 && pressed == index) {
-            Press(target, x);
+            Press(target, x, y);
             if (inOpenPanel && target.kind != PartKind::openPanel) CloseOpenPanel();
         }
     }

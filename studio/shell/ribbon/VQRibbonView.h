@@ -197,7 +197,16 @@ private:
 
     const Part* HitTest(int32_t x, int32_t y) const;
     bool OnQuickAccess(int32_t x, int32_t y) const;
-    void Press(const Part& part, int32_t x);
+    void Press(const Part& part, int32_t x, int32_t y);
+    // Elements with a drop-down show an arrow (undo buttons always do).
+    static bool HasArrow(const VQRibbonElement& element);
+    // Whether a press on an undo button is on its list's arrow rather than the button.
+    static bool OnUndoListArrow(const Part& part, int32_t x, int32_t y);
+    // The top of a large undo button's arrow row.
+    static int32_t UndoArrowTop(const Part& part);
+    // The undo button's steps, newest first; the one picked sends the command with the
+    // number of steps up to it.
+    void OpenUndoList(const Part& part);
     // A menu button's items or a colour button's colours as a menu; the chosen one is
     // sent (a colour also becomes the swatch). False for an element without a drop-down.
     bool OpenDropDown(const Part& part);

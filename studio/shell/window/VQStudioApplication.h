@@ -191,8 +191,13 @@ private:
     bool KeepsEditModeWorkspaces() const override { return !m_addOn || !m_addOn->HasOwnWorkspaces(); }
     // Saves the open document to its file, or under a name the author chooses.
     void SaveDocument(bool chooseName);
-    // Undo or redo of the open document's newest step.
+    // Undo or redo of the open document's newest step, or of the steps picked in the
+    // button's list.
     void ReplayDocumentStep(bool undo);
+    // The undo buttons' lists (VQStudioApplicationUndoLists.cpp): the steps picked in
+    // one (-1: none, the newest step), and the lines the window tests read.
+    int32_t TakePickedUndoActions(bool undo);
+    void WriteUndoListState(std::ostream& out) const;
     // VQStudioDocumentServices.
     VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) override;
     void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) override;
@@ -206,6 +211,7 @@ private:
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
     void RefreshDocumentStage() override;
+    void UndoListsChanged() override;
 
     // ---- publishing (VQStudioApplicationPublish.cpp) ----
     void BindPublishCommands();

@@ -158,8 +158,9 @@ void VQStudioApplication::SaveDocument(bool chooseName) {
 void VQStudioApplication::ReplayDocumentStep(bool undo) {
     if (!m_document) return;
     const int32_t modeBefore = m_document->IsOpen() ? m_document->GetOperatingMode() : -1;
-    if (undo) m_document->Undo();
-    else m_document->Redo();
+    const int32_t picked = TakePickedUndoActions(undo);
+    if (undo) m_document->Undo(picked);
+    else m_document->Redo(picked);
     if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
     if (VQStudioStagePane* timeline = GetTimelinePane()) timeline->OnDocumentChanged();
     // An undone mode step takes its workspace back with it.
@@ -176,6 +177,7 @@ void VQStudioApplication::CloseDocument() {
     DetachStage();
     if (m_sharing) m_sharing->OnDocumentClosed();
     m_document->Close();
+    UndoListsChanged();
     SyncThemeFrame();
     UpdateTitle();
     // The closed document is no longer held open: its entry can open again.

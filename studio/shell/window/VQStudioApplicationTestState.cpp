@@ -73,6 +73,7 @@ void VQStudioApplication::WriteTestState() const {
         out << "sharing " << (m_sharing->IsActive() ? 1 : 0) << " " << (m_sharing->IsUploading() ? 1 : 0) << " "
             << m_sharing->GetLastPercent() << "\n";
     if (m_ribbon) m_ribbon->WriteState(out);
+    WriteUndoListState(out);
     if (m_themeFrame) m_themeFrame->WriteState(out);
     if (m_addOn) m_addOn->WriteTestState(out);
     if (VQStudioStagePane* pane = GetStagePane()) {

@@ -2,6 +2,7 @@
 // opens, what the author is told, and files imported into the open presentation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,6 +53,8 @@ public:
     }
     int stageRefreshes = 0;
     void RefreshDocumentStage() override { ++stageRefreshes; }
+    int undoListRefreshes = 0;
+    void UndoListsChanged() override { ++undoListRefreshes; }
 };
 
 class StudioThemeDocumentTest : public ::testing::Test {
@@ -194,9 +197,44 @@ TEST_F(StudioThemeDocumentTest, AThemeFontIsAddedToTheOpenThemeAsOneStep) {
     const bool couldUndo = document->CanUndo();
     EXPECT_TRUE(document->AddThemeFont(font));
     EXPECT_TRUE(document->CanUndo());
-    document->Undo();
+    document->Undo(-1);
     EXPECT_EQ(document->CanUndo(), couldUndo);
     font->Release();
+}
+
+// The undo button's list follows every step the document takes and gives back, and the
+// number picked in it undoes that many steps at once (it undid only the newest one).
+TEST_F(StudioThemeDocumentTest, TheUndoListsFollowTheStepsAndAPickedCountUndoesThatMany) {
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    const std::vector<std::string> before = document->GetUndoNames();
+    std::vector<VQRenderFontDef*> fonts;
+    for (const char16_t* face : {u"First Test Face", u"Second Test Face", u"Third Test Face"}) {
+        auto* font = new VQRenderFontDef(0, nullptr, VQRenderFontDef::kTagFont2);
+        font->SetRefCounted();
+        font->AddRef();
+        font->SetFontName(VQString(face));
+        fonts.push_back(font);
+        const int refreshes = services.undoListRefreshes;
+        ASSERT_TRUE(document->AddThemeFont(font));
+        EXPECT_GT(services.undoListRefreshes, refreshes) << "an ended step refills the lists";
+    }
+    const std::vector<std::string> names = document->GetUndoNames();
+    ASSERT_EQ(names.size(), before.size() + 3);
+    EXPECT_NE(names.front().find("Third Test Face"), std::string::npos) << "newest first";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), names.begin() + 3));
+
+    const int refreshes = services.undoListRefreshes;
+    document->Undo(3);
+    EXPECT_GT(services.undoListRefreshes, refreshes);
+    EXPECT_EQ(document->GetUndoNames(), before);
+    const std::vector<std::string> redo = document->GetRedoNames();
+    ASSERT_EQ(redo.size(), 3u);
+    // The step undone last is the first to redo.
+    EXPECT_EQ(redo, (std::vector<std::string>{names[2], names[1], names[0]}));
+    document->Redo(2);
+    EXPECT_EQ(document->GetUndoNames().size(), before.size() + 2);
+    for (VQRenderFontDef* font : fonts) font->Release();
 }
 
 }  // namespace

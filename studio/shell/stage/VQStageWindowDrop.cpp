@@ -15,12 +15,14 @@ constexpr uint32_t kOutlineRgb = 0xFF0000;
 
 uint32_t VQStageWindow::OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,
                                     uint32_t keyFlags) {
+    CompleteActMapTransition();
     m_dragInActMap = false;
     m_dragEffect = 0;
     if (!m_actMap->IsShown() && format == VQDragPayloads::kSectionFormat && VQDragPayloads::ReadSection(data, size) &&
         m_editor->CanEnterActMap()) {
         m_editor->EnterActMap();
         FollowActMapMode();
+        CompleteActMapTransition();
     }
     if (m_actMap->IsShown()) {
         const VQRect& area = m_actMap->GetArea();

@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kMove = 3, kDown = 4, kUp = 5;
 constexpr uint16_t kVirtualKeyDelete = 0x2E;
+// Timer ticks a transition frame waits for its paint before the next is drawn anyway.
+constexpr int kMostTicksWaited = 5;
 
 uint32_t ColorRefOf(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
 
@@ -48,6 +50,7 @@ void VQStageActMapView::Present() {
 // ---- the mode ----
 
 void VQStageActMapView::Enter(const VQRect& area, Snapshot stage) {
+    FinishTransition();
     if (m_shown) return;
     m_area = area;
     const int32_t width = area.right - area.left, height = area.bottom - area.top;
@@ -56,26 +59,23 @@ void VQStageActMapView::Enter(const VQRect& area, Snapshot stage) {
     m_mapFrame.Create(width, height, 32);
     m_map.Enter(width, height);
     m_snapshot = std::move(stage);
-    RunTransition(true);
-    m_snapshot = Snapshot();
-    m_shown = true;
-    PaintMap();
-    Present();
+    StartTransition(true);
 }
 
 void VQStageActMapView::Leave(Snapshot stage) {
+    FinishTransition();
     if (!m_shown) return;
     if (m_payload) {
         m_map.EndOwnDrag(VQActMap::kEffectNone);
         m_payload.reset();
     }
     m_snapshot = std::move(stage);
-    RunTransition(false);
-    m_snapshot = Snapshot();
-    m_shown = false;
+    StartTransition(false);
 }
 
 void VQStageActMapView::Recalc(const VQRect& area) {
+    // The frames are made anew for the size: what is left of a transition goes first.
+    FinishTransition();
     if (!m_shown) return;
     m_area = area;
     const int32_t width = area.right - area.left, height = area.bottom - area.top;
@@ -107,17 +107,50 @@ void VQStageActMapView::PaintMap() {
     VQActMapPainter::Paint(m_map, m_frame, m_colours);
 }
 
-void VQStageActMapView::RunTransition(bool entering) {
-    if (!m_frame.IsValid()) return;
+void VQStageActMapView::StartTransition(bool entering) {
+    m_entering = entering;
+    if (!m_frame.IsValid()) {
+        EndTransition();
+        return;
+    }
     // The map as it will show (entering) or as it showed (leaving), blended in and out.
     VQActMapPainter::Paint(m_map, m_mapFrame, m_colours);
     m_transition = true;
-    for (int step = 0; step < VQActMapGeometry::kTransitionFrames; ++step) {
-        const VQActMapGeometry::TransitionFrame frame = VQActMapGeometry::ComputeTransitionFrame(step, entering);
-        PaintTransitionFrame(frame.scale, frame.alpha);
-        Present();
+    m_step = 0;
+    PaintTransitionStep();
+}
+
+void VQStageActMapView::PaintTransitionStep() {
+    const VQActMapGeometry::TransitionFrame frame = VQActMapGeometry::ComputeTransitionFrame(m_step, m_entering);
+    PaintTransitionFrame(frame.scale, frame.alpha);
+    m_framePainted = false;
+    m_ticksWaited = 0;
+    Present();
+}
+
+bool VQStageActMapView::StepTransition() {
+    if (!m_transition) return false;
+    // Each frame reaches the screen before the next replaces it.
+    if (!m_framePainted && ++m_ticksWaited < kMostTicksWaited) return true;
+    if (++m_step >= VQActMapGeometry::kTransitionFrames) {
+        EndTransition();
+        return false;
     }
+    PaintTransitionStep();
+    return true;
+}
+
+void VQStageActMapView::FinishTransition() {
+    if (m_transition) EndTransition();
+}
+
+void VQStageActMapView::EndTransition() {
     m_transition = false;
+    m_snapshot = Snapshot();
+    m_shown = m_entering;
+    if (!m_shown) return;
+    PaintMap();
+    Present();
 }
 
 void VQStageActMapView::PaintTransitionFrame(double scale, double alpha) {
@@ -157,6 +190,10 @@ void VQStageActMapView::CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stri
     const VQRect part(std::max(rect.left, m_area.left), std::max(rect.top, m_area.top),
                       std::min(rect.right, m_area.right), std::min(rect.bottom, m_area.bottom));
     if (!HasArea(part)) return;
+    if (m_transition && !m_framePainted) {
+        m_framePainted = true;
+        ++m_framesPainted;
+    }
     uint8_t* first = rgb + size_t(part.top - rect.top) * stride + size_t(part.left - rect.left) * 3;
     VQCopyDibPixels(m_frame, part.left - m_area.left, part.top - m_area.top, part.right - part.left,
                     part.bottom - part.top, first, stride);

@@ -37,7 +37,8 @@ public:
     VQStageActMapView(const VQStageActMapView&) = delete;
     VQStageActMapView& operator=(const VQStageActMapView&) = delete;
 
-    // present: puts the map's area on screen now (each transition frame is shown as drawn).
+    // present: asks for the map's area on screen (the window paints it later; the next
+    // transition frame waits for that paint).
     void SetPresenter(std::function<void(const VQRect&)> present) { m_present = std::move(present); }
     // The act map's one-time notice and the beep that replaces it.
     void SetNoticeHandler(std::function<void(uint32_t flagBit, const VQString& text)> notice) {
@@ -49,14 +50,23 @@ public:
     bool IsShown() const { return m_shown; }
     // Whether the area shows the map's frames (the mode, or its transition running).
     bool IsDrawing() const { return m_shown || m_transition; }
+    bool IsTransitionRunning() const { return m_transition; }
+    // Transition frames that reached the screen (copied out by a paint) since the view was made.
+    uint32_t GetTransitionFramesPainted() const { return m_framesPainted; }
     VQActMap& GetMap() { return m_map; }
     // The map's area in the pane.
     const VQRect& GetArea() const { return m_area; }
     void SetBackground(uint32_t rgb);
 
-    // The mode comes and goes with its transition, drawn to the end before returning.
+    // The mode comes and goes with its transition: these draw its first frame, and each
+    // step of the window's timer the next one, once the one before was painted; the mode
+    // changes (IsShown) after the last frame.
     void Enter(const VQRect& area, Snapshot stage);
     void Leave(Snapshot stage);
+    // One tick of the transition's timer; answers whether the transition still runs.
+    bool StepTransition();
+    // Draws what is left of the transition at once (the window needs the mode settled).
+    void FinishTransition();
     // The pane's size or the presentation changed: the map is read again and drawn.
     void Recalc(const VQRect& area);
     // The map's state changed (hover, a drop place): drawn again as it is.
@@ -86,9 +96,11 @@ private:
     void LeaveActMap() override;
 
     void PaintMap();
-    // Draws the transition's frames one after the other (entering: the stage shrinks into
-    // the map; leaving: the reverse), each put on screen.
-    void RunTransition(bool entering);
+    // Starts the transition (entering: the stage shrinks into the map; leaving: the
+    // reverse) with its first frame; EndTransition settles the mode after the last.
+    void StartTransition(bool entering);
+    void PaintTransitionStep();
+    void EndTransition();
     void PaintTransitionFrame(double scale, double alpha);
     void Present();
 
@@ -96,6 +108,13 @@ private:
     VQActMapColours m_colours;
     bool m_shown = false;
     bool m_transition = false;
+    bool m_entering = false;
+    int m_step = 0;
+    // Whether a paint copied the current transition frame out, and ticks spent waiting for
+    // that (a pane that is never painted must not hold the mode back for ever).
+    mutable bool m_framePainted = false;
+    mutable uint32_t m_framesPainted = 0;
+    int m_ticksWaited = 0;
     VQRect m_area = VQRect(0, 0, 0, 0);
     // What the area shows, and the map's own frame the transition blends in.
     VQMemoryDIB m_frame;

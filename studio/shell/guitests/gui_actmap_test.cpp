@@ -110,6 +110,11 @@ TEST_F(GuiActMapTest, TheMapOfTwelveActsShowsEachActsStripWhereItsGeometryPutsIt
     ASSERT_TRUE(WaitForState("actmap-shown", "1")) << studio->Log();
     std::map<std::string, std::string> state = State();
     ASSERT_EQ(std::atoi(state["actmap-acts"].c_str()), kActs);
+    // The zoom transition's frames were each painted (the last alone was, drawn back to back).
+    const std::vector<int> transition = Numbers(state["actmap-transition"]);
+    ASSERT_EQ(transition.size(), 2u) << state["actmap-transition"];
+    EXPECT_EQ(transition[0], 0);
+    EXPECT_GE(transition[1], 2) << "transition frames painted";
     const std::vector<int> toolbar = Numbers(state["stage-toolbar"]);
     const int width = toolbar.at(2), height = toolbar.at(1);
     const std::pair<int, int> origin = Screen("stage-place", 0, 0);

@@ -340,6 +340,27 @@ std::vector<GuiThemeFrameTest::Tile> GuiThemeFrameTest::StartOnTheThemeSelection
 
 // A presentation on the theme selection page takes another installed theme from its
 // tile: it is edited on that theme in the presentation mode, still the same document.
+TEST_F(GuiThemeFrameTest, TheSequencerDocksAQuarterOfTheFramesHeightAtMost300) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow("^" + Title() + "$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("frame", "startPage")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+f n"));
+    ASSERT_TRUE(WaitForPanes("216", "1101")) << State()["pane-sequencer"] << studio->Log();
+    // The sequencer across the bottom: min(height / 4, 300) high for the room the panes
+    // were first laid out in, the whole width.
+    std::map<std::string, std::string> state;
+    const bool laidOut = WaitFor([&](std::map<std::string, std::string>& now) {
+        int visible = 0, x = 0, y = 0, width = 0, height = 0, firstWidth = 0, firstHeight = 0;
+        std::istringstream(now["pane-sequencer"]) >> visible >> x >> y >> width >> height;
+        std::istringstream(now["frame-first-layout"]) >> firstWidth >> firstHeight;
+        state = now;
+        return visible && firstHeight > 100 && std::abs(height - std::min(firstHeight / 4, 300)) <= 4;
+    });
+    EXPECT_TRUE(laidOut) << "sequencer " << state["pane-sequencer"] << " first layout " << state["frame-first-layout"]
+                         << " dock " << state["frame-dock"] << studio->Log();
+}
+
 TEST_F(GuiThemeFrameTest, ApplyThemeOnASecondInstalledThemeBindsThePresentationToIt) {
     const std::string second = folder / "program/Themes/second.vqct";
     std::unique_ptr<gui_test::Process> studio;

@@ -27,6 +27,8 @@ using VQStagePixels::Union;
 constexpr uint32_t kFrameRgb = 0x000000;
 // The timer never ticks faster than this.
 constexpr uint32_t kShortestPeriodMs = 5;
+// Ten frames of the act map's zoom transition take about a fifth of a second.
+constexpr uint32_t kActMapTransitionPeriodMs = 20;
 
 // The caption's steps of a presentation set the operating mode: theme selection,
 // presentation, publishing.
@@ -186,6 +188,12 @@ void VQStageWindow::AfterEditorEvent(bool partial) {
 
 void VQStageWindow::UpdateTimer() {
     VQPresentationRenderer* renderer = m_editor->GetRenderer();
+    if (m_actMap->IsTransitionRunning()) {
+        // The act map's zoom transition paces its frames.
+        if (m_timerPeriod != kActMapTransitionPeriodMs) m_parent.StartPaneTimer(kActMapTransitionPeriodMs);
+        m_timerPeriod = kActMapTransitionPeriodMs;
+        return;
+    }
     const bool wanted =
         renderer && (m_editor->HasState(VQStageEditor::kStageAnimating) || m_editor->IsPresentationPlaying());
     if (!wanted) {
@@ -240,6 +248,7 @@ void VQStageWindow::CopyPixels(const VQRect& rect, uint8_t* rgb, size_t stride) 
 // ---- events ----
 
 void VQStageWindow::OnSize(int32_t width, int32_t height) {
+    CompleteActMapTransition();
     m_width = width;
     m_height = height;
     Layout();
@@ -248,6 +257,10 @@ void VQStageWindow::OnSize(int32_t width, int32_t height) {
 }
 
 void VQStageWindow::OnTimer() {
+    if (m_actMap->IsTransitionRunning()) {
+        StepActMapTransition();
+        return;
+    }
     // A dragged asset's preview holds the picture still.
     if (m_assetDrop->IsDragging()) return;
     VQPresentationRenderer* renderer = m_editor->GetRenderer();
@@ -263,6 +276,7 @@ void VQStageWindow::OnTimer() {
 }
 
 void VQStageWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags) {
+    if (HoldInputDuringTransition([=, this] { OnMouse(x, y, event, leftDown, keyFlags); })) return;
     constexpr int kMove = 3, kDown = 4, kUp = 5;
     const bool overToolbar =
         m_toolbarRect.PtInRect(VQPoint(x, y)) && x < m_toolbarRect.right && y < m_toolbarRect.bottom;
@@ -299,6 +313,7 @@ void VQStageWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint
 }
 
 void VQStageWindow::OnKey(uint16_t virtualKey, uint16_t character, bool down, uint32_t keyFlags) {
+    if (HoldInputDuringTransition([=, this] { OnKey(virtualKey, character, down, keyFlags); })) return;
     if (down && m_actMap->OnKeyDown(virtualKey)) {
         m_parent.RepaintPane(ActMapArea());
         m_parent.RefreshCommandStates();
@@ -324,6 +339,7 @@ std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t com
 }
 
 bool VQStageWindow::RunCommand(uint32_t command) {
+    CompleteActMapTransition();
     if (const int32_t mode = ModeOfStep(command)) return SetOperatingMode(mode);
     if (m_textTools->Handles(command)) return m_textTools->RunCommand(command);
     if (VQStageActMapView::IsActCommand(command)) {
@@ -353,6 +369,7 @@ bool VQStageWindow::SetOperatingMode(int32_t mode) {
 }
 
 void VQStageWindow::OnDocumentChanged() {
+    CompleteActMapTransition();
     // The stage shows its presentation's aspect at its zoom and its background colour,
     // whatever changed them (their commands, undo and redo, the theme's aspect commands).
     const VQCPresentation* p = m_document.GetPresentation();
@@ -375,6 +392,7 @@ void VQStageWindow::OnDocumentChanged() {
 }
 
 bool VQStageWindow::GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) {
+    CompleteActMapTransition();
     if (!act || !scene) return false;
     m_editor->GoToScene(act, scene);
     AfterEditorEvent(false);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/timer/VQFrameTimer.h"
 #include "studio/document/stage/VQStageEditor.h"
@@ -125,6 +126,15 @@ private:
     // A drag over the map at point (map area pixels): its effect, the map redrawn; the
     // frame is told when the drop place changed (or changed is set).
     void DragOverActMap(uint32_t keyFlags, const VQPoint& point, bool changed);
+    // The transition's timer tick; when it ends, the window follows the settled mode.
+    void StepActMapTransition();
+    void AfterActMapTransition();
+    // What needs the mode settled (a command, a size, a drag, a menu) draws what is left of
+    // a running transition at once first.
+    void CompleteActMapTransition();
+    // Pointer and key events that came while the transition ran are handled after it, in
+    // order, as they would be had it drawn its frames before returning.
+    bool HoldInputDuringTransition(const std::function<void()>& handle);
     // The map's own menu (Insert New Act, Remove Selected Act), only over a scene or the
     // zone beside an act.
     std::vector<VQStudioStageMenuItem> ActMapContextMenu(int32_t x, int32_t y);
@@ -174,4 +184,5 @@ private:
     // The drag over the pane went to the act map (an act, or anything while it shows).
     bool m_dragInActMap = false;
     uint32_t m_dragEffect = 0;
+    std::vector<std::function<void()>> m_heldInput;
 };

@@ -12,6 +12,7 @@
 VQRect VQStageWindow::ActMapArea() const { return VQRect(0, 0, m_width, m_toolbarRect.top); }
 
 void VQStageWindow::FollowActMapMode() {
+    CompleteActMapTransition();
     const bool wanted = m_editor->HasState(VQStageEditor::kActMapMode);
     if (wanted == m_actMap->IsShown()) return;
     // The transition zooms between the stage's picture as it is and the map.
@@ -30,9 +31,37 @@ void VQStageWindow::FollowActMapMode() {
     }
     if (wanted) m_actMap->Enter(ActMapArea(), std::move(snapshot));
     else m_actMap->Leave(std::move(snapshot));
-    m_parent.SetPaneCursor(wanted ? m_actMap->GetCursor() : m_editor->GetCursor());
+    if (m_actMap->IsTransitionRunning()) UpdateTimer();
+    else AfterActMapTransition();
+}
+
+void VQStageWindow::StepActMapTransition() {
+    if (!m_actMap->StepTransition()) AfterActMapTransition();
+}
+
+void VQStageWindow::AfterActMapTransition() {
+    const bool shown = m_actMap->IsShown();
+    m_parent.SetPaneCursor(shown ? m_actMap->GetCursor() : m_editor->GetCursor());
     m_parent.RepaintPane(VQRect(0, 0, m_width, m_height));
     m_parent.RefreshCommandStates();
+    UpdateTimer();
+    std::vector<std::function<void()>> held;
+    held.swap(m_heldInput);
+    for (const std::function<void()>& handle : held) handle();
+}
+
+void VQStageWindow::CompleteActMapTransition() {
+    if (!m_actMap->IsTransitionRunning()) return;
+    m_actMap->FinishTransition();
+    AfterActMapTransition();
+}
+
+bool VQStageWindow::HoldInputDuringTransition(const std::function<void()>& handle) {
+    // A bound on what is kept: a pointer that keeps moving must not grow it without end.
+    constexpr size_t kMostHeld = 256;
+    if (!m_actMap->IsTransitionRunning()) return false;
+    if (m_heldInput.size() < kMostHeld) m_heldInput.push_back(handle);
+    return true;
 }
 
 void VQStageWindow::ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, uint32_t keyFlags) {
@@ -49,6 +78,9 @@ void VQStageWindow::ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, 
 
 void VQStageWindow::WriteActMapState(std::ostream& out) {
     out << "actmap-shown " << (m_actMap->IsShown() ? 1 : 0) << "\n";
+    // Whether the zoom transition runs, and how many of its frames reached the screen.
+    out << "actmap-transition " << (m_actMap->IsTransitionRunning() ? 1 : 0) << " "
+        << m_actMap->GetTransitionFramesPainted() << "\n";
     if (!m_actMap->IsShown()) return;
     // Each act's box in pane pixels, with its act's name; the selected and hovered acts.
     const VQActMap& map = m_actMap->GetMap();

@@ -51,6 +51,7 @@ constexpr std::array<MenuEntry, 2> kActMapMenu = {{{33392, "Insert New Act"}, {3
 }  // namespace
 
 std::vector<VQStudioStageMenuItem> VQStageWindow::OnContextMenu(int32_t x, int32_t y) {
+    CompleteActMapTransition();
     if (m_actMap->IsShown()) return ActMapContextMenu(x, y);
     const VQStageEditor::ContextMenu menu = m_editor->OnContextMenu(VQPoint(x - m_stage.left, y - m_stage.top));
     // The press may have selected or cleared the selection.

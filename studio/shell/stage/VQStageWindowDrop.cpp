@@ -18,6 +18,7 @@ constexpr uint32_t kActMapZones = VQActMap::kAfterZone | VQActMap::kBeforeZone |
 
 uint32_t VQStageWindow::OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,
                                     uint32_t keyFlags) {
+    CompleteActMapTransition();
     m_dragInActMap = false;
     m_dragEffect = 0;
     bool entered = false;
@@ -26,6 +27,7 @@ uint32_t VQStageWindow::OnDragEnter(const std::string& format, const void* data,
         m_editor->EnterActMap();
         FollowActMapMode();
         entered = true;
+        CompleteActMapTransition();
     }
     if (m_actMap->IsShown()) {
         const VQRect& area = m_actMap->GetArea();

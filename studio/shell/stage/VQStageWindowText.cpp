@@ -4,6 +4,7 @@
 #include "studio/shell/text/VQStageTextTools.h"
 
 bool VQStageWindow::OnDoubleClick(int32_t x, int32_t y, uint32_t keyFlags) {
+    CompleteActMapTransition();
     // Over the toolbar a double click is two clicks of its buttons.
     if (m_toolbarPressed || m_toolbarRect.PtInRect(VQPoint(x, y))) return false;
     const uint32_t flags = keyFlags & (VQStageEditor::kKeyShift | VQStageEditor::kKeyControl);

@@ -116,6 +116,7 @@ void VQAppThemeFrame::DetachDocumentPanes() {
 }
 
 void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
+    m_firstLayout = client;
     const int32_t width = std::max(1, client.right - client.left), height = std::max(1, client.bottom - client.top);
     // The gallery with the acts below it, the current act beside them, the sequencer
     // along the bottom.
@@ -269,5 +270,11 @@ void VQAppThemeFrame::WriteState(std::ostream& out) const {
         if (content) content->WriteState(out);
     const VQToolkitRect centre = m_dock->GetCentreRect();
     out << "frame-centre " << centre.x << " " << centre.y << " " << centre.width << " " << centre.height << "\n";
+    // The room the panes were first laid out in, and the docking frame's size now.
+    int32_t dockWidth = 0, dockHeight = 0;
+    m_dock->GetSize(dockWidth, dockHeight);
+    out << "frame-first-layout " << m_firstLayout.right - m_firstLayout.left << " "
+        << m_firstLayout.bottom - m_firstLayout.top << "\n";
+    out << "frame-dock " << dockWidth << " " << dockHeight << "\n";
     m_view->WriteState(out);
 }

@@ -112,6 +112,8 @@ private:
     VQStudioDocumentSlot& m_document;
     VQAppThemeFrameHost& m_host;
     std::unique_ptr<VQToolkitDockFrame> m_dock;
+    // The client the panes were first laid out for.
+    VQRect m_firstLayout = VQRect(0, 0, 0, 0);
     std::unique_ptr<VQAppSlotContent> m_contents[kPaneCount];
     bool m_fromDocument[kPaneCount] = {};
     std::unique_ptr<VQAppThemeView> m_view;

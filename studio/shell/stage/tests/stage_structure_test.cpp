@@ -90,6 +90,12 @@ struct StructureFixture : ::testing::Test {
     }
     size_t UndoCount() const { return doc->GetUndoNames().size(); }
     std::string NewestUndo() const { return doc->GetUndoNames().front().ToUtf8(); }
+    // Ticks the pane's timer until the act map's transition is over; answers the ticks.
+    static int TickTransition(VQStageWindow& window) {
+        int ticks = 0;
+        for (; window.GetActMap().IsTransitionRunning() && ticks < 1000; ++ticks) window.OnTimer();
+        return ticks;
+    }
     static std::vector<uint8_t> Pixels(VQStudioStagePane& pane, const VQRect& r) {
         std::vector<uint8_t> rgb(size_t(r.right - r.left) * size_t(r.bottom - r.top) * 3);
         pane.CopyPixels(r, rgb.data(), size_t(r.right - r.left) * 3);
@@ -114,10 +120,11 @@ TEST_F(StructureFixture, TheActMapReplacesTheSceneAnActIsRemovedAsOneStepAndTheS
     const VQRect stage = window.GetStageRect();
     const std::vector<uint8_t> scene = Pixels(window, stage);
 
-    // Entering draws the ten frames of the transition, each put on screen, then the map.
+    // Entering draws the ten frames of the transition, one a tick, each put on screen, then the map.
     const int before = paneHost.repaints;
     ASSERT_TRUE(window.RunCommand(33391));
     VQStageActMapView& view = window.GetActMap();
+    EXPECT_EQ(TickTransition(window), 10);
     ASSERT_TRUE(view.IsShown());
     EXPECT_GE(paneHost.repaints - before, 10);
     EXPECT_EQ(view.GetArea(), VQRect(0, 0, 1000, VQStageLayout::ToolbarRect(1000, 700).top));
@@ -150,9 +157,61 @@ TEST_F(StructureFixture, TheActMapReplacesTheSceneAnActIsRemovedAsOneStepAndTheS
 
     // Leaving shows the scene again, as the renderer draws it.
     ASSERT_TRUE(window.RunCommand(33390));
+    TickTransition(window);
     EXPECT_FALSE(view.IsShown());
     EXPECT_TRUE(Pixels(window, stage) == scene);
     EXPECT_FALSE(window.GetCommandState(33393)->first);
+}
+
+TEST_F(StructureFixture, EachTransitionFrameReachesTheScreenBeforeTheNextAndInputWaitsForTheEnd) {
+    // Drew all ten frames within one call, so a deferred paint showed only the last one.
+    VQStageWindow window(paneHost, *doc);
+    window.OnSize(1000, 700);  // the host paints when the test copies the pixels out
+    VQStageActMapView& view = window.GetActMap();
+    const VQRect area = VQRect(0, 0, 1000, VQStageLayout::ToolbarRect(1000, 700).top);
+    ASSERT_TRUE(window.RunCommand(33391));
+    ASSERT_TRUE(view.IsTransitionRunning());
+    EXPECT_FALSE(view.IsShown());
+    EXPECT_EQ(paneHost.timer, 20u);
+
+    // Each tick after a paint draws the next frame: ten frames, each one different.
+    std::vector<std::vector<uint8_t>> frames;
+    for (int tick = 0; view.IsTransitionRunning() && tick < 100; ++tick) {
+        frames.push_back(Pixels(window, area));
+        window.OnTimer();
+    }
+    ASSERT_EQ(frames.size(), 10u);
+    EXPECT_EQ(view.GetTransitionFramesPainted(), 10u);
+    for (size_t i = 1; i < frames.size(); ++i) EXPECT_NE(frames[i], frames[i - 1]) << "frame " << i;
+    EXPECT_TRUE(view.IsShown());
+    EXPECT_EQ(paneHost.timer, 0u);
+
+    // Unpainted, a frame waits a few ticks for its paint, then the transition goes on.
+    ASSERT_TRUE(window.RunCommand(33390));
+    EXPECT_EQ(TickTransition(window), 50);
+    EXPECT_FALSE(view.IsShown());
+
+    // A click and a key while the map zooms in are handled after it, in order: the act
+    // is selected, then deleted.
+    ASSERT_TRUE(window.RunCommand(33391));
+    const VQPoint act = ActOnPane(view, line[2]);
+    const size_t steps = UndoCount();
+    window.OnMouse(act.x, act.y, kMove, false, 0);
+    window.OnMouse(act.x, act.y, kDown, true, 0);
+    window.OnMouse(act.x, act.y, kUp, false, 0);
+    window.OnKey(0x2E, 0, true, 0);
+    EXPECT_EQ(UndoCount(), steps);
+    TickTransition(window);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(view.GetMap().Tree().FindLayout(line[2]), -1);
+
+    // A command in the middle of a transition settles it first.
+    ASSERT_TRUE(window.RunCommand(33390));
+    ASSERT_TRUE(view.IsTransitionRunning());
+    ASSERT_TRUE(window.RunCommand(33391));
+    EXPECT_FALSE(view.IsShown());
+    TickTransition(window);
+    EXPECT_TRUE(view.IsShown());
 }
 
 TEST_F(StructureFixture, DeleteOnTheMapDeletesTheSelectedActAndAPressOnEmptyMapPans) {
@@ -161,6 +220,7 @@ TEST_F(StructureFixture, DeleteOnTheMapDeletesTheSelectedActAndAPressOnEmptyMapP
     window.OnSize(1000, 700);
     ASSERT_TRUE(window.RunCommand(33644));
     VQStageActMapView& view = window.GetActMap();
+    TickTransition(window);
     ASSERT_TRUE(view.IsShown());
     const VQPoint act = ActOnPane(view, line[3]);
     window.OnMouse(act.x, act.y, kMove, false, 0);
@@ -186,6 +246,7 @@ TEST_F(StructureFixture, TheMapsMenuShowsOverASceneAndItsCommandsRun) {
     paneHost.pane = &window;
     window.OnSize(1000, 700);
     ASSERT_TRUE(window.RunCommand(33391));
+    TickTransition(window);
     VQStageActMapView& view = window.GetActMap();
     const VQActMap& map = view.GetMap();
     const auto pane = [&](int node, const VQRect& r) {

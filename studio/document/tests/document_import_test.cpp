@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,13 +11,17 @@
 
 #include "assets/core/VQAssetHost.h"
 #include "assets/core/VQCAsset.h"
+#include "assets/core/VQCAssetList.h"
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/media/VQCAssetSequenceAction.h"
+#include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/source/VQCAssetSource.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "document_test_support.h"
+#include "foundation/image/VQMemoryDIB.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/section/VQPresentationAspect.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -314,3 +319,56 @@ TEST_F(BrokenActions, AnIntactPresentationReportsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bounding box of the pixels that differ from the top-left one.
+struct Content {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+Content ContentOf(const VQMemoryDIB& picture) {
+    const int w = picture.GetWidth(), h = std::abs(picture.GetHeight()), bytes = picture.GetBitsPerPixel() / 8;
+    auto colour = [&](int x, int y) {
+        const uint8_t* p = picture.GetRow(y) + size_t(x) * size_t(bytes);
+        return uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+    };
+    const uint32_t background = colour(0, 0);
+    Content c{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (colour(x, y) != background) {
+                c.left = std::min(c.left, x), c.right = std::max(c.right, x);
+                c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y);
+            }
+    return c;
+}
+
+}  // namespace
+
+// A picture smaller than the stage keeps its stage size in the thumbnail: the thumbnail
+// shows the whole stage, so a 200-pixel picture on an 800-pixel stage fills a quarter
+// of the thumbnail's width, centred; it is never enlarged to fill the cell.
+TEST_F(ImportDocument, ADroppedPicturesThumbnailShowsItAtItsSizeOnTheStage) {
+    ASSERT_TRUE(MakePicture(folder + "picture.png", 200, 150));
+    VQCAsset* media = doc->GetTheme()->GetPresentationLibrary()->GetDisplayedFolder();
+    ASSERT_NE(media, nullptr);
+    ASSERT_TRUE(doc->ImportDroppedFiles({folder + "picture.png"}, media));
+    VQCAsset* picture = nullptr;
+    for (VQUndoObject* element : *media->GetChildren())
+        if (static_cast<VQCAsset*>(element)->GetSymbolName() == VQString(u"picture.png"))
+            picture = static_cast<VQCAsset*>(element);
+    ASSERT_NE(picture, nullptr);
+    const VQPresentationAspect* aspect = doc->GetTheme()->GetDefaultAspect();
+    ASSERT_NE(aspect, nullptr);
+    const int stageWidth = aspect->GetWidth() / 20, stageHeight = aspect->GetHeight() / 20;
+    ASSERT_GT(stageWidth, 200);
+
+    const int width = 260, height = width * stageHeight / stageWidth;
+    picture->SetPreviewSize(width, height);
+    ASSERT_NE(picture->GetPreviewImage(), nullptr);
+    const Content c = ContentOf(*picture->GetPreviewImage());
+    const int expected = width * 200 / stageWidth;
+    EXPECT_NEAR(c.right - c.left + 1, expected, 3);
+    EXPECT_NEAR(c.left, (width - expected) / 2, 3);
+    EXPECT_NEAR(c.top + c.bottom, height - 1, 4);
+}

@@ -13,6 +13,7 @@
 #include "studio/document/drag/VQAssetDrag.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/assetwindows/VQAppThemeAssetWindow.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/panes/VQGalleryCommands.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 #include "studio/shell/panewindows/VQAppGalleryTabStrip.h"
@@ -427,6 +428,7 @@ void VQAppGalleryWindow::WriteState(std::ostream& out) const {
         const VQCAsset* shown = m_assetWindow->GetPreview().GetAsset();
         out << "gallery-asset-window " << left << " " << top << " " << width << " " << height << " "
             << (shown ? shown->GetNameRef().ToUtf8() : std::string("-")) << "\n";
+        WriteAssetButtonState(out, VQPreviewCommands::kRemoveActor, "gallery-asset-remove");
     }
     out << "gallery-cells " << page.GetItemCount() << "\n";
     for (int32_t i = 0; i < page.GetItemCount(); ++i) {
@@ -435,4 +437,25 @@ void VQAppGalleryWindow::WriteState(std::ostream& out) const {
         out << "gallery-cell-" << i << " " << pageLeft + cell.x << " " << pageTop + cell.y << " " << cell.width << " "
             << cell.height << " " << (asset ? asset->GetNameRef().ToUtf8() : std::string()) << "\n";
     }
+}
+
+// Where the asset window's toolbar shows the command's button, as "x y width height" on
+// the screen (the middle row of the toolbar scanned for it); nothing while it has none.
+void VQAppGalleryWindow::WriteAssetButtonState(std::ostream& out, uint32_t command, const char* key) const {
+    VQAppIntegratedToolBar& bar = m_assetWindow->GetToolBar();
+    const VQIntegratedToolBar& buttons = bar.GetToolBar();
+    const int32_t index = buttons.FindButton(command);
+    if (index < 0) return;
+    const int32_t y = buttons.GetLayoutHeight() / 2;
+    int32_t first = -1, last = -1;
+    for (int32_t x = 0; x < buttons.GetLayoutWidth(); ++x)
+        if (buttons.ButtonAt(x, y) == index) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    if (first < 0) return;
+    int32_t left = 0, top = 0;
+    bar.GetControl()->GetScreenPosition(left, top);
+    out << key << " " << left + first << " " << top << " " << last - first + 1 << " " << buttons.GetLayoutHeight()
+        << "\n";
 }

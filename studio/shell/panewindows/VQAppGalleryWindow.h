@@ -72,6 +72,7 @@ public:
     void WriteState(std::ostream& out) const override;
 
 private:
+    void WriteAssetButtonState(std::ostream& out, uint32_t command, const char* key) const;
     struct Palette {
         VQCAsset* folder = nullptr;         // whose children are the categories (held)
         std::vector<VQCAsset*> categories;  // with a tab, in list order (held)

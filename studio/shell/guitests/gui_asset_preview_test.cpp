@@ -1,0 +1,242 @@
+// The theme asset preview as a user meets it: the real program in a virtual X server
+// driven by xdotool, on a presentation of the sample theme with its actors analysed. A
+// design element clicked in the gallery plays live in the preview above it; once its
+// add action has run, the preview shows what the engine draws of the same element
+// without a window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assets/core/VQCAsset.h"
+#include "assets/core/VQCAssetList.h"
+#include "assets/design/VQCAssetDesignElement.h"
+#include "assets/tests/sample_theme_support.h"
+#include "assets/theme/VQCAssetTheme.h"
+#include "player/headless/VQEngineSession.h"
+#include "players/tests/gui_support.h"
+#include "players/view/VQPlaybackView.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "resources/VQBuiltinMovies.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/document/assetwindow/VQThemeAssetPreview.h"
+#include "studio/document/assetwindow/VQThemeAssetWindowLayout.h"
+#include "studio/document/theme/VQThemeFile.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+constexpr int kWait = 90000;  // ms: a bound for a failure only
+// A channel off by more than this counts as a differing pixel (anti-aliasing, scaling);
+// a picture matches when few of its pixels differ.
+constexpr int kTolerance = 40;
+constexpr double kMatchingShare = 0.01;
+
+std::vector<int> Numbers(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<int> numbers;
+    for (int n = 0; in >> n;) numbers.push_back(n);
+    return numbers;
+}
+
+// The name after the four numbers of a place line ("x y width height name").
+std::string NameOf(const std::string& line) {
+    std::istringstream in(line);
+    int skipped = 0;
+    for (int i = 0; i < 4; ++i) in >> skipped;
+    std::string name;
+    std::getline(in >> std::ws, name);
+    return name;
+}
+
+// The preview's own clock: the engine's frames are stepped by the test.
+class SteppedHost : public VQThemeAssetPreviewHost {
+public:
+    int64_t now = 1000;
+    int64_t Now() const override { return now; }
+};
+
+// The element as the engine draws it headless at the preview's size, its add action run
+// to the end (ten seconds of frames).
+gui_test::Picture HeadlessElement(VQCAssetTheme& theme, VQCAsset* element, int32_t width, int32_t height) {
+    SteppedHost host;
+    VQThemeAssetPreview preview(host);
+    preview.SetTheme(&theme);
+    preview.SetViewSize(width, height);
+    preview.SetAsset(element);
+    for (int frame = 0; frame < 300; ++frame) {
+        host.now += 33;
+        preview.OnFrameTimer();
+    }
+    gui_test::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.assign(size_t(width) * size_t(height) * 3, 0);
+    VQPresentationRenderer* renderer = preview.GetRenderer();
+    if (!renderer || !VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
+                                       size_t(width) * 3))
+        picture.rgb.clear();
+    return picture;
+}
+
+class GuiAssetPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        VQBuiltinMovies::Register();
+        VQStudioResources::Register();
+        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                                                   VQBuiltinMovies::kType, 1);
+        std::filesystem::create_directories(folder / "program/Themes");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
+                                   folder / "program/Themes/sample.vqct");
+    }
+    void TearDown() override { engine.reset(); }
+    std::unique_ptr<gui_test::Process> Start(const std::string& file) {
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
+        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        auto process = std::make_unique<gui_test::Process>(
+            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", file}, environment, folder / "program.log");
+        EXPECT_TRUE(process->Started());
+        return process;
+    }
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    std::string StateText() const {
+        std::string text;
+        for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
+        return text;
+    }
+    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
+        for (int i = 0; i < kWait / 100; ++i) {
+            if (holds(State()[key])) return true;
+            gui_test::Pause(100);
+        }
+        return false;
+    }
+    bool WaitForState(const std::string& key, const std::string& value) {
+        return WaitForState(key, [&](const std::string& v) { return v == value; });
+    }
+    void Click(std::pair<int, int> at) {
+        std::string output;
+        ASSERT_TRUE(display->Run(
+            {"xdotool", "mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "1"},
+            output))
+            << output;
+    }
+    // The preview's part of the screen (x y width height), from the asset window's place.
+    std::vector<int> PreviewRect() {
+        const std::vector<int> window = Numbers(State()["gallery-asset-window"]);
+        if (window.size() < 4) return {};
+        const VQRect preview = VQThemeAssetWindowLayout::For(window[2], window[3]).preview;
+        return {window[0] + preview.left, window[1] + preview.top, preview.right - preview.left,
+                preview.bottom - preview.top};
+    }
+    gui_test::Picture PreviewShot(const std::vector<int>& rect) {
+        gui_test::Picture screen;
+        std::string error;
+        if (!display->Screenshot(screen, error)) return {};
+        return screen.Crop(rect[0], rect[1], rect[2], rect[3]);
+    }
+    // The design elements of the category the Actors palette shows first.
+    static std::vector<VQCAsset*> FirstActorCategory(VQCAssetTheme& theme) {
+        std::vector<VQCAsset*> elements;
+        VQCAsset* actors = theme.FindChildByName(VQString(u"Actors"));
+        VQCAssetList* categories = actors ? actors->GetChildren() : nullptr;
+        for (VQPosition at = categories ? categories->GetHeadPosition() : nullptr; at;) {
+            auto* category = dynamic_cast<VQCAsset*>(categories->GetNext(at));
+            if (!category || !category->GetChildren() || category->GetChildren()->IsEmpty()) continue;
+            for (VQPosition child = category->GetChildren()->GetHeadPosition(); child;)
+                elements.push_back(dynamic_cast<VQCAsset*>(category->GetChildren()->GetNext(child)));
+            break;
+        }
+        return elements;
+    }
+
+    ShellTestFolder folder;
+    std::unique_ptr<gui_test::Display> display;
+    std::unique_ptr<VQEngineSession> engine;
+};
+
+TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePreview) {
+    if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
+    sample_theme::Held<VQCAssetTheme> theme;
+    sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
+    const std::vector<VQCAsset*> elements = FirstActorCategory(*theme);
+    ASSERT_GE(elements.size(), 2u);
+    const std::string file = folder / "Actors.vqct";
+    VQFileException error;
+    ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(file), *theme, nullptr, nullptr, &error)) << error.what();
+
+    auto studio = Start(file);
+    ASSERT_NE(display->WaitForWindow(" - Untitled$", kWait), 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("gallery-cells", std::to_string(elements.size()))) << StateText() << studio->Log();
+    // The pane has placed its asset window: a preview below the toolbar.
+    ASSERT_TRUE(WaitForState("gallery-asset-window", [](const std::string& v) {
+        const std::vector<int> n = Numbers(v);
+        return n.size() == 4 && n[2] > 16 && n[3] > VQThemeAssetWindowLayout::kToolbarHeight + 16 && NameOf(v) == "-";
+    })) << StateText();
+    // The first cell lies within the page the pane shows (the page has not scrolled).
+    const size_t shown = 0;
+    VQCAsset* element = elements[shown];
+    ASSERT_NE(VQDynamicCast<VQCAssetDesignElement>(element), nullptr);
+    const std::string name = element->GetNameRef().ToUtf8();
+    const std::vector<int> cell = Numbers(State()["gallery-cell-" + std::to_string(shown)]);
+    ASSERT_EQ(cell.size(), 4u);
+    const std::vector<int> rect = PreviewRect();
+    ASSERT_EQ(rect.size(), 4u) << StateText();
+    ASSERT_GT(rect[2], 16);
+    ASSERT_GT(rect[3], 16);
+
+    Click({cell[0] + cell[2] / 2, cell[1] + cell[3] / 2});
+    ASSERT_TRUE(WaitForState("gallery-asset-window", [&](const std::string& v) { return NameOf(v) == name; }))
+        << StateText();
+
+    // Shown: once its add action has run, the preview holds what the engine draws of the
+    // element headless; another element's picture does not pass for it.
+    const gui_test::Picture expected = HeadlessElement(*theme, element, rect[2], rect[3]);
+    const gui_test::Picture other = HeadlessElement(*theme, elements[1], rect[2], rect[3]);
+    ASSERT_FALSE(expected.rgb.empty());
+    ASSERT_FALSE(other.rgb.empty());
+    ASSERT_GT(gui_test::Compare(expected, other, kTolerance).differingShare, kMatchingShare * 2)
+        << "the two elements look alike";
+    gui_test::Picture last;
+    const auto showsElement = [&] {
+        last = PreviewShot(rect);
+        return gui_test::Compare(last, expected, kTolerance).differingShare <= kMatchingShare;
+    };
+    const auto keepFailure = [&] {
+        gui_test::WritePpm(folder / "preview-shown.ppm", last);
+        gui_test::WritePpm(folder / "preview-expected.ppm", expected);
+        return gui_test::Compare(last, expected, kTolerance).differingShare;
+    };
+    ASSERT_TRUE(gui_test::WaitUntil(showsElement, kWait)) << "differing share " << keepFailure();
+    EXPECT_GT(gui_test::Compare(last, other, kTolerance).differingShare, kMatchingShare);
+    const gui_test::Picture settled = last;
+
+    // Live: Remove Actor runs the element's own remove action, which takes it off the
+    // preview frame by frame; the preview brings it back a moment later as it was.
+    ASSERT_TRUE(WaitForState("gallery-asset-remove", [](const std::string& v) { return Numbers(v).size() == 4; }))
+        << StateText();
+    const std::vector<int> remove = Numbers(State()["gallery-asset-remove"]);
+    Click({remove[0] + remove[2] / 2, remove[1] + remove[3] / 2});
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] {
+            const gui_test::Picture shot = PreviewShot(rect);
+            return shot.width > 0 && gui_test::Compare(shot, settled, kTolerance).differingShare > kMatchingShare;
+        },
+        kWait))
+        << "the preview did not change while " << name << " was removed";
+    ASSERT_TRUE(gui_test::WaitUntil(showsElement, kWait)) << "differing share " << keepFailure();
+}
+
+}  // namespace

@@ -118,9 +118,8 @@ protected:
     // The pointer rests on the point first (the press goes where the toolkit saw it
     // arrive), then a press, moves in steps and a release on the target.
     void Drag(std::pair<int, int> from, std::pair<int, int> to, int steps = 8) {
-        std::vector<std::string> a{"mousemove", std::to_string(from.first), std::to_string(from.second),
-                                   "sleep",     "0.2",                      "mousedown",
-                                   "1"};
+        std::vector<std::string> a{
+            "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
         for (int i = 1; i <= steps; ++i)
             a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / steps),
                                std::to_string(from.second + (to.second - from.second) * i / steps), "sleep", "0.03"});

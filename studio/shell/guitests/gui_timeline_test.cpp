@@ -83,7 +83,8 @@ protected:
             if (std::atoi(state["timeline-rows"].c_str()) <= 0) return false;
             laidOut = state;
             return true;
-        })) << State()["timeline-size"] << " in " << State()["pane-sequencer"];
+        })) << State()["timeline-size"]
+            << " in " << State()["pane-sequencer"];
         return laidOut;
     }
     std::pair<int, int> OnScreen(std::map<std::string, std::string>& state, int x, int y) {
@@ -110,7 +111,8 @@ TEST_F(GuiTimelineTest, BarsRetimeRowsRestackAndFlagsToggleEachAsOneStep) {
         const int y = place.at(1) + centre.at(1) + centre.at(3) + 2;
         const int before = Numbers(state["pane-sequencer"]).at(4);
         Drag({x, y}, {x, y - 200});
-        ASSERT_TRUE(WaitForState("pane-sequencer", [&](const std::string& v) { return Numbers(v).at(4) > before + 100; }))
+        ASSERT_TRUE(
+            WaitForState("pane-sequencer", [&](const std::string& v) { return Numbers(v).at(4) > before + 100; }))
             << State()["pane-sequencer"] << " from " << before;
     }
     state = LaidOut();
@@ -131,7 +133,8 @@ TEST_F(GuiTimelineTest, BarsRetimeRowsRestackAndFlagsToggleEachAsOneStep) {
         EXPECT_TRUE(WaitForStates([&](std::map<std::string, std::string>& now) {
             const std::vector<TimelineRow> moved = TimelineRows(now);
             return moved.size() == 4 && moved[3].left == bar.left - 100 && moved[1].left == moved[3].left;
-        })) << State()["timeline-row-1"] << " / " << State()["timeline-row-3"] << " from " << bar.left;
+        })) << State()["timeline-row-1"]
+            << " / " << State()["timeline-row-3"] << " from " << bar.left;
         EXPECT_TRUE(WaitForState("timeline-selected", "3 " + std::to_string(bar.actor)));
     }
 
@@ -147,7 +150,8 @@ TEST_F(GuiTimelineTest, BarsRetimeRowsRestackAndFlagsToggleEachAsOneStep) {
         EXPECT_EQ(WaitForUndoCount(++steps), "Change Actor Depth") << State()["timeline-selected"];
         EXPECT_TRUE(WaitForStates([&](std::map<std::string, std::string>& now) {
             return ActorOrder(TimelineRows(now)) == std::vector<int>{before[1], before[0]};
-        })) << State()["timeline-row-0"] << " / " << State()["timeline-row-2"];
+        })) << State()["timeline-row-0"]
+            << " / " << State()["timeline-row-2"];
     }
 
     // The first row's hide icon hides its actor and shows it again, a step each.

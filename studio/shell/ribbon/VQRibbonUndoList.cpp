@@ -7,7 +7,8 @@
 
 namespace {
 
-void ForEachUndoButton(VQRibbonElement& element, int32_t commandId, const std::function<void(VQRibbonElement&)>& visit) {
+void ForEachUndoButton(VQRibbonElement& element, int32_t commandId,
+                       const std::function<void(VQRibbonElement&)>& visit) {
     if (element.kind == VQRibbonElementKind::UndoButton && element.id == commandId) visit(element);
     for (VQRibbonElement& item : element.subItems) ForEachUndoButton(item, commandId, visit);
 }

@@ -31,6 +31,7 @@
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/text/VQTextEditHost.h"
 #include "studio/document/text/VQTextEditor.h"
+#include "studio/document/text/VQTextFormatTables.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
@@ -423,6 +424,84 @@ TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     // The stage shows the bold text as the headless player draws the same edit.
     EditFieldHeadless("", [](VQTextEditor& text) { ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold)); });
     ExpectFieldShowsHeadless();
+    Quit();
+}
+
+TEST_F(GuiStageTextTest, TheRibbonsGrowShrinkAlignmentAndBulletToolsChangeTheRunsAndUndoGivesTheBytesBack) {
+    SetFieldText("Hello");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
+    auto tool = [](uint32_t id) { return "text-tool-" + std::to_string(id); };
+    auto runs = [this] { return State()["stage-text-runs"]; };
+    // The runs' state line: its single run's fields (length, size, colour, alignment,
+    // bullet, line-spacing ratio).
+    auto single = [](const std::string& line) {
+        std::istringstream in(line);
+        std::vector<std::string> fields;
+        for (std::string f; in >> f;) fields.push_back(f);
+        return fields;
+    };
+
+    // The stored bytes of the field's text, as saved, and its runs.
+    StartEditing(field);
+    ASSERT_TRUE(WaitForState("stage-text-data", [](const std::string& v) { return v != "-" && !v.empty(); }))
+        << State()["stage-text-data"];
+    const std::string storedBefore = State()["stage-text-data"];
+    ASSERT_TRUE(WaitForState("stage-text-runs", [&](const std::string& v) { return single(v).size() == 6; })) << runs();
+    const std::vector<std::string> before = single(runs());
+    ASSERT_EQ(before[0], "5");
+    ASSERT_TRUE(display->Key(window, "End shift+Home"));
+    ASSERT_TRUE(WaitForState("stage-text-selection", "0 5")) << State()["stage-text-selection"];
+
+    // Each tool changes the whole selection's one run; nothing is committed meanwhile.
+    struct Step {
+        uint32_t tool;
+        size_t field;  // of the run
+        std::string value;
+    };
+    const int size = std::stoi(before[1]);
+    const std::vector<Step> steps = {
+        {VQTextCommands::kGrowFont, 1, std::to_string(int(VQTextTables::GrowSize(VQTextTables::ListedSizes(), size)))},
+        {VQTextCommands::kShrinkFont, 1, std::to_string(size)},
+        {VQTextCommands::kAlignRight, 3, "right"},
+        {VQTextCommands::kCenter, 3, "center"},
+        {VQTextCommands::kBullets, 4, "true"},
+    };
+    for (const Step& step : steps) {
+        Click(Place(tool(step.tool)));
+        EXPECT_TRUE(WaitForState("stage-text-runs",
+                                 [&](const std::string& v) {
+                                     const std::vector<std::string> f = single(v);
+                                     return f.size() == 6 && f[step.field] == step.value;
+                                 }))
+            << step.tool << ": " << runs();
+        EXPECT_EQ(UndoCount(), start);
+    }
+    // Alignment checks its own button only.
+    EXPECT_TRUE(WaitForState(tool(VQTextCommands::kCenter), [](const std::string& v) {
+        const std::vector<int> n = Numbers(v);
+        return n.size() == 4 && n[3] == 1;
+    }));
+    EXPECT_EQ(Numbers(State()[tool(VQTextCommands::kAlignRight)]).at(3), 0);
+    EXPECT_EQ(State()["stage-text"], "Hello");
+
+    // A click beside the stage commits every change as one step.
+    ClickBesideTheStage();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
+    StartEditing(field);
+    EXPECT_TRUE(WaitForState("stage-text-data", [&](const std::string& v) { return v != "-" && v != storedBefore; }))
+        << State()["stage-text-data"];
+    ASSERT_TRUE(display->Key(window, "Escape"));
+    ASSERT_TRUE(WaitForState("stage-text-editing", "0"));
+    // The undo gives the stored bytes and the runs back exactly.
+    ASSERT_TRUE(display->Key(window, "alt+e u"));
+    WaitForUndoCount(start);
+    EXPECT_EQ(UndoCount(), start);
+    StartEditing(field);
+    EXPECT_TRUE(WaitForState("stage-text-data", storedBefore)) << State()["stage-text-data"];
+    EXPECT_TRUE(WaitForState("stage-text-runs", [&](const std::string& v) { return single(v) == before; })) << runs();
+    ASSERT_TRUE(display->Key(window, "Escape"));
+    ASSERT_TRUE(WaitForState("stage-text-editing", "0"));
     Quit();
 }
 

@@ -1,10 +1,16 @@
 #include "studio/shell/text/VQStageTextTools.h"
 
+#include <cstdio>
+
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "player/text/VQRenderActionTextField.h"
+#include "presentation/data/VQActionData.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "script/builtins/VQRenderActionTextFormat.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/text/VQTextStrings.h"
@@ -111,6 +117,58 @@ void VQStageTextTools::WriteState(std::ostream& out) const {
     out << "stage-actors " << actors << "\n";
     // The characters selected, first and past the last (the same while only the caret shows).
     if (field) out << "stage-text-selection " << field->GetSelectionBegin() << " " << field->GetSelectionEnd() << "\n";
+    if (field) out << "stage-text-runs " << DescribeRuns(*field) << "\n";
+    // A digest of the stored bytes of the edited field's text data (as saved, not as
+    // typed so far): an undo gives them back exactly.
+    if (VQActionData* data = m_text.FindTextFieldData(nullptr)) {
+        VQMemoryFile file(0x10000);
+        try {
+            VQArchive archive(&file, VQArchive::store, false, 4096);
+            data->Serialize(archive);
+            archive.Close();
+        } catch (const std::exception& e) {
+            out << "stage-text-data error " << e.what() << "\n";
+            return;
+        }
+        uint64_t digest = 14695981039346656037ull;
+        for (uint32_t i = 0; i < file.GetLength(); ++i) digest = (digest ^ file.GetData()[i]) * 1099511628211ull;
+        out << "stage-text-data " << file.GetLength() << " " << std::hex << digest << std::dec << "\n";
+    } else {
+        out << "stage-text-data -\n";
+    }
+}
+
+std::string VQStageTextTools::DescribeRuns(const VQRenderActionTextField& field) {
+    using F = VQRenderActionTextFormat;
+    auto value = [](const VQRenderActionTextFormat& format, F::Property p) {
+        VQString text;
+        format.GetProperty(p).Dereference()->ToString(text);
+        return text.ToUtf8();
+    };
+    // Neighbouring characters that read the same make one run.
+    std::vector<std::pair<int, std::string>> runs;
+    const VQTextCharList& chars = field.GetCharacters();
+    for (VQTextCharList::Node* node = chars.GetHead(); node; node = chars.Next(node)) {
+        if (node->record.IsSoftBreak()) continue;
+        const VQRenderActionTextFormat* format = field.FormatOf(node->record);
+        // The field's closing record has no format of its own.
+        if (!format) continue;
+        std::string run;
+        {
+            char color[8];
+            std::snprintf(color, sizeof color, "%06x",
+                          unsigned(format->GetProperty(F::kColor).Dereference()->ToNumber()) & 0xFFFFFFu);
+            VQString ratio;
+            format->GetLeadingRatio().Dereference()->ToString(ratio);
+            run = value(*format, F::kSize) + " " + color + " " + value(*format, F::kAlign) + " " +
+                  value(*format, F::kBullet) + " " + (ratio.IsEmpty() ? std::string("-") : ratio.ToUtf8());
+        }
+        if (runs.empty() || runs.back().second != run) runs.emplace_back(0, run);
+        ++runs.back().first;
+    }
+    std::string out;
+    for (const auto& [length, run] : runs) out += (out.empty() ? "" : ", ") + std::to_string(length) + " " + run;
+    return out;
 }
 
 void VQStageTextTools::AfterCommand(bool ran) {

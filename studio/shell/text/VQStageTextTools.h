@@ -24,6 +24,7 @@
 #include "studio/shell/commands/VQTextToolsCommands.h"
 
 class VQAppThemeDoc;
+class VQRenderActionTextField;
 class VQStageEditor;
 class VQStageHost;
 class VQStudioStagePaneHost;
@@ -54,7 +55,10 @@ public:
 
     // Lines "key value" for the window tests: whether text is edited, the edited text
     // (paragraph breaks as "|"), the Bold and Underline toggles, the actors on the stage.
+    // Also the edited field's runs ("stage-text-runs"): for each, its length in
+    // characters, then size, colour, alignment, bullet and line-spacing ratio.
     void WriteState(std::ostream& out) const;
+    static std::string DescribeRuns(const VQRenderActionTextField& field);
 
     // ---- VQTextToolsTarget ----
     bool IsEditingText() const override { return m_text.IsEditing(); }

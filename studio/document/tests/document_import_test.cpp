@@ -369,6 +369,6 @@ TEST_F(ImportDocument, ADroppedPicturesThumbnailShowsItAtItsSizeOnTheStage) {
     const Content c = ContentOf(*picture->GetPreviewImage());
     const int expected = width * 200 / stageWidth;
     EXPECT_NEAR(c.right - c.left + 1, expected, 3);
-    EXPECT_NEAR(c.left, (width - expected) / 2, 3);
+    EXPECT_NEAR(c.left, (width - expected) / 2.0, 3);
     EXPECT_NEAR(c.top + c.bottom, height - 1, 4);
 }

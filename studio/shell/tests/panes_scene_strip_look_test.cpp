@@ -47,7 +47,7 @@ TEST(SceneStripLook, HalvingTakesEachChannelApart) { EXPECT_EQ(VQHalfColour(0xFF
 // inside both the rectangle and the target.
 TEST(SceneStripLook, TheBlendMixesOnlyTheRectangleWithinTheTarget) {
     constexpr int32_t kWidth = 4, kHeight = 2;
-    std::vector<uint8_t> rgb(kWidth * kHeight * 3, 200);
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3, 200);
     // The target is the window's pixels from (10, 20).
     const VQPaneTarget target{10, 20, kWidth, kHeight, rgb.data(), size_t(kWidth) * 3};
     VQBlendPanePixels(target, 12, 19, 10, 2, 0x000000, 128);

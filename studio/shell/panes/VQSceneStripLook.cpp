@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-namespace C = VQSceneStripColours;
+namespace StripColours = VQSceneStripColours;
 
 uint32_t VQHalfColour(uint32_t rgb) { return (rgb >> 1) & 0x7F7F7F; }
 
 std::optional<uint32_t> VQSceneThumbnailTint(bool playing, bool current, bool actPoint) {
-    if (actPoint) return playing ? C::kActPlaying : current ? C::kActCurrent : C::kAct;
+    if (actPoint) return playing ? StripColours::kActPlaying : current ? StripColours::kActCurrent : StripColours::kAct;
     if (!playing && !current) return std::nullopt;
-    if (!playing) return C::kFace;
-    return current ? VQHalfColour(C::kShadow) : C::kDarkShadow;
+    if (!playing) return StripColours::kFace;
+    return current ? VQHalfColour(StripColours::kShadow) : StripColours::kDarkShadow;
 }
 
 std::optional<uint32_t> VQSceneStripShade(bool playing, int32_t sceneCount) {
     if (!playing || sceneCount <= 0) return std::nullopt;
-    return C::kDarkShadow;
+    return StripColours::kDarkShadow;
 }
 
 void VQBlendPanePixels(const VQPaneTarget& target, int32_t fx, int32_t fy, int32_t fw, int32_t fh, uint32_t colour,

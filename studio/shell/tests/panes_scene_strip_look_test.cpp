@@ -9,7 +9,7 @@
 
 namespace panes_scene_strip_look_test {
 
-namespace C = VQSceneStripColours;
+namespace LookColours = VQSceneStripColours;
 
 TEST(SceneStripLook, EachThumbnailsTintFollowsTheShowItsPlaceAndTheCurrentScene) {
     struct Case {
@@ -19,9 +19,9 @@ TEST(SceneStripLook, EachThumbnailsTintFollowsTheShowItsPlaceAndTheCurrentScene)
     const Case cases[] = {
         // An ordinary scene: copied as it is unless current or a show plays.
         {false, false, false, std::nullopt},
-        {false, true, false, C::kFace},
+        {false, true, false, LookColours::kFace},
         {true, true, false, 0x505050},  // half of the shadow
-        {true, false, false, C::kDarkShadow},
+        {true, false, false, LookColours::kDarkShadow},
         // The act's own thumbnail is always tinted.
         {false, false, true, 0xC0A0A0},
         {false, true, true, 0x908080},
@@ -36,7 +36,7 @@ TEST(SceneStripLook, EachThumbnailsTintFollowsTheShowItsPlaceAndTheCurrentScene)
 }
 
 TEST(SceneStripLook, TheStripDarkensOnlyWhileAShowPlaysOverScenes) {
-    EXPECT_EQ(VQSceneStripShade(true, 3), C::kDarkShadow);
+    EXPECT_EQ(VQSceneStripShade(true, 3), LookColours::kDarkShadow);
     EXPECT_EQ(VQSceneStripShade(false, 3), std::nullopt);
     EXPECT_EQ(VQSceneStripShade(true, 0), std::nullopt);
 }

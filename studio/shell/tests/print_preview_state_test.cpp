@@ -8,7 +8,7 @@
 
 namespace print_preview_state_test {
 
-namespace C = VQPrintPreviewCommands;
+namespace PreviewCommand = VQPrintPreviewCommands;
 
 VQPrintPreviewState State(int32_t current, int32_t count, bool two = false, int32_t zoom = 0) {
     VQPrintPreviewState state;
@@ -27,23 +27,23 @@ TEST(PrintPreviewState, EachButtonMovesWithinThePagesAndTheZoomSteps) {
         VQPrintPreviewState after;
     };
     const Case cases[] = {
-        {State(1, 3), C::kNextPage, true, State(2, 3)},
-        {State(3, 3), C::kNextPage, false, State(3, 3)},
+        {State(1, 3), PreviewCommand::kNextPage, true, State(2, 3)},
+        {State(3, 3), PreviewCommand::kNextPage, false, State(3, 3)},
         // Two pages shown: the last page is on the screen already.
-        {State(2, 3, true), C::kNextPage, false, State(2, 3, true)},
-        {State(1, 3, true), C::kNextPage, true, State(2, 3, true)},
-        {State(1, 3), C::kPreviousPage, false, State(1, 3)},
-        {State(2, 3), C::kPreviousPage, true, State(1, 3)},
-        {State(1, 2), C::kPages, true, State(1, 2, true)},
-        {State(1, 2, true), C::kPages, true, State(1, 2)},
-        {State(1, 1), C::kPages, false, State(1, 1)},
-        {State(1, 2, false, 0), C::kZoomIn, true, State(1, 2, false, 1)},
-        {State(1, 2, false, 2), C::kZoomIn, false, State(1, 2, false, 2)},
-        {State(1, 2, false, 0), C::kZoomOut, false, State(1, 2, false, 0)},
-        {State(1, 2, false, 2), C::kZoomOut, true, State(1, 2, false, 1)},
+        {State(2, 3, true), PreviewCommand::kNextPage, false, State(2, 3, true)},
+        {State(1, 3, true), PreviewCommand::kNextPage, true, State(2, 3, true)},
+        {State(1, 3), PreviewCommand::kPreviousPage, false, State(1, 3)},
+        {State(2, 3), PreviewCommand::kPreviousPage, true, State(1, 3)},
+        {State(1, 2), PreviewCommand::kPages, true, State(1, 2, true)},
+        {State(1, 2, true), PreviewCommand::kPages, true, State(1, 2)},
+        {State(1, 1), PreviewCommand::kPages, false, State(1, 1)},
+        {State(1, 2, false, 0), PreviewCommand::kZoomIn, true, State(1, 2, false, 1)},
+        {State(1, 2, false, 2), PreviewCommand::kZoomIn, false, State(1, 2, false, 2)},
+        {State(1, 2, false, 0), PreviewCommand::kZoomOut, false, State(1, 2, false, 0)},
+        {State(1, 2, false, 2), PreviewCommand::kZoomOut, true, State(1, 2, false, 1)},
         // Print and close are the window's owner's: always pressable, the pages unchanged.
-        {State(1, 1), C::kPrint, true, State(1, 1)},
-        {State(1, 1), C::kClose, true, State(1, 1)},
+        {State(1, 1), PreviewCommand::kPrint, true, State(1, 1)},
+        {State(1, 1), PreviewCommand::kClose, true, State(1, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.command << " at page " << c.before.current << " of "

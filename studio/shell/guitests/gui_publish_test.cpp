@@ -492,7 +492,7 @@ TEST_F(GuiPublishTest, ASharedPresentationGoesToTheServiceWithProgressAndDoneGoe
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_NO_FATAL_FAILURE(GoToPublishCategory(window, *studio));
 
-    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kSocialMedia));
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kSocialMedia)) << gui_test::ReadFileText(folder / "state") << studio->Log();
     ASSERT_TRUE(gui_test::WaitUntil(
         [&] {
             std::map<std::string, std::string> state = State();

@@ -3,6 +3,7 @@
 // ("band x y w h" on the screen, "ribbon-element-<command> x y w h" in the band).
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -39,8 +40,10 @@ inline bool ClickRibbon(const gui_test::Display& display,
                     releases = Numbers(state, "band-releases");
                     return band.size() == 4 && element.size() == 4 && releases.size() == 2;
                 },
-                waitMs))
+                waitMs)) {
+            std::fprintf(stderr, "ribbon click %u: no place for the button in the state\n", command);
             return false;
+        }
         const int before = releases[0];
         std::string output;
         if (!display.Run({"xdotool", "mousemove", std::to_string(band[0] + element[0] + element[2] / 2),
@@ -52,10 +55,19 @@ inline bool ClickRibbon(const gui_test::Display& display,
                     releases = Numbers(readState(), "band-releases");
                     return releases.size() == 2 && releases[0] > before;
                 },
-                waitMs))
+                waitMs)) {
+            std::fprintf(stderr, "ribbon click %u at band %d %d + %d %d: the band received no click\n", command,
+                         band[0], band[1], element[0], element[1]);
             return false;
-        if (releases[1] != int(command)) continue;
-        return gui_test::WaitUntil([&] { return readState()["command"] == std::to_string(command); }, waitMs);
+        }
+        if (releases[1] != int(command)) {
+            std::fprintf(stderr, "ribbon click %u: the click posted %d\n", command, releases[1]);
+            continue;
+        }
+        if (gui_test::WaitUntil([&] { return readState()["command"] == std::to_string(command); }, waitMs)) return true;
+        std::fprintf(stderr, "ribbon click %u: posted, never run (last command %s)\n", command,
+                     readState()["command"].c_str());
+        return false;
     }
     return false;
 }

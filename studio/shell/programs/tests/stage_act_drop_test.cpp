@@ -137,8 +137,9 @@ TEST_F(StageActDrop, AnActEnteringTheSceneBringsTheMapUpAndDropsAfterAnActAsOneS
         doc->OnUndo(-1);
         window->OnDocumentChanged();
         EXPECT_EQ(ChainLength(), acts) << c.what;
-        // Back to the scene for the next drag.
+        // Back to the scene for the next drag, once the map's leaving transition is over.
         ASSERT_TRUE(window->RunCommand(33390)) << c.what;
+        for (int ticks = 0; window->GetActMap().IsTransitionRunning() && ticks < 1000; ++ticks) window->OnTimer();
     }
 }
 

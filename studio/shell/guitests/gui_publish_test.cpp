@@ -201,11 +201,15 @@ protected:
         return gui_ribbon_click::ClickRibbon(
             *display, [this] { return State(); }, command, kWait);
     }
-    // Once the presentation is on its stage, the frame the whole screen wide (the Publish
-    // panel shows its buttons rather than a collapsed panel) and the View menu's Publish
-    // step selects the Publish category.
+    // Once the presentation is on its stage, the View menu's Publish step selects the
+    // Publish category, and then the frame is made the whole screen wide (the Publish panel
+    // shows its buttons rather than a collapsed panel). The step comes first: the frame
+    // takes the step's workspace, its size among it.
     void GoToPublishCategory(unsigned long window, gui_test::Process& studio) {
         ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["edit-mode"] == "11"; }, kWait)) << studio.Log();
+        ASSERT_TRUE(display->Key(window, "alt+v b"));
+        ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["active"] == "Publish"; }, kWait))
+            << State()["active"] << " " << State()["edit-mode"] << " " << State()["command"];
         // The frame places itself once it is on the screen: a size given before that is
         // given again.
         bool wide = false;
@@ -224,9 +228,6 @@ protected:
                 kWait / 6);
         }
         ASSERT_TRUE(wide) << State()["band"];
-        ASSERT_TRUE(display->Key(window, "alt+v b"));
-        ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["active"] == "Publish"; }, kWait))
-            << State()["active"] << " " << State()["edit-mode"] << " " << State()["command"];
     }
     // The theme's sample presentation's default take-away as a take-away window of this
     // size draws it without a display, once its movie has settled.
@@ -492,7 +493,8 @@ TEST_F(GuiPublishTest, ASharedPresentationGoesToTheServiceWithProgressAndDoneGoe
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_NO_FATAL_FAILURE(GoToPublishCategory(window, *studio));
 
-    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kSocialMedia)) << gui_test::ReadFileText(folder / "state") << studio->Log();
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kSocialMedia))
+        << gui_test::ReadFileText(folder / "state") << studio->Log();
     ASSERT_TRUE(gui_test::WaitUntil(
         [&] {
             std::map<std::string, std::string> state = State();

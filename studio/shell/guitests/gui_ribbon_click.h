@@ -38,7 +38,9 @@ inline bool ClickRibbon(const gui_test::Display& display,
                     band = Numbers(state, "band");
                     element = Numbers(state, "ribbon-element-" + std::to_string(command));
                     releases = Numbers(state, "band-releases");
-                    return band.size() == 4 && element.size() == 4 && releases.size() == 2;
+                    // A button written before the band last narrowed lies beyond it.
+                    return band.size() == 4 && element.size() == 4 && releases.size() == 2 &&
+                           element[0] + element[2] <= band[2];
                 },
                 waitMs)) {
             std::fprintf(stderr, "ribbon click %u: no place for the button in the state\n", command);

@@ -166,8 +166,8 @@ TEST_F(GuiDesignerAssetDragTest, ActorsSelectedTogetherMoveToAnotherCategoryInOn
     EXPECT_EQ(std::stoi(State()["undo-steps"]), stepsBefore + 1);
 
     // Undo (the ribbon's) puts both back.
-    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["ribbon-element-57643"].empty(); }, kWait));
-    ASSERT_TRUE(PlaceOf("ribbon-element-57643", x, y));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["designer-element-57643"].empty(); }, kWait));
+    ASSERT_TRUE(PlaceOf("designer-element-57643", x, y));
     ASSERT_TRUE(Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
     EXPECT_TRUE(WaitForState("asset-actor-TracedActor", "Miscellaneous")) << designer->Log();
     EXPECT_TRUE(WaitForState("asset-actor-PropActor", "Miscellaneous"));

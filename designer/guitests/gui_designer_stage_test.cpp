@@ -24,6 +24,7 @@
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
+#include "studio/shell/guitests/gui_ribbon_click.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
@@ -199,7 +200,11 @@ TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
         << State()["theme-aspects"] << "\n"
         << designer->Log();
     const std::string first = State()["theme-aspects"].substr(2);
-    // The whole screen's width, so that the Theme category shows every panel open.
+    // Asset Management brings the Theme category with its aspect buttons. The mode's
+    // workspace brings its own frame size, so the frame is widened after it.
+    ASSERT_TRUE(display->Key(window, "alt+t m"));
+    ASSERT_TRUE(WaitForState("active", [](const std::string& v) { return v == "Theme"; })) << State()["active"];
+    // The whole screen's width, so that the Theme category shows every panel open
     // (asked again while the frame is still being laid out and the size does not hold).
     ASSERT_TRUE(gui_test::WaitUntil(
         [&] {
@@ -211,22 +216,13 @@ TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
         },
         kWait))
         << State()["ribbon-width"];
-    // Asset Management brings the Theme category with its aspect buttons.
-    ASSERT_TRUE(display->Key(window, "alt+t m"));
-    ASSERT_TRUE(WaitForState("active", [](const std::string& v) { return v == "Theme"; })) << State()["active"];
-    ASSERT_TRUE(WaitForState("ribbon-element-33380", [](const std::string& v) { return StageNumbers(v).size() == 2; }))
-        << State()["ribbon-element-33380"] << " / " << State()["ribbon-element-33714"];
-    const auto click = [&](const std::string& place) {
-        const std::vector<int> at = StageNumbers(place);
-        std::string output;
-        return at.size() == 2 && display->Run({"xdotool", "mousemove", std::to_string(at[0]), std::to_string(at[1]),
-                                               "sleep", "0.2", "click", "1"},
-                                              output);
+    const auto click = [&](uint32_t command, const std::function<bool()>& ran) {
+        return gui_ribbon_click::ClickRibbon(
+            *display, [&] { return State(); }, command, kWait, ran);
     };
-    ASSERT_TRUE(click(State()["ribbon-element-33379"]));
-    const unsigned long dialog = display->WaitForWindow("^Edit Aspect Ratio$", 15000);
-    ASSERT_NE(dialog, 0u) << "command " << State()["command"] << " at " << State()["ribbon-element-33379"] << "\n"
-                          << designer->Log();
+    ASSERT_TRUE(click(33379, [&] { return display->WaitForWindow("^Edit Aspect Ratio$", 0) != 0; })) << designer->Log();
+    const unsigned long dialog = display->WaitForWindow("^Edit Aspect Ratio$", kWait);
+    ASSERT_NE(dialog, 0u) << designer->Log();
     ASSERT_TRUE(display->Key(dialog, "ctrl+a"));
     ASSERT_TRUE(display->Type(dialog, "Wide"));
     ASSERT_TRUE(display->Key(dialog, "Return"));
@@ -236,7 +232,7 @@ TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
     EXPECT_EQ(State()["undo-last"], "Add Aspect \"Wide\"");
 
     // Now Delete is on: the default goes, the first remaining one (the new one) is the default.
-    ASSERT_TRUE(click(State()["ribbon-element-33380"]));
+    ASSERT_TRUE(click(33380, nullptr)) << designer->Log();
     ASSERT_TRUE(WaitForState("theme-aspects", [](const std::string& v) { return v == "1 Wide"; }))
         << State()["theme-aspects"] << "\n"
         << designer->Log();

@@ -112,9 +112,9 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     EXPECT_EQ(State()["asset-actor-VQPlaceholderActor"], "Actors - Internal");
 
     // "Publish for Studio" in the ribbon's Theme category.
-    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["ribbon-element-33714"].empty(); }, kWait))
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["designer-element-33714"].empty(); }, kWait))
         << gui_test::ReadFileText(folder / "state");
-    ASSERT_TRUE(ClickAt(State()["ribbon-element-33714"]));
+    ASSERT_TRUE(ClickAt(State()["designer-element-33714"]));
     const std::string published = folder / "program/Themes/Harbour.vqct";
     ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(published); }, kWait))
         << "last command " << State()["command"] << ", published " << State()["published"] << "\n"
@@ -160,8 +160,8 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     // Undoing the mode (the Presentation category's Undo) brings back the asset
     // management's page, workspace and category.
     ASSERT_EQ(State()["undo-last"], "Operating Mode");
-    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["ribbon-element-57643"].empty(); }, kWait));
-    ASSERT_TRUE(ClickAt(State()["ribbon-element-57643"]));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["designer-element-57643"].empty(); }, kWait));
+    ASSERT_TRUE(ClickAt(State()["designer-element-57643"]));
     EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
     EXPECT_TRUE(WaitForState("design-workspace", "213"));
     EXPECT_TRUE(WaitForState("theme-view-page", "1"));

@@ -93,8 +93,8 @@ TEST_F(GuiDesignerToStudioTest, ThePublishedThemeIsListedMadeIntoAPresentationAn
     ASSERT_TRUE(WaitForState(designerState, "design", "1", kPublishWait)) << designer->Log();
 
     // "Publish for Studio" in the ribbon's Theme category.
-    ASSERT_TRUE(WaitForKey(designerState, "ribbon-element-33714", kPublishWait)) << designer->Log();
-    const std::vector<int> publish = Numbers(State(designerState)["ribbon-element-33714"]);
+    ASSERT_TRUE(WaitForKey(designerState, "designer-element-33714", kPublishWait)) << designer->Log();
+    const std::vector<int> publish = Numbers(State(designerState)["designer-element-33714"]);
     ASSERT_EQ(publish.size(), 2u);
     ASSERT_TRUE(ClickAt(publish[0], publish[1]));
     const std::string published = folder / "program/Themes/Harbour.vqct";

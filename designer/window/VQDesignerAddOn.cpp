@@ -238,12 +238,14 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     if (m_assets) m_assets->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
     m_themeAspects->WriteState(out);
-    // The Designer's own ribbon elements where they show, as the window tests click them.
+    // The Designer's own ribbon elements where they show, as the window tests click them:
+    // their centres on the screen (the band's "ribbon-element-" lines are within the band).
     for (const uint32_t command :
          {VQDesignerCommands::kPublishForStudio, VQDesignerCommands::kOutputBar, VQEditCommands::kUndo,
           VQThemeAspectCommands::kAddAspect, VQThemeAspectCommands::kDeleteAspect}) {
         int32_t rect[4] = {};
         if (m_services.ribbonElementRect && m_services.ribbonElementRect(int32_t(command), rect))
-            out << "ribbon-element-" << command << " " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2 << "\n";
+            out << "designer-element-" << command << " " << rect[0] + rect[2] / 2 << " " << rect[1] + rect[3] / 2
+                << "\n";
     }
 }

@@ -240,7 +240,9 @@ Display::Display(int width, int height, const std::string& folder) : m_folder(fo
     close(fds[1]);
     std::string number;
     pollfd waiting{fds[0], POLLIN, 0};
-    const int64_t end = GuiNowMs() + 10000;
+    // The number comes once the server is up; a server that fails closes the pipe, so the
+    // bound only matters for a server that hangs (a loaded machine can take seconds).
+    const int64_t end = GuiNowMs() + 60000;
     while (GuiNowMs() < end) {
         if (poll(&waiting, 1, 100) > 0) {
             char buffer[32];

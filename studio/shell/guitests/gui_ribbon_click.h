@@ -26,10 +26,12 @@ inline std::vector<int> Numbers(const std::map<std::string, std::string>& state,
 // the program has run its command. The band tells each click it received and the command
 // that click posted ("band-releases COUNT COMMAND"): a click while the band still moved
 // posted none and is given again; a click that posted the command is never given twice
-// (the second one would land on whatever the command put in that place).
+// (the second one would land on whatever the command put in that place). A command that
+// opens a modal dialog writes no state until the dialog closes: `ran` then says what shows
+// that it ran (by default the state's last command).
 inline bool ClickRibbon(const gui_test::Display& display,
                         const std::function<std::map<std::string, std::string>()>& readState, uint32_t command,
-                        int waitMs) {
+                        int waitMs, const std::function<bool()>& ran = nullptr) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::vector<int> band, element, releases;
         if (!gui_test::WaitUntil(
@@ -66,7 +68,9 @@ inline bool ClickRibbon(const gui_test::Display& display,
             std::fprintf(stderr, "ribbon click %u: the click posted %d\n", command, releases[1]);
             continue;
         }
-        if (gui_test::WaitUntil([&] { return readState()["command"] == std::to_string(command); }, waitMs)) return true;
+        const std::function<bool()> done =
+            ran ? ran : [&] { return readState()["command"] == std::to_string(command); };
+        if (gui_test::WaitUntil(done, waitMs)) return true;
         std::fprintf(stderr, "ribbon click %u: posted, never run (last command %s)\n", command,
                      readState()["command"].c_str());
         return false;

@@ -85,12 +85,14 @@ void VQAppThemeAssetWindow::Resize(VQToolkitRect rect) {
 }
 
 void VQAppThemeAssetWindow::OnCommand(uint32_t command) {
+    ++m_commandCount;
     if (command == VQPreviewCommands::kImportMedia) {
         if (m_onImport) m_onImport();
-        return;
+    } else {
+        m_preview.RunCommand(command);
+        m_toolbar->OnIdleUpdate();
     }
-    m_preview.RunCommand(command);
-    m_toolbar->OnIdleUpdate();
+    if (m_onCommandDone) m_onCommandDone();
 }
 
 void VQAppThemeAssetWindow::CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,

@@ -37,8 +37,12 @@ public:
     void Resize(VQToolkitRect rect);
     // The import command (media into the gallery's current folder) is the owner's.
     void SetImportHandler(std::function<void()> onImport) { m_onImport = std::move(onImport); }
+    // Told after each toolbar command has run (the owner shows what changed).
+    void SetCommandDoneHandler(std::function<void()> onDone) { m_onCommandDone = std::move(onDone); }
     // A toolbar command (the toolbar posts them; tests call it).
     void OnCommand(uint32_t command);
+    // How many toolbar commands have run, for the window tests' state.
+    uint32_t GetCommandCount() const { return m_commandCount; }
 
     // ---- VQToolkitPixelClient (the preview) ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
@@ -61,5 +65,7 @@ private:
     std::unique_ptr<VQToolkitTicker> m_frameTicker;
     std::unique_ptr<VQToolkitTicker> m_restartTicker;
     std::function<void()> m_onImport;
+    std::function<void()> m_onCommandDone;
+    uint32_t m_commandCount = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

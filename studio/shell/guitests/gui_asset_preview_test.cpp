@@ -228,7 +228,15 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
     ASSERT_TRUE(WaitForState("gallery-asset-remove", [](const std::string& v) { return Numbers(v).size() == 4; }))
         << StateText();
     const std::vector<int> remove = Numbers(State()["gallery-asset-remove"]);
-    Click({remove[0] + remove[2] / 2, remove[1] + remove[3] / 2});
+    // The click is given again only while the window has run no command since (a click
+    // that came while the toolbar was still being laid out); 20 s is a bound for that case.
+    const std::string commandsBefore = State()["gallery-asset-commands"];
+    ASSERT_FALSE(commandsBefore.empty()) << StateText();
+    for (int attempt = 0; attempt < 3 && State()["gallery-asset-commands"] == commandsBefore; ++attempt) {
+        Click({remove[0] + remove[2] / 2, remove[1] + remove[3] / 2});
+        gui_test::WaitUntil([&] { return State()["gallery-asset-commands"] != commandsBefore; }, 20000);
+    }
+    ASSERT_NE(State()["gallery-asset-commands"], commandsBefore) << "Remove Actor was not clicked\n" << StateText();
     ASSERT_TRUE(gui_test::WaitUntil(
         [&] {
             const gui_test::Picture shot = PreviewShot(rect);

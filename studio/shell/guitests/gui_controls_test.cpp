@@ -640,7 +640,7 @@ TEST_F(GuiWebTest, YesAcceptsTheTermsOnceAndTheWorkspaceComesBackToTheCustomerSi
     // Yes has the focus.
     ASSERT_TRUE(display->Key(terms, "Return"));
     EXPECT_TRUE(WaitForState("pageCommand", "33462"));
-    EXPECT_EQ(State()["warningFlags"], "0");
+    EXPECT_TRUE(WaitForState("warningFlags", "0")) << State()["warningFlags"];
     // Leaving parks the view on the blank page; coming back shows the customer site
     // again without asking.
     ASSERT_TRUE(display->Key(web, "alt+l"));

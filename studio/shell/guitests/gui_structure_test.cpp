@@ -388,7 +388,18 @@ TEST_F(GuiStructureTest, AnActDraggedFromTheActWindowsLandsAfterAnActClonedOrCop
         const std::vector<std::string> moves = MovesBetween(tile, scene);
         press.insert(press.end(), moves.begin(), moves.end());
         Xdotool(press);
-        ASSERT_TRUE(WaitForState("actmap-shown", "1"))
+        // The drag starts once the program has taken the press; moves it handled before
+        // that reach no drop target, so the pointer goes on moving by a pixel until the
+        // map is up.
+        int nudge = 0;
+        ASSERT_TRUE(gui_test::WaitUntil(
+            [&] {
+                if (State()["actmap-shown"] == "1") return true;
+                nudge = 1 - nudge;
+                Xdotool({"mousemove", std::to_string(scene.first + nudge), std::to_string(scene.second)});
+                return false;
+            },
+            kWait))
             << tileLine << " to " << scene.first << "," << scene.second << "\n"
             << studio->Log();
         const int acts = Numbers(State()["actmap-acts"]).at(0);

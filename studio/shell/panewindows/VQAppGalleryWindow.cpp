@@ -128,6 +128,9 @@ void VQAppGalleryWindow::MakeAssetWindow(VQCAssetTheme* theme) {
     m_page->SetClickHandler([this](VQCAsset* asset) {
         if (m_assetWindow && m_assetWindow->SetAsset(asset) && !m_closing) m_host.PaneChanged();
     });
+    m_assetWindow->SetCommandDoneHandler([this] {
+        if (!m_closing) m_host.PaneChanged();
+    });
     m_assetPane->ShowPane(true);
 }
 
@@ -429,6 +432,7 @@ void VQAppGalleryWindow::WriteState(std::ostream& out) const {
         out << "gallery-asset-window " << left << " " << top << " " << width << " " << height << " "
             << (shown ? shown->GetNameRef().ToUtf8() : std::string("-")) << "\n";
         WriteAssetButtonState(out, VQPreviewCommands::kRemoveActor, "gallery-asset-remove");
+        out << "gallery-asset-commands " << m_assetWindow->GetCommandCount() << "\n";
     }
     out << "gallery-cells " << page.GetItemCount() << "\n";
     for (int32_t i = 0; i < page.GetItemCount(); ++i) {

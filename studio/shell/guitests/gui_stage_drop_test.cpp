@@ -245,28 +245,27 @@ protected:
         Click(Middle(State()["gallery-button-" + std::to_string(palette)]));
         ASSERT_TRUE(WaitForState("gallery-palette", std::to_string(palette))) << StateText();
     }
-    // The gallery's cell of the named asset (its place line), going through the palette's
-    // tabs until one shows it; empty when none does.
-    std::string CellOf(const std::string& name) {
-        const int tabs = std::atoi(State()["gallery-tabs"].c_str());
-        for (int tab = 0; tab < tabs; ++tab) {
-            Click(Middle(State()["gallery-tab-" + std::to_string(tab)]));
-            if (!WaitForState("gallery-active", std::to_string(tab))) continue;
-            // The page shows the tab's cells once it has been rebuilt for it.
-            std::string cell;
-            gui_test::WaitUntil(
-                [&] {
-                    auto state = State();
-                    const int cells = std::atoi(state["gallery-cells"].c_str());
-                    for (int i = 0; i < cells; ++i)
-                        if (NameOf(state["gallery-cell-" + std::to_string(i)]) == name)
-                            cell = state["gallery-cell-" + std::to_string(i)];
-                    return !cell.empty();
-                },
-                2000);
-            if (!cell.empty()) return cell;
-        }
-        return {};
+    // The gallery's cell of the named asset (its place line) on the tab of that name, once
+    // the page shows it; empty when it never does.
+    std::string CellOf(const std::string& tabName, const std::string& name) {
+        int tab = -1;
+        WaitForState("gallery-tabs", [&](const std::string& v) {
+            auto state = State();
+            for (int i = 0; i < std::atoi(v.c_str()); ++i)
+                if (NameOf(state["gallery-tab-" + std::to_string(i)]) == tabName) tab = i;
+            return tab >= 0;
+        });
+        if (tab < 0) return {};
+        Click(Middle(State()["gallery-tab-" + std::to_string(tab)]));
+        std::string cell;
+        WaitForState("gallery-cells", [&](const std::string& v) {
+            auto state = State();
+            for (int i = 0; i < std::atoi(v.c_str()); ++i)
+                if (NameOf(state["gallery-cell-" + std::to_string(i)]) == name)
+                    cell = state["gallery-cell-" + std::to_string(i)];
+            return !cell.empty();
+        });
+        return cell;
     }
     void Leave() {
         ASSERT_TRUE(display->Key(window, "alt+f x"));
@@ -387,7 +386,7 @@ TEST_F(GuiStageDropTest, APictureLetGoOnAnActorsContainerFillsItAsOneStep) {
     VQCAsset* picture = FirstOfType(document->GetTheme(), VQAssetType::kImage);
     ASSERT_NE(picture, nullptr);
     Start(1);
-    const std::string cell = CellOf(picture->GetName().ToUtf8());
+    const std::string cell = CellOf("Pictures", picture->GetName().ToUtf8());
     ASSERT_FALSE(cell.empty()) << "no gallery cell shows " << picture->GetName().ToUtf8() << "\n" << StateText();
     const size_t start = UndoCount();
 
@@ -437,7 +436,7 @@ TEST_F(GuiStageDropTest, ASoundLetGoOnTheStageIsAddedBehindTheRestAsOneStep) {
     VQCAsset* sound = FirstOfType(document->GetTheme()->GetPresentationLibrary(), VQAssetType::kSound);
     ASSERT_NE(sound, nullptr);
     Start(2);
-    const std::string cell = CellOf(sound->GetName().ToUtf8());
+    const std::string cell = CellOf("Sounds", sound->GetName().ToUtf8());
     ASSERT_FALSE(cell.empty()) << "no gallery cell shows " << sound->GetName().ToUtf8() << "\n" << StateText();
     const size_t start = UndoCount();
     const std::vector<int> before = Numbers(State()["stage-depths"]);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "assets/content/VQCAssetContentContainer.h"
+#include "assets/content/VQContentSlots.h"
 #include "assets/core/VQAssetCodes.h"
 #include "assets/core/VQCAsset.h"
 #include "assets/design/VQCAssetDesignElement.h"
@@ -59,13 +60,16 @@ VQPlayerDisplayObject* OutermostActor(VQPlayerDisplayObject* object) {
 
 bool IsMovieClip(VQPlayerDisplayObject* object) { return dynamic_cast<VQPlayerMovieClip*>(object) != nullptr; }
 
-// The name an actor's script attaches media by: an image's "__%s__" linkage form, else the
-// asset's own name.
-VQString MediaNameOf(VQCAsset* media) {
+// The name an actor's script attaches media by: an image's linkage name (already in its
+// "__%s__" form), under which the theme's dictionary gets the sprite that shows the
+// picture (a bitmap alone cannot be attached), sized for the box given; else the asset's
+// own name.
+VQString MediaNameOf(VQCAsset* media, const VQRect& box) {
     if (auto* image = dynamic_cast<VQCAssetImage*>(media)) {
         VQString linkage;
         image->GetLinkageName(linkage);
-        return VQString::Formatted(u"__%s__", linkage.c_str());
+        if (!linkage.IsEmpty()) image->BuildWrapperSprite(linkage, box, false);
+        return linkage;
     }
     return media->GetName();
 }
@@ -84,6 +88,31 @@ VQRect ContainerBounds(VQPlayerDisplayObject* target) {
         }
     }
     return VQRect::Unset();
+}
+
+// A new media record of the action for the element's container (null for none or a text
+// container): the one the analysis makes for an empty slot.
+VQActionData* AddMediaRecord(VQPresentationPointAction* action, const VQCAssetContentContainer* container) {
+    if (!container || container->GetKind() != VQCAssetContentContainer::kKindMedia) return nullptr;
+    auto* media = new VQActionGeneralData;
+    media->SetRefCounted();
+    media->AddRef();
+    media->SetContentName(container->GetName().c_str());
+    media->SetName(container->GetTargetName().c_str());
+    action->AddActionData(media);
+    media->Release();
+    return media;
+}
+
+// The element's media or text container whose target clip has that name, or null.
+const VQCAssetContentContainer* ContainerTargeting(const VQCAsset* element, const VQString& name) {
+    const VQCAsset* folder = element ? VQContentSlots::ContainersFolder(element) : nullptr;
+    if (!folder) return nullptr;
+    for (VQUndoObject* child : *folder->GetChildren()) {
+        auto* container = VQDynamicCast<VQCAssetContentContainer>(static_cast<VQCAsset*>(child));
+        if (container && container->GetTargetName() == name) return container;
+    }
+    return nullptr;
 }
 
 int32_t InstanceIdOf(VQPlayerDisplayObject* clip) {
@@ -166,6 +195,7 @@ uint32_t VQStageAssetDrop::HitTestDropTarget(const VQPoint& point) {
     VQPlayerDisplayObject* hit = renderer->HitTestWithBounds(point.x, point.y, &bounds);
     m_preview->SetVisible(visible);
     VQPlayerDisplayObject* actor = OutermostActor(hit);
+    if (actor && hit != actor) hit = ContainerAround(hit, actor);
     VQPlayerDisplayObject* const shown = m_target;
     if (hit && actor && actor != hit && hit != m_target) {
         // A container inside an actor clip.
@@ -275,7 +305,7 @@ bool VQStageAssetDrop::AddActor(const VQPoint&) {
         media->SetRefCounted();
         media->AddRef();
         media->SetName(u"mLibraryMediaName");
-        media->SetMedia(MediaNameOf(m_wrapped).c_str());
+        media->SetMedia(MediaNameOf(m_wrapped, m_dragged->GetMediaRect()).c_str());
         action->AddActionData(media);
         media->Release();
     }
@@ -330,6 +360,9 @@ bool VQStageAssetDrop::PutIntoContainer(VQCAsset* media) {
             }
             VQCAssetContentContainer::CreateContainerActionData(false, renderer->FindActorClip(id), id, action, p);
             data = VQStageContainerData::InAction(action, name);
+            // A container already showing media is no empty slot to the analysis of the
+            // live actor: its record is made from the element's own description of it.
+            if (!data) data = AddMediaRecord(action, ContainerTargeting(element, name));
         }
     } else if ((data = VQStageContainerData::InEarlierScenes(*p, id, name, &action, &scene))) {
         step.emplace(VQString::Formatted(kReplaceContentStep, name.c_str()).c_str());
@@ -339,7 +372,7 @@ bool VQStageAssetDrop::PutIntoContainer(VQCAsset* media) {
         // What followed the old content inside the container goes with it.
         if (scene) scene->RemoveDependentActions(action);
         if (!bounds.IsEmpty()) general->SetBounds(bounds.left, bounds.top, bounds.right, bounds.bottom);
-        general->SetMedia(MediaNameOf(media).c_str());
+        general->SetMedia(MediaNameOf(media, bounds).c_str());
         p->InvalidateActorPreviews(id, true);
     }
     media->Release();
@@ -349,9 +382,21 @@ bool VQStageAssetDrop::PutIntoContainer(VQCAsset* media) {
     return general != nullptr;
 }
 
-VQCAssetDesignElement* VQStageAssetDrop::DesignElementOf(int32_t actorId) const {
+VQPlayerDisplayObject* VQStageAssetDrop::ContainerAround(VQPlayerDisplayObject* hit,
+                                                         VQPlayerDisplayObject* actor) const {
+    const VQCAssetDesignElement* element = ElementOfActor(InstanceIdOf(actor));
+    for (VQPlayerDisplayObject* at = hit; element && at && at != actor; at = at->GetParent())
+        if (ContainerTargeting(element, at->GetName())) return at;
+    return hit;
+}
+
+VQCAssetDesignElement* VQStageAssetDrop::ElementOfActor(int32_t actorId) const {
     const VQCPresentation* p = m_editor.GetPresentation();
     auto* first = p ? dynamic_cast<VQCPresentationPointAction*>(p->FindActorFirstAction(actorId, false)) : nullptr;
-    auto* element = first ? dynamic_cast<VQCAssetDesignElement*>(first->GetAsset()) : nullptr;
+    return first ? dynamic_cast<VQCAssetDesignElement*>(first->GetAsset()) : nullptr;
+}
+
+VQCAssetDesignElement* VQStageAssetDrop::DesignElementOf(int32_t actorId) const {
+    VQCAssetDesignElement* element = ElementOfActor(actorId);
     return element && element->FindSequenceAction(VQString(VQThemeNames::kExchange)) ? element : nullptr;
 }

@@ -62,6 +62,12 @@ private:
     // ("Replace Content: %s"), else a new exchange action of the actor ("Exchange Content:
     // %s"), else the record of an earlier scene. False when no record takes it.
     bool PutIntoContainer(VQCAsset* media);
+    // The content container a hit inside the actor lies in: the nearest clip from the hit
+    // up that the actor's design element names as a container's target (media the actor
+    // attached into a placeholder belongs to it); the hit itself when none is.
+    VQPlayerDisplayObject* ContainerAround(VQPlayerDisplayObject* hit, VQPlayerDisplayObject* actor) const;
+    // The design element that made the actor, else null.
+    class VQCAssetDesignElement* ElementOfActor(int32_t actorId) const;
     // The actor's design element when it can exchange its content, else null.
     class VQCAssetDesignElement* DesignElementOf(int32_t actorId) const;
 

@@ -435,6 +435,7 @@ void VQStageWindow::WriteState(std::ostream& out) {
     out << "stage-undo " << undo.size() << " " << (undo.empty() ? std::string("-") : undo.front().ToUtf8()) << "\n";
     m_textTools->WriteState(out);
     WriteAspectState(out);
+    WriteDropState(out);
 }
 
 // ---- what the editor asks ----

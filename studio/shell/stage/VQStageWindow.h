@@ -143,6 +143,9 @@ private:
     std::vector<VQStudioStageMenuItem> MenuItemsOf(const Entries& entries);
     // The outline of the content container a dragged asset would go into.
     void PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t stride) const;
+    // "stage-depths" (the current scene's actor ids, the back one first) and
+    // "stage-drop-target" (the outlined container, stage pixels) for the window tests.
+    void WriteDropState(std::ostream& out) const;
     int64_t NowMs() const;
     // The presentation's aspect commands (VQStageWindowPresentation.cpp): Customize Aspect
     // through the frame's aspect dialog.

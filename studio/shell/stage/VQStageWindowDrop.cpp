@@ -1,9 +1,16 @@
 // Drags over the stage window: theme assets dropped on the scene (their preview follows
 // the pointer, a content container under it is outlined); an act, or anything while the
 // act map shows, goes to the act map (an act entering the stage brings the map up).
+#include <algorithm>
+#include <ostream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/state/VQPresentationElementState.h"
+#include "presentation/state/VQPresentationState.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/drag/VQDragPayloads.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
 #include "studio/shell/actmap/VQStageActMapView.h"
@@ -118,4 +125,20 @@ void VQStageWindow::PaintContentTarget(const VQRect& rect, uint8_t* rgb, size_t 
     };
     for (int32_t px = outline.left; px < outline.right; ++px) put(px, outline.top), put(px, outline.bottom - 1);
     for (int32_t py = outline.top; py < outline.bottom; ++py) put(outline.left, py), put(outline.right - 1, py);
+}
+
+void VQStageWindow::WriteDropState(std::ostream& out) const {
+    // The current scene's actors by depth: what a drop sent to the back comes first.
+    std::vector<std::pair<int32_t, int32_t>> depths;
+    const VQCPresentation* p = m_editor->GetPresentation();
+    if (const VQPresentationState* state = p ? p->GetCurrentState() : nullptr)
+        for (const VQPresentationElementState* element : state->mElements)
+            depths.emplace_back(p->GetActorDepth(element->mActorID), element->mActorID);
+    std::sort(depths.begin(), depths.end());
+    out << "stage-depths";
+    for (const auto& [depth, id] : depths) out << " " << id;
+    out << "\n";
+    const VQRect& target = m_assetDrop->GetContentTargetRect();
+    out << "stage-drop-target " << target.left << " " << target.top << " " << target.right << " " << target.bottom
+        << "\n";
 }

@@ -229,9 +229,10 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     const int32_t id = window->GetEditor().GetSelectedActorId();
     ASSERT_NE(id, -1);
     VQCPresentation* p = doc->GetPresentation();
-    VQString linkage;
-    static_cast<VQCAssetImage*>(image)->GetLinkageName(linkage);
-    const VQString expected = VQString::Formatted(u"__%s__", linkage.c_str());
+    // The media is named by the image's linkage name as it is ("__%s__" already).
+    VQString expected;
+    static_cast<VQCAssetImage*>(image)->GetLinkageName(expected);
+    ASSERT_EQ(expected.Left(2), VQString(u"__"));
 
     // Over the placeholder the container is the target, and the image goes into the
     // record the actor was added with: no new actor.
@@ -247,8 +248,18 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     EXPECT_EQ(action->GetActionName(), VQString(u"VQAddActor"));
     EXPECT_EQ(data->GetMedia(), expected);
     EXPECT_TRUE(data->HasBounds());
+    // A symbol the actor's script can attach goes with the name (a lone bitmap cannot be
+    // attached): without it the container stayed empty.
+    EXPECT_NE(doc->GetTheme()->GetThemeDictionary()->FindByName(expected), nullptr);
+    // The actor shows it: the sample theme's script attached it in the placeholder.
+    VQString actorPath;
+    ASSERT_NE(doc->GetRenderer()->FindActorClip(id), nullptr);
+    doc->GetRenderer()->FindActorClip(id)->GetPath(actorPath);
+    EXPECT_NE(doc->GetRenderer()->FindClipByPath(actorPath + VQString(u".mSlot.mImage.mMedia")), nullptr);
 
-    // In the next scene the actor has no record of its own: its exchange action takes it.
+    // In the next scene the actor has no record of its own: its exchange action takes it
+    // (over the picture the placeholder shows now: the container is still the target, and
+    // the record is made although the placeholder is no longer an empty slot).
     window->GetEditor().OnAddScene();
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
     EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Exchange Content: " + carrier->GetName().ToUtf8());

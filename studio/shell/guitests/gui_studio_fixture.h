@@ -240,17 +240,16 @@ protected:
         Xdotool(a);
     }
     // A press, moves in steps and a release from one screen point to another.
-    void Drag(std::pair<int, int> from, std::pair<int, int> to, const DragMotion& motion) {
+    void Drag(std::pair<int, int> from, std::pair<int, int> to, const DragMotion& motion = {}) {
         std::vector<std::string> a;
         if (!motion.held.empty()) a.insert(a.end(), {"keydown", motion.held});
         a.insert(a.end(), {"mousemove", std::to_string(from.first), std::to_string(from.second)});
         if (!motion.restBeforePress.empty()) a.insert(a.end(), {"sleep", motion.restBeforePress});
         a.insert(a.end(), {"mousedown", "1"});
         for (int i = 1; i <= motion.steps; ++i)
-            a.insert(a.end(),
-                     {"mousemove", std::to_string(from.first + (to.first - from.first) * i / motion.steps),
-                      std::to_string(from.second + (to.second - from.second) * i / motion.steps), "sleep",
-                      motion.stepPause});
+            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / motion.steps),
+                               std::to_string(from.second + (to.second - from.second) * i / motion.steps), "sleep",
+                               motion.stepPause});
         if (!motion.restBeforeRelease.empty()) a.insert(a.end(), {"sleep", motion.restBeforeRelease});
         a.insert(a.end(), {"mouseup", "1"});
         if (!motion.held.empty()) a.insert(a.end(), {"keyup", motion.held});

@@ -70,20 +70,24 @@ public:
     const std::string& Path() const { return m_path; }
 
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(m_path); }
-    // Waits until one reading of the whole state holds (lines that must agree are read together).
-    bool WaitForStates(const std::function<bool(std::map<std::string, std::string>&)>& holds) const {
-        for (int i = 0; i < kWait / m_pollMs; ++i) {
+    // Waits until one reading of the whole state holds (lines that must agree are read
+    // together), up to waitMs.
+    bool WaitForStates(const std::function<bool(std::map<std::string, std::string>&)>& holds,
+                       int waitMs = kWait) const {
+        for (int i = 0; i < waitMs / m_pollMs; ++i) {
             std::map<std::string, std::string> state = State();
             if (holds(state)) return true;
             gui_test::Pause(m_pollMs);
         }
         return false;
     }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) const {
-        return WaitForStates([&](std::map<std::string, std::string>& state) { return holds(state[key]); });
+    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds,
+                      int waitMs = kWait) const {
+        return WaitForStates([&](std::map<std::string, std::string>& state) { return holds(state[key]); }, waitMs);
     }
-    bool WaitForState(const std::string& key, const std::string& value) const {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
+    bool WaitForState(const std::string& key, const std::string& value, int waitMs = kWait) const {
+        return WaitForState(
+            key, [&](const std::string& v) { return v == value; }, waitMs);
     }
     // The newest undo step's name once there are count of them ("" when they never are).
     std::string WaitForUndoCount(size_t count) const {
@@ -188,13 +192,30 @@ protected:
         ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
     }
 
-    // The Studio with these arguments (the program's path first) and the environment's
-    // additions, writing its state file and its log in the test's folder.
-    std::unique_ptr<gui_test::Process> StartStudio(const std::vector<std::string>& args,
-                                                   const std::vector<std::string>& extraEnvironment = {},
-                                                   const std::string& log = "program.log") {
-        std::vector<std::string> argv{VQ_STUDIO_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
+    // A presentation of the sample theme, saved at path, with the theme installed in the
+    // program's Themes folder (where the Studio finds it when it opens the presentation);
+    // change: what the test makes of it first. The theme's copy in the test's folder is
+    // read: a storage file open for reading is locked against other openers.
+    void MakeSamplePresentation(const std::string& path, const std::function<void(VQCPresentation&)>& change = {}) {
+        ASSERT_NO_FATAL_FAILURE(InstallSampleTheme(false));
+        VQEngineSession session(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                                VQBuiltinMovies::kType, 1);
+        VQDocumentHost host;
+        VQAppThemeDoc made(host);
+        ASSERT_TRUE(made.LoadThemeFile(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, true));
+        if (change) {
+            change(*made.GetPresentation());
+            if (HasFatalFailure()) return;
+        }
+        const VQString target = VQString::FromUtf8(path);
+        ASSERT_TRUE(made.DoSave(&target, true)) << made.GetLastError().ToUtf8();
+    }
+
+    // A program (its path first) with the environment's additions, writing the Studio's
+    // state file and its log in the test's folder.
+    std::unique_ptr<gui_test::Process> StartInTestFolder(const std::vector<std::string>& argv,
+                                                         const std::vector<std::string>& extraEnvironment = {},
+                                                         const std::string& log = "program.log") {
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + studioState.Path());
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
@@ -203,20 +224,30 @@ protected:
         EXPECT_TRUE(process->Started());
         return process;
     }
+    // The Studio with these arguments.
+    std::unique_ptr<gui_test::Process> StartStudio(const std::vector<std::string>& args,
+                                                   const std::vector<std::string>& extraEnvironment = {},
+                                                   const std::string& log = "program.log") {
+        std::vector<std::string> argv{VQ_STUDIO_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return StartInTestFolder(argv, extraEnvironment, log);
+    }
     // The Studio on a file of the test's folder (a full path as it is), without its splash.
     std::unique_ptr<gui_test::Process> StartOn(const std::string& file) {
         return StartStudio({"--no-splash", file.rfind('/', 0) == 0 ? file : folder / file});
     }
 
     std::map<std::string, std::string> State() const { return studioState.State(); }
-    bool WaitForStates(const std::function<bool(std::map<std::string, std::string>&)>& holds) const {
-        return studioState.WaitForStates(holds);
+    bool WaitForStates(const std::function<bool(std::map<std::string, std::string>&)>& holds,
+                       int waitMs = kWait) const {
+        return studioState.WaitForStates(holds, waitMs);
     }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) const {
-        return studioState.WaitForState(key, holds);
+    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds,
+                      int waitMs = kWait) const {
+        return studioState.WaitForState(key, holds, waitMs);
     }
-    bool WaitForState(const std::string& key, const std::string& value) const {
-        return studioState.WaitForState(key, value);
+    bool WaitForState(const std::string& key, const std::string& value, int waitMs = kWait) const {
+        return studioState.WaitForState(key, value, waitMs);
     }
     std::string WaitForUndoCount(size_t count) const { return studioState.WaitForUndoCount(count); }
     size_t UndoCount() const { return studioState.UndoCount(); }

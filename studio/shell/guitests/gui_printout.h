@@ -39,8 +39,7 @@ inline bool PngSize(const std::filesystem::path& file, int& width, int& height) 
 // options) on a display of its own, expects its result line, and reads the pages back at
 // dpi dots an inch. folderUsed: where the folder was (to see that it is gone).
 inline void PrintAndRead(const std::string& program, const std::vector<std::string>& options,
-                         const std::string& expectedResult, int dpi, Printout& out,
-                         std::string* folderUsed = nullptr) {
+                         const std::string& expectedResult, int dpi, Printout& out, std::string* folderUsed = nullptr) {
     const ShellTestFolder folder;
     if (folderUsed) *folderUsed = folder.Path();
     ASSERT_FALSE(folder.Path().empty());

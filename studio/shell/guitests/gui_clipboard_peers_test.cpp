@@ -30,21 +30,16 @@ struct Studio : StudioState {
     size_t undoAtStart = 0;
 };
 
-class GuiClipboardPeersTest : public StudioWindowTest {
+class GuiClipboardPeersTest : public StageWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StageWindowTest::SetUp());
         // One presentation of the theme, saved twice: the two Studios' documents share
         // the theme's id, which an actor's paste asks for.
         ASSERT_NO_FATAL_FAILURE(LoadOwnDocument());
         ASSERT_TRUE(Presentation()->SetOperatingMode(VQCPresentation::kModePresentation));
         for (const char* name : {"A", "B"}) ASSERT_NO_FATAL_FAILURE(SaveDocument(std::string(name) + ".vqcs"));
-        editor = std::make_unique<VQStageEditor>(*document, stageHost);
-        editor->RefreshStage(false);
-    }
-    void TearDown() override {
-        editor.reset();
-        StudioWindowTest::TearDown();
+        OpenStageEditor();
     }
 
     // A Studio on the document of that name, with settings of its own, editing the
@@ -91,7 +86,7 @@ protected:
     // A click (or a double click) on the Studio's window, brought to the front first.
     void Click(const Studio& studio, std::pair<int, int> at, int count = 1) {
         Xdotool({"windowactivate", "--sync", std::to_string(studio.window)});
-        StudioWindowTest::Click(at, count);
+        StageWindowTest::Click(at, count);
     }
     void Keys(const Studio& studio, const std::string& keys) { ASSERT_TRUE(display->Key(studio.window, keys)); }
     // The double click that starts editing the field.
@@ -115,10 +110,7 @@ protected:
         return at.size() >= 2 ? std::pair{at[0], at[1]} : std::pair{0, 0};
     }
     // Exit from the File menu, the changes not saved.
-    void Quit(Studio& studio) { StudioWindowTest::Quit(studio.window, *studio.process); }
-
-    VQStageHost stageHost;
-    std::unique_ptr<VQStageEditor> editor;
+    void Quit(Studio& studio) { StageWindowTest::Quit(studio.window, *studio.process); }
 };
 
 TEST_F(GuiClipboardPeersTest, TextWithItsRunsAndAWholeActorGoFromOneStudioToAnother) {

@@ -31,20 +31,15 @@ using namespace gui_studio;
 
 constexpr int kDoubleClickPause = 600;  // ms: longer than the desktop's double-click time
 
-class GuiStageTest : public StudioWindowTest {
+class GuiStageTest : public StageWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StageWindowTest::SetUp());
         // The Studio reads the theme from its Themes folder; the test's document has a copy
         // of its own (a storage file open for reading is locked against other openers).
         ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
         ASSERT_NO_FATAL_FAILURE(SaveDocument("Stage.vqcs"));
-        editor = std::make_unique<VQStageEditor>(*document, stageHost);
-        editor->RefreshStage(false);
-    }
-    void TearDown() override {
-        editor.reset();
-        StudioWindowTest::TearDown();
+        OpenStageEditor();
     }
     std::string talk() const { return folder / "Stage.vqcs"; }
     std::unique_ptr<gui_test::Process> Start() { return StartOn(talk()); }
@@ -75,7 +70,7 @@ protected:
     void Drag(std::pair<int, int> from, std::pair<int, int> to, const std::string& held = "") {
         DragMotion motion;
         motion.held = held;
-        StudioWindowTest::Drag(from, to, motion);
+        StageWindowTest::Drag(from, to, motion);
     }
     // The test's own stage at the Studio's stage size, drawn by the headless renderer.
     gui_test::Picture Headless(int width, int height) {
@@ -187,9 +182,6 @@ protected:
         return WaitForState("stage-overlay",
                             [&](const std::string& v) { return v != before && v.rfind("3 1 ", 0) == 0; });
     }
-
-    VQStageHost stageHost;
-    std::unique_ptr<VQStageEditor> editor;
 };
 
 TEST_F(GuiStageTest, ClickSelectsADragMovesAsOneStepUndoGivesTheStageBackAndShiftDeleteDeletes) {

@@ -29,19 +29,14 @@ namespace {
 
 using namespace gui_studio;
 
-class GuiStageTextTest : public StudioWindowTest {
+class GuiStageTextTest : public StageWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StageWindowTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
         ASSERT_NO_FATAL_FAILURE(SaveDocument("Text.vqcs"));
         // The scene as the Studio's stage shows it.
-        editor = std::make_unique<VQStageEditor>(*document, stageHost);
-        editor->RefreshStage(false);
-    }
-    void TearDown() override {
-        editor.reset();
-        StudioWindowTest::TearDown();
+        OpenStageEditor();
     }
     std::string talk() const { return folder / "Text.vqcs"; }
     // The middle of the first scene's text field on the screen, found in the test's own
@@ -195,7 +190,7 @@ protected:
         start = UndoCount();
     }
     // Exit from the File menu, the changes not saved.
-    void Quit() { StudioWindowTest::Quit(window, *studio); }
+    void Quit() { StageWindowTest::Quit(window, *studio); }
     // A button of the state (screen coordinates) under key, once it is enabled.
     std::pair<int, int> Place(const std::string& key) {
         EXPECT_TRUE(WaitForState(key,
@@ -215,8 +210,6 @@ protected:
             << State()["active"];
     }
 
-    VQStageHost stageHost;
-    std::unique_ptr<VQStageEditor> editor;
     // The field's rectangle on the screen, as FieldOnScreen found it.
     VQRect fieldOnScreen = VQRect(0, 0, 0, 0);
     // What Open found.

@@ -28,6 +28,8 @@
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
+#include "studio/document/stage/VQStageEditor.h"
+#include "studio/document/stage/VQStageHost.h"
 #include "studio/shell/guitests/gui_ribbon_click.h"
 #include "studio/shell/tests/shell_test_folder.h"
 
@@ -305,6 +307,23 @@ protected:
     std::unique_ptr<VQEngineSession> engine;
     VQDocumentHost documentHost;
     std::unique_ptr<VQAppThemeDoc> document;
+};
+
+// The same with a stage editor of the test's own over its document, showing the scene as
+// the Studio's stage does.
+class StageWindowTest : public StudioWindowTest {
+protected:
+    void TearDown() override {
+        editor.reset();
+        StudioWindowTest::TearDown();
+    }
+    void OpenStageEditor() {
+        editor = std::make_unique<VQStageEditor>(*document, stageHost);
+        editor->RefreshStage(false);
+    }
+
+    VQStageHost stageHost;
+    std::unique_ptr<VQStageEditor> editor;
 };
 
 }  // namespace gui_studio

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -19,33 +18,22 @@
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/tests/sample_theme_support.h"
 #include "assets/theme/VQCAssetTheme.h"
-#include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
 #include "players/view/VQPlaybackView.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
 #include "studio/document/assetwindow/VQThemeAssetPreview.h"
 #include "studio/document/assetwindow/VQThemeAssetWindowLayout.h"
 #include "studio/document/theme/VQThemeFile.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kWait = 90000;  // ms: a bound for a failure only
+using namespace gui_studio;
+
 // A channel off by more than this counts as a differing pixel (anti-aliasing, scaling);
 // a picture matches when few of its pixels differ.
 constexpr int kTolerance = 40;
 constexpr double kMatchingShare = 0.01;
-
-std::vector<int> Numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
 
 // The name after the four numbers of a place line ("x y width height name").
 std::string NameOf(const std::string& line) {
@@ -87,51 +75,18 @@ gui_test::Picture HeadlessElement(VQCAssetTheme& theme, VQCAsset* element, int32
     return picture;
 }
 
-class GuiAssetPreviewTest : public ::testing::Test {
+class GuiAssetPreviewTest : public StudioWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
-                                   folder / "program/Themes/sample.vqct");
+        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
+        StartEngine();
+        InstallSampleTheme(false);
     }
-    void TearDown() override { engine.reset(); }
-    std::unique_ptr<gui_test::Process> Start(const std::string& file) {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", file}, environment, folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
+    std::unique_ptr<gui_test::Process> Start(const std::string& file) { return StartOn(file); }
     std::string StateText() const {
         std::string text;
         for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
         return text;
-    }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (holds(State()[key])) return true;
-            gui_test::Pause(100);
-        }
-        return false;
-    }
-    bool WaitForState(const std::string& key, const std::string& value) {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
-    }
-    void Click(std::pair<int, int> at) {
-        std::string output;
-        ASSERT_TRUE(display->Run(
-            {"xdotool", "mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "1"},
-            output))
-            << output;
     }
     // The preview's part of the screen (x y width height), from the asset window's place.
     std::vector<int> PreviewRect() {
@@ -161,10 +116,6 @@ protected:
         }
         return elements;
     }
-
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    std::unique_ptr<VQEngineSession> engine;
 };
 
 TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePreview) {

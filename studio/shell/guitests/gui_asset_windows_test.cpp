@@ -4,57 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/undo/VQUndoManager.h"
-#include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "presentation/studio/VQPresentationOrderPoint.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
-#include "studio/document/document/VQAppThemeDoc.h"
-#include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQStagePrintLayout.h"
-#include "studio/shell/guitests/gui_ribbon_click.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kWait = 90000;  // ms: a bound for a failure only
+using namespace gui_studio;
 
-class GuiAssetWindowsTest : public ::testing::Test {
+class GuiAssetWindowsTest : public StudioWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
-                                   folder / "program/Themes/sample.vqct");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
-        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                               VQBuiltinMovies::kType, 1);
-        VQDocumentHost host;
-        VQAppThemeDoc document(host);
-        ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
-        {
-            VQUndoTransaction step(u"mode");
-            ASSERT_TRUE(document.GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
-        }
+        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
         // Twelve scenes printed six a page (print layout 4) with title, captions and page
         // numbers: the stage prints them on two pages.
-        VQCPresentation* presentation = document.GetPresentation();
+        VQCPresentation* presentation = Presentation();
         ASSERT_TRUE(presentation->SetPrintLayout(4));
         presentation->SetPrintFlags(VQCPresentation::kPrintBuildList | VQStagePrintLayout::kPrintCaptions |
                                     VQStagePrintLayout::kPrintTitle | VQStagePrintLayout::kPrintPageNumbers);
@@ -73,35 +48,12 @@ protected:
         }
         ASSERT_EQ(printed(), 12);
         presentation->SetPrintTitle(VQString(u"Twelve scenes"));
-        const VQString target = VQString::FromUtf8(talk());
-        ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
+        ASSERT_NO_FATAL_FAILURE(SaveDocument("Talk.vqcs"));
+        // The Studio alone has the presentation open.
+        document.reset();
+        engine.reset();
     }
-    std::string talk() const { return folder / "Talk.vqcs"; }
-    std::unique_ptr<gui_test::Process> Start() {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", talk()}, environment, folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (holds(State()[key])) return true;
-            gui_test::Pause(100);
-        }
-        return false;
-    }
-    bool WaitForState(const std::string& key, const std::string& value) {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
-    }
-
-    bool ClickRibbon(uint32_t command) {
-        return gui_ribbon_click::ClickRibbon(
-            *display, [this] { return State(); }, command, kWait);
-    }
+    std::unique_ptr<gui_test::Process> Start() { return StartOn("Talk.vqcs"); }
     // The presentation open, then File > Print Preview: the ribbon in its print-preview mode.
     unsigned long OpenPreview(gui_test::Process& studio, std::string& activeBefore) {
         const unsigned long window = display->WaitForWindow(" - Talk\\.vqcs$", kWait);
@@ -114,9 +66,6 @@ protected:
         EXPECT_TRUE(WaitForState("print-preview", "1 2")) << State()["print-preview"] << studio.Log();
         return window;
     }
-
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
 };
 
 // File > Print Preview shows the stage's printed pages (twelve scenes six a page: two

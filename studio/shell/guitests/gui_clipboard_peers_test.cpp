@@ -4,128 +4,49 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "player/display/VQRenderActionButton.h"
-#include "player/display/VQRenderDisplayList.h"
-#include "player/headless/VQEngineSession.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "players/tests/gui_support.h"
-#include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
-#include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/shell/commands/VQCommandIds.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace clipboard_peers {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kWait = 90000;  // ms: a bound for a failure only
-
-std::vector<int> Numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
-
-VQRenderActionTextField* TextFieldIn(VQPlayerDisplayObject* object) {
-    if (auto* field = VQRenderActionTextField::From(object)) return field;
-    auto* button = dynamic_cast<VQRenderActionButton*>(object);
-    if (!button) return nullptr;
-    for (auto* e = button->GetChildren().GetHead(); e; e = e->next)
-        if (VQRenderActionTextField* field = TextFieldIn(e->instance)) return field;
-    return nullptr;
-}
+using namespace gui_studio;
 
 // One running Studio: its program, its main window and its state lines.
-struct Studio {
+struct Studio : StudioState {
     std::string name;  // the document's name, A or B
-    std::string stateFile;
     std::unique_ptr<gui_test::Process> process;
     unsigned long window = 0;
     size_t undoAtStart = 0;
-
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(stateFile); }
-    bool WaitFor(const std::string& key, const std::function<bool(const std::string&)>& holds) const {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (holds(State()[key])) return true;
-            gui_test::Pause(100);
-        }
-        return false;
-    }
-    bool WaitFor(const std::string& key, const std::string& value) const {
-        return WaitFor(key, [&](const std::string& v) { return v == value; });
-    }
-    size_t UndoCount() const { return size_t(Numbers(State()["stage-undo"]).at(0)); }
-    // The newest undo step's name once there are count steps.
-    std::string WaitForUndoCount(size_t count) const {
-        std::string newest;
-        WaitFor("stage-undo", [&](const std::string& v) {
-            std::istringstream in(v);
-            size_t n = 0;
-            in >> n;
-            std::getline(in >> std::ws, newest);
-            return n == count;
-        });
-        return newest;
-    }
-    // A point of the stage's pane on the screen.
-    std::pair<int, int> Screen(int paneX, int paneY) const {
-        auto state = State();
-        const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["stage-place"]);
-        return {place[0] + pane[0] + paneX, place[1] + pane[1] + paneY};
-    }
 };
 
-class GuiClipboardPeersTest : public ::testing::Test {
+class GuiClipboardPeersTest : public StageWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
-                                   folder / "program/Themes/sample.vqct");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
+        ASSERT_NO_FATAL_FAILURE(StageWindowTest::SetUp());
         // One presentation of the theme, saved twice: the two Studios' documents share
         // the theme's id, which an actor's paste asks for.
-        document = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(document->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
-        ASSERT_TRUE(document->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
-        for (const char* name : {"A", "B"}) {
-            const VQString target = VQString::FromUtf8(folder / (std::string(name) + ".vqcs"));
-            ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
-        }
-        editor = std::make_unique<VQStageEditor>(*document, stageHost);
-        editor->RefreshStage(false);
-    }
-    void TearDown() override {
-        editor.reset();
-        document.reset();
-        engine.reset();
+        ASSERT_NO_FATAL_FAILURE(LoadOwnDocument());
+        ASSERT_TRUE(Presentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+        for (const char* name : {"A", "B"}) ASSERT_NO_FATAL_FAILURE(SaveDocument(std::string(name) + ".vqcs"));
+        OpenStageEditor();
     }
 
     // A Studio on the document of that name, with settings of its own, editing the
     // presentation on its stage.
     void Open(Studio& studio, const std::string& name) {
         studio.name = name;
-        studio.stateFile = folder / ("state-" + name);
+        static_cast<StudioState&>(studio) = StudioState(folder / ("state-" + name));
         const std::string home = folder / ("home-" + name);
         std::filesystem::create_directories(home);
         std::vector<std::string> environment;
@@ -136,7 +57,7 @@ protected:
             else if (key == "XDG_DATA_HOME") environment.push_back("XDG_DATA_HOME=" + home + "/.local/share");
             else environment.push_back(entry);
         }
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + studio.stateFile);
+        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + studio.Path());
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
         studio.process = std::make_unique<gui_test::Process>(
             std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", folder / (name + ".vqcs")}, environment,
@@ -144,32 +65,17 @@ protected:
         ASSERT_TRUE(studio.process->Started());
         studio.window = display->WaitForWindow(" - " + name + "\\.vqcs$", kWait);
         ASSERT_NE(studio.window, 0u) << studio.process->Log();
-        ASSERT_TRUE(studio.WaitFor("stage-mode", "11")) << studio.process->Log();
-        ASSERT_TRUE(studio.WaitFor("stage-undo", [](const std::string& v) { return !v.empty(); }));
+        ASSERT_TRUE(studio.WaitForState("stage-mode", "11")) << studio.process->Log();
+        ASSERT_TRUE(studio.WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));
         studio.undoAtStart = studio.UndoCount();
     }
     // The middle of the first scene's text field on the Studio's screen, found in the
     // test's own copy of the document drawn at the stage's size.
     std::pair<int, int> FieldOnScreen(const Studio& studio) {
-        EXPECT_TRUE(studio.WaitFor("stage-rect", [](const std::string& v) {
-            const std::vector<int> r = Numbers(v);
-            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
-        }));
-        // The docking frame places its panes after the window shows: the stage's place
-        // holds still for a second first.
-        std::string settled = studio.State()["stage-rect"];
-        for (int still = 0, i = 0; still < 10 && i < kWait / 100; ++i) {
-            gui_test::Pause(100);
-            const std::string now = studio.State()["stage-rect"];
-            still = now == settled ? still + 1 : 0;
-            settled = now;
-        }
-        const std::vector<int> rect = Numbers(settled);
+        const std::vector<int> rect = studio.SettledStageRect();
         VQPresentationRenderer* renderer = document->GetRenderer();
         renderer->SetViewRect(VQRect(0, 0, rect[2] - rect[0], rect[3] - rect[1]), true);
-        VQRenderActionTextField* field = nullptr;
-        for (auto* e = renderer->GetPresentationClip()->GetChildren().GetHead(); e && !field; e = e->next)
-            field = TextFieldIn(e->instance);
+        VQRenderActionTextField* field = FirstTextField(*renderer);
         EXPECT_NE(field, nullptr);
         if (!field) return {0, 0};
         field->EnsureBounds();
@@ -177,23 +83,16 @@ protected:
         const VQPoint middle = renderer->StageToView(VQPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         return studio.Screen(rect[0] + middle.x, rect[1] + middle.y);
     }
-    void Xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::string output;
-        ASSERT_TRUE(display->Run(argv, output)) << output;
-    }
     // A click (or a double click) on the Studio's window, brought to the front first.
     void Click(const Studio& studio, std::pair<int, int> at, int count = 1) {
         Xdotool({"windowactivate", "--sync", std::to_string(studio.window)});
-        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "--repeat",
-                 std::to_string(count), "--delay", "80", "1"});
+        StageWindowTest::Click(at, count);
     }
     void Keys(const Studio& studio, const std::string& keys) { ASSERT_TRUE(display->Key(studio.window, keys)); }
     // The double click that starts editing the field.
     void StartEditing(const Studio& studio) {
         Click(studio, FieldOnScreen(studio), 2);
-        ASSERT_TRUE(studio.WaitFor("stage-text-editing", "1")) << studio.State()["stage-text-editing"];
+        ASSERT_TRUE(studio.WaitForState("stage-text-editing", "1")) << studio.State()["stage-text-editing"];
     }
     // A click beside the stage: an edit is committed, the selection cleared.
     void ClickBesideTheStage(const Studio& studio) {
@@ -203,7 +102,7 @@ protected:
     // A button of the ribbon's text tools on the screen once it is enabled.
     std::pair<int, int> TextTool(const Studio& studio, uint32_t command) {
         const std::string key = "text-tool-" + std::to_string(command);
-        EXPECT_TRUE(studio.WaitFor(key, [](const std::string& v) {
+        EXPECT_TRUE(studio.WaitForState(key, [](const std::string& v) {
             const std::vector<int> n = Numbers(v);
             return n.size() == 4 && n[2] == 1;
         })) << key;
@@ -211,21 +110,7 @@ protected:
         return at.size() >= 2 ? std::pair{at[0], at[1]} : std::pair{0, 0};
     }
     // Exit from the File menu, the changes not saved.
-    void Quit(Studio& studio) {
-        Keys(studio, "alt+f x");
-        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
-            ASSERT_TRUE(display->Key(ask, "Return"));
-        }
-        EXPECT_EQ(studio.process->Wait(kWait), 0) << studio.process->Log();
-    }
-
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    std::unique_ptr<VQEngineSession> engine;
-    VQDocumentHost documentHost;
-    VQStageHost stageHost;
-    std::unique_ptr<VQAppThemeDoc> document;
-    std::unique_ptr<VQStageEditor> editor;
+    void Quit(Studio& studio) { StageWindowTest::Quit(studio.window, *studio.process); }
 };
 
 TEST_F(GuiClipboardPeersTest, TextWithItsRunsAndAWholeActorGoFromOneStudioToAnother) {
@@ -236,10 +121,10 @@ TEST_F(GuiClipboardPeersTest, TextWithItsRunsAndAWholeActorGoFromOneStudioToAnot
     // In A: "Hello" typed over the design's text and underlined, then copied.
     ASSERT_NO_FATAL_FAILURE(StartEditing(a));
     ASSERT_TRUE(display->Type(a.window, "Hello"));
-    ASSERT_TRUE(a.WaitFor("stage-text", "Hello")) << a.State()["stage-text"];
+    ASSERT_TRUE(a.WaitForState("stage-text", "Hello")) << a.State()["stage-text"];
     Keys(a, "shift+Home");
     Click(a, TextTool(a, VQTextCommands::kUnderline));
-    ASSERT_TRUE(a.WaitFor("stage-text-underline", "1")) << a.State()["stage-text-underline"];
+    ASSERT_TRUE(a.WaitForState("stage-text-underline", "1")) << a.State()["stage-text-underline"];
     Keys(a, "ctrl+c");
 
     // In B: "X" typed over the design's text, then A's copy pasted after it. The pasted
@@ -247,14 +132,14 @@ TEST_F(GuiClipboardPeersTest, TextWithItsRunsAndAWholeActorGoFromOneStudioToAnot
     // take the caret's format).
     ASSERT_NO_FATAL_FAILURE(StartEditing(b));
     ASSERT_TRUE(display->Type(b.window, "X"));
-    ASSERT_TRUE(b.WaitFor("stage-text", "X")) << b.State()["stage-text"];
+    ASSERT_TRUE(b.WaitForState("stage-text", "X")) << b.State()["stage-text"];
     EXPECT_EQ(b.State()["stage-text-underline"], "0");
     Keys(b, "ctrl+v");
-    ASSERT_TRUE(b.WaitFor("stage-text", "XHello")) << b.State()["stage-text"] << b.process->Log();
+    ASSERT_TRUE(b.WaitForState("stage-text", "XHello")) << b.State()["stage-text"] << b.process->Log();
     Keys(b, "shift+Left shift+Left shift+Left shift+Left shift+Left");
-    EXPECT_TRUE(b.WaitFor("stage-text-underline", "1")) << b.State()["stage-text-underline"];
+    EXPECT_TRUE(b.WaitForState("stage-text-underline", "1")) << b.State()["stage-text-underline"];
     Keys(b, "Home shift+Right");
-    EXPECT_TRUE(b.WaitFor("stage-text-underline", "0")) << b.State()["stage-text-underline"];
+    EXPECT_TRUE(b.WaitForState("stage-text-underline", "0")) << b.State()["stage-text-underline"];
 
 #ifdef VQ_XCLIPOWNER_PATH
     // A third program's plain text pastes into B's field as text.
@@ -263,18 +148,18 @@ TEST_F(GuiClipboardPeersTest, TextWithItsRunsAndAWholeActorGoFromOneStudioToAnot
     for (int i = 0; i < kWait / 100 && owner.Log().find("owned") == std::string::npos; ++i) gui_test::Pause(100);
     ASSERT_NE(owner.Log().find("owned"), std::string::npos) << owner.Log();
     Keys(b, "End ctrl+v");
-    EXPECT_TRUE(b.WaitFor("stage-text", "XHelloplain")) << b.State()["stage-text"];
+    EXPECT_TRUE(b.WaitForState("stage-text", "XHelloplain")) << b.State()["stage-text"];
 #endif
     ClickBesideTheStage(b);
     ASSERT_FALSE(b.WaitForUndoCount(b.undoAtStart + 1).empty());
-    ASSERT_TRUE(b.WaitFor("stage-text-editing", "0"));
+    ASSERT_TRUE(b.WaitForState("stage-text-editing", "0"));
 
     // In A: the edit committed, a click on the field selects its actor, which is copied
     // whole.
     ClickBesideTheStage(a);
     ASSERT_FALSE(a.WaitForUndoCount(a.undoAtStart + 1).empty());
     Click(a, FieldOnScreen(a));
-    ASSERT_TRUE(a.WaitFor("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }))
+    ASSERT_TRUE(a.WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }))
         << a.State()["stage-selected"];
     Keys(a, "ctrl+c");
 
@@ -285,7 +170,7 @@ TEST_F(GuiClipboardPeersTest, TextWithItsRunsAndAWholeActorGoFromOneStudioToAnot
     Keys(b, "ctrl+v");
     const std::string step = b.WaitForUndoCount(b.undoAtStart + 2);
     EXPECT_EQ(step.rfind("Paste Actor: ", 0), 0u) << step << b.process->Log();
-    EXPECT_TRUE(b.WaitFor("stage-actors", std::to_string(actors[0] + 1))) << b.State()["stage-actors"];
+    EXPECT_TRUE(b.WaitForState("stage-actors", std::to_string(actors[0] + 1))) << b.State()["stage-actors"];
 
     Quit(a);
     Quit(b);

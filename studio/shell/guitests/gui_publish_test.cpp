@@ -34,14 +34,12 @@
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/commands/VQCommandIds.h"
-#include "studio/shell/guitests/gui_ribbon_click.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kWait = 90000;  // ms: a bound for a failure only
+using namespace gui_studio;
+
 constexpr int kLevels = 4;
 constexpr size_t kPixels = 16;
 
@@ -50,27 +48,19 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class GuiPublishTest : public ::testing::Test {
+class GuiPublishTest : public StudioWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
+        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
         VQPlayerResources::Register();
     }
     std::unique_ptr<gui_test::Process> StartProgram(const std::vector<std::string>& argv, const std::string& log) {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        environment.push_back("VQ_TEST_VIEW_PLACE_FILE=" + folder / "view-place");
-        environment.push_back("VQ_TEST_VIEW_PICTURE_FILE=" + folder / "view-picture.ppm");
-        // The sharing page's browser engine in a virtual X server.
-        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
-        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
-        auto process = std::make_unique<gui_test::Process>(argv, environment, folder / log);
-        EXPECT_TRUE(process->Started());
-        return process;
+        return StartInTestFolder(argv,
+                                 {"VQ_TEST_VIEW_PLACE_FILE=" + folder / "view-place",
+                                  "VQ_TEST_VIEW_PICTURE_FILE=" + folder / "view-picture.ppm",
+                                  // The sharing page's browser engine in a virtual X server.
+                                  "WEBKIT_DISABLE_COMPOSITING_MODE=1", "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"},
+                                 log);
     }
     // The sample presentation of the sample theme, saved at path, the theme installed in
     // the program's Themes folder; mode: the operating mode it opens in (0: as the theme
@@ -78,19 +68,11 @@ protected:
     // sharing: the title and description it keeps for sharing.
     void MakePresentation(const std::string& path, int32_t mode = 0,
                           const std::pair<std::u16string, std::u16string>& sharing = {}) {
-        const std::string theme = folder / "program/Themes/sample.vqct";
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", theme);
-        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                               VQBuiltinMovies::kType, 1);
-        VQDocumentHost host;
-        VQAppThemeDoc document(host);
-        ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(theme), true, true));
-        if (mode) document.GetPresentation()->SetOperatingMode(mode);
-        if (!sharing.first.empty()) document.GetPresentation()->SetTextB(VQString(sharing.first.c_str()));
-        if (!sharing.second.empty()) document.GetPresentation()->SetTextC(VQString(sharing.second.c_str()));
-        const VQString target = VQString::FromUtf8(path);
-        ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
+        MakeSamplePresentation(path, [&](VQCPresentation& presentation) {
+            if (mode) presentation.SetOperatingMode(mode);
+            if (!sharing.first.empty()) presentation.SetTextB(VQString(sharing.first.c_str()));
+            if (!sharing.second.empty()) presentation.SetTextC(VQString(sharing.second.c_str()));
+        });
     }
     // The Publish menu's item at index (0 viewer file, 1 projector, 2 Flash, 3 take-away),
     // then the path typed into the save dialog.
@@ -182,24 +164,11 @@ protected:
         return false;
     }
     std::string Title() const { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
-    std::map<std::string, std::string> State() const {
-        std::map<std::string, std::string> state;
-        std::ifstream in(folder / "state");
-        for (std::string line; std::getline(in, line);) {
-            const size_t space = line.find(' ');
-            if (space != std::string::npos) state[line.substr(0, space)] = line.substr(space + 1);
-        }
-        return state;
-    }
     std::vector<int> Numbers(const std::string& key) const {
         std::vector<int> numbers;
         std::istringstream in(State()[key]);
         for (int number = 0; in >> number;) numbers.push_back(number);
         return numbers;
-    }
-    bool ClickRibbon(uint32_t command) {
-        return gui_ribbon_click::ClickRibbon(
-            *display, [this] { return State(); }, command, kWait);
     }
     // Once the presentation is on its stage, the View menu's Publish step selects the
     // Publish category, and then the frame is made the whole screen wide (the Publish panel
@@ -261,9 +230,6 @@ protected:
         model.Reset();
         return picture;
     }
-
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -18,17 +17,17 @@
 #include "resources/studio/VQStudioResources.h"
 #include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/frame/VQWorkspaces.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 #include "studio/shell/looks/VQLookPictureResource.h"
 #include "studio/shell/ribbon/VQRibbonCaptionMovie.h"
 #include "studio/shell/ribbon/VQRibbonView.h"
 #include "studio/shell/ribbon/VQStudioRibbon.h"
-#include "studio/shell/tests/shell_test_folder.h"
 
 namespace gui_ribbon {
 
-inline constexpr int kScreenWidth = 1280;
-inline constexpr int kScreenHeight = 800;
-inline constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
+using gui_studio::kScreenHeight;
+using gui_studio::kScreenWidth;
+using gui_studio::kWait;
 
 // The commands' conditions as the program answers them at start-up: no document, no
 // web frame, the Presentations workspace.
@@ -120,26 +119,21 @@ public:
     std::unique_ptr<VQVisualManager> look;
 };
 
-class GuiRibbonTest : public ::testing::Test {
+class GuiRibbonTest : public gui_studio::StudioWindowTest {
 protected:
-    void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
+    // The Studio with these arguments, the ribbon's categories given shown from the start
+    // (their ids apart by commas).
+    void StartShowing(const std::vector<std::string>& args, const std::string& categories) {
+        // The web workspaces' browser engine in a virtual X server.
+        std::vector<std::string> environment{"WEBKIT_DISABLE_COMPOSITING_MODE=1",
+                                             "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"};
+        if (!categories.empty()) environment.push_back("VQ_TEST_RIBBON_CATEGORIES=" + categories);
+        studio = StartStudio(args, environment);
+        ASSERT_TRUE(studio->Started());
     }
     // Starts the Studio (no splash) and waits for its frame in the Presentations workspace.
     void Start(const std::string& categories = {}) {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        // The web workspaces' browser engine in a virtual X server.
-        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
-        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
-        if (!categories.empty()) environment.push_back("VQ_TEST_RIBBON_CATEGORIES=" + categories);
-        studio = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash"},
-                                                     environment, folder / "program.log");
-        ASSERT_TRUE(studio->Started());
+        ASSERT_NO_FATAL_FAILURE(StartShowing({"--no-splash"}, categories));
         window = display->WaitForWindow("^Corvantide Studio ", kWait);
         ASSERT_NE(window, 0u) << studio->Log();
         // The frame is placed 1000 pixels wide once it is on the screen.
@@ -155,15 +149,6 @@ protected:
     void Exit() {
         ASSERT_TRUE(display->Key(window, "alt+f x"));
         EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
-    }
-    std::map<std::string, std::string> State() const {
-        std::map<std::string, std::string> state;
-        std::ifstream in(folder / "state");
-        for (std::string line; std::getline(in, line);) {
-            const size_t space = line.find(' ');
-            if (space != std::string::npos) state[line.substr(0, space)] = line.substr(space + 1);
-        }
-        return state;
     }
     template <typename Condition>
     bool WaitFor(Condition condition) {
@@ -281,8 +266,6 @@ protected:
         Exit();
     }
 
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
     std::unique_ptr<gui_test::Process> studio;
     unsigned long window = 0;
 };

@@ -101,15 +101,7 @@ struct GuiRibbonThemeTest : GuiRibbonTest {
     // Starts the Studio on the document, with the context's categories shown, and waits
     // for the Authoring workspace and the band.
     void StartOn(const std::string& document, int32_t contextId) {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
-        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
-        environment.push_back("VQ_TEST_RIBBON_CATEGORIES=" + std::to_string(contextId));
-        studio = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", document}, environment, folder / "program.log");
-        ASSERT_TRUE(studio->Started());
+        ASSERT_NO_FATAL_FAILURE(StartShowing({"--no-splash", document}, std::to_string(contextId)));
         window = display->WaitForWindow("^Corvantide Studio .* - Untitled$", kWait);
         ASSERT_NE(window, 0u) << studio->Log();
         ASSERT_TRUE(WaitFor([&] { return State()["workspace"] == "1" && Band().width > 900 && Band().height >= 135; }))

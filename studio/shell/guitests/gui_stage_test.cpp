@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,71 +18,31 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
 #include "presentation/studio/VQCPresentation.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
-#include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageTransform.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kWait = 90000;  // ms: a bound for a failure only
+using namespace gui_studio;
+
 constexpr int kDoubleClickPause = 600;  // ms: longer than the desktop's double-click time
 
-std::vector<int> Numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
-
-class GuiStageTest : public ::testing::Test {
+class GuiStageTest : public StageWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
+        ASSERT_NO_FATAL_FAILURE(StageWindowTest::SetUp());
         // The Studio reads the theme from its Themes folder; the test's document has a copy
         // of its own (a storage file open for reading is locked against other openers).
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
-                                   folder / "program/Themes/sample.vqct");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
-        document = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(document->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
-        {
-            VQUndoTransaction step(u"mode");
-            ASSERT_TRUE(document->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
-        }
-        const VQString target = VQString::FromUtf8(talk());
-        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
-        editor = std::make_unique<VQStageEditor>(*document, stageHost);
-        editor->RefreshStage(false);
-    }
-    void TearDown() override {
-        editor.reset();
-        document.reset();
-        engine.reset();
+        ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
+        ASSERT_NO_FATAL_FAILURE(SaveDocument("Stage.vqcs"));
+        OpenStageEditor();
     }
     std::string talk() const { return folder / "Stage.vqcs"; }
-    std::unique_ptr<gui_test::Process> Start() {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", talk()}, environment, folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
+    std::unique_ptr<gui_test::Process> Start() { return StartOn(talk()); }
     // Starts the Studio on the test's document and waits for its stage in presentation
     // editing; answers the Studio's window (0 when it did not come).
     unsigned long StartOnStage(std::unique_ptr<gui_test::Process>& studio) {
@@ -95,51 +52,12 @@ protected:
         if (!window || !WaitForState("stage-mode", "11")) return 0;
         return window;
     }
-    // Leaves the Studio; "Yes" (the default) saves the changes when it asks.
-    void Leave(unsigned long window, gui_test::Process& studio) {
-        ASSERT_TRUE(display->Key(window, "alt+f x"));
-        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
-            ASSERT_TRUE(display->Key(ask, "Return"));
-        }
-        EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
-    // Waits until the state says key is value (or, with a predicate, until it holds).
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (holds(State()[key])) return true;
-            gui_test::Pause(100);
-        }
-        return false;
-    }
-    bool WaitForState(const std::string& key, const std::string& value) {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
-    }
-    // The undo steps once they are count, and the newest one's name.
-    std::string WaitForUndoCount(size_t count) {
-        std::string name;
-        WaitForState("stage-undo", [&](const std::string& v) {
-            std::istringstream in(v);
-            size_t n = 0;
-            in >> n;
-            std::getline(in >> std::ws, name);
-            return n == count;
-        });
-        return name;
-    }
-    size_t UndoCount() { return size_t(Numbers(State()["stage-undo"]).at(0)); }
     // The stage's screen rectangle (x, y, width, height).
     std::vector<int> StageOnScreen() {
         auto state = State();
         const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["stage-place"]),
                                rect = Numbers(state["stage-rect"]);
         return {place[0] + pane[0] + rect[0], place[1] + pane[1] + rect[1], rect[2] - rect[0], rect[3] - rect[1]};
-    }
-    // A point of the state's pane coordinates on the screen.
-    std::pair<int, int> Screen(int paneX, int paneY) {
-        auto state = State();
-        const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["stage-place"]);
-        return {place[0] + pane[0] + paneX, place[1] + pane[1] + paneY};
     }
     // The overlay's eight points (pane pixels) from the state.
     std::vector<std::pair<int, int>> OverlayPoints() {
@@ -148,28 +66,11 @@ protected:
         for (size_t i = 2; i + 1 < n.size(); i += 2) points.emplace_back(n[i], n[i + 1]);
         return points;
     }
-    void Xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::string output;
-        ASSERT_TRUE(display->Run(argv, output)) << output;
-    }
-    // A press, moves in steps and a release from one screen point to another, with keys
-    // held ("shift", "ctrl") throughout.
+    // A drag with keys held ("shift", "ctrl") throughout.
     void Drag(std::pair<int, int> from, std::pair<int, int> to, const std::string& held = "") {
-        std::vector<std::string> a;
-        if (!held.empty()) a.insert(a.end(), {"keydown", held});
-        a.insert(a.end(), {"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown", "1"});
-        for (int i = 1; i <= 8; ++i) {
-            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 8),
-                               std::to_string(from.second + (to.second - from.second) * i / 8), "sleep", "0.03"});
-        }
-        a.insert(a.end(), {"mouseup", "1"});
-        if (!held.empty()) a.insert(a.end(), {"keyup", held});
-        Xdotool(a);
-    }
-    void Click(std::pair<int, int> at) {
-        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "1"});
+        DragMotion motion;
+        motion.held = held;
+        StageWindowTest::Drag(from, to, motion);
     }
     // The test's own stage at the Studio's stage size, drawn by the headless renderer.
     gui_test::Picture Headless(int width, int height) {
@@ -281,14 +182,6 @@ protected:
         return WaitForState("stage-overlay",
                             [&](const std::string& v) { return v != before && v.rfind("3 1 ", 0) == 0; });
     }
-
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    std::unique_ptr<VQEngineSession> engine;
-    VQDocumentHost documentHost;
-    VQStageHost stageHost;
-    std::unique_ptr<VQAppThemeDoc> document;
-    std::unique_ptr<VQStageEditor> editor;
 };
 
 TEST_F(GuiStageTest, ClickSelectsADragMovesAsOneStepUndoGivesTheStageBackAndShiftDeleteDeletes) {
@@ -442,7 +335,7 @@ TEST_F(GuiStageTest, ShiftAndCtrlOnTheHandlesAndTheRotateZoneFollowTheEditorsRul
     EXPECT_NEAR(OverlayAngle(), snapped, 1.5);
     undo();
 
-    Leave(window, *studio);
+    Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
 }
 
 // Quick clicks on a toolbar button each run its command: the toolkit reports the second
@@ -461,7 +354,7 @@ TEST_F(GuiStageTest, ThreeQuickClicksOnNextMoveThreeScenes) {
     EXPECT_EQ(WaitForUndoCount(3), "Go to Next Scene");
     EXPECT_EQ(State()["stage-scene"], "3");
 
-    Leave(window, *studio);
+    Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
 }
 
 // A right click on the actor selects it and opens its menu; its last item deletes it.
@@ -481,7 +374,7 @@ TEST_F(GuiStageTest, TheActorsContextMenuDeletesIt) {
     EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Delete Actor", 0), 0u);
     EXPECT_EQ(State()["stage-selected"], "-");
 
-    Leave(window, *studio);
+    Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
 }
 
 // A transform action's tools come to the front of the ribbon while it is edited and go
@@ -519,7 +412,7 @@ TEST_F(GuiStageTest, TheTransformToolsShowWhileATransformIsEdited) {
     Click(Screen((rect[0] + rect[2]) / 2, rect[3] - 2));
     EXPECT_TRUE(WaitForState("active", before)) << State()["active"];
 
-    Leave(window, *studio);
+    Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
 }
 
 // Customize Aspect from the ribbon's Settings tab through the Edit Aspect Ratio dialog:
@@ -558,7 +451,7 @@ TEST_F(GuiStageTest, CustomizingTheAspectsWidthInItsDialogWidensTheStageAsOneSte
     editor->RefreshStage(false);
     ExpectStageShowsHeadless("the wider stage");
 
-    Leave(window, *studio);
+    Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
 }
 
 // Three steps show in the Undo button's list newest first; picking the third undoes all
@@ -605,7 +498,7 @@ TEST_F(GuiStageTest, TheUndoListShowsTheStepsNewestFirstAndUndoesThreeInOneComma
     EXPECT_EQ(State()["undo-list-57644"], "3 Go to Next Scene|Go to Next Scene|Go to Previous Scene");
     EXPECT_EQ(State()["stage-scene"], "0");
 
-    Leave(window, *studio);
+    Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
 }
 
 }  // namespace

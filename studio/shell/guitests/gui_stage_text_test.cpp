@@ -6,149 +6,47 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "foundation/undo/VQUndoManager.h"
-#include "player/display/VQRenderActionButton.h"
-#include "player/display/VQRenderDisplayList.h"
 #include "player/headless/VQEngineSession.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "players/tests/gui_support.h"
 #include "players/view/VQPlaybackView.h"
-#include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
-#include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/text/VQTextEditHost.h"
 #include "studio/document/text/VQTextEditor.h"
 #include "studio/document/text/VQTextFormatTables.h"
 #include "studio/shell/commands/VQCommandIds.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kWait = 90000;  // ms: a bound for a failure only
+using namespace gui_studio;
 
-std::vector<int> Numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
-
-VQRenderActionTextField* FindField(VQPlayerDisplayObject* object) {
-    if (auto* field = VQRenderActionTextField::From(object)) return field;
-    auto* button = dynamic_cast<VQRenderActionButton*>(object);
-    if (!button) return nullptr;
-    for (auto* e = button->GetChildren().GetHead(); e; e = e->next)
-        if (VQRenderActionTextField* field = FindField(e->instance)) return field;
-    return nullptr;
-}
-
-class GuiStageTextTest : public ::testing::Test {
+class GuiStageTextTest : public StageWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
-                                   folder / "program/Themes/sample.vqct");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
-        document = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(document->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
-        {
-            VQUndoTransaction step(u"mode");
-            ASSERT_TRUE(document->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
-        }
-        const VQString target = VQString::FromUtf8(talk());
-        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+        ASSERT_NO_FATAL_FAILURE(StageWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
+        ASSERT_NO_FATAL_FAILURE(SaveDocument("Text.vqcs"));
         // The scene as the Studio's stage shows it.
-        editor = std::make_unique<VQStageEditor>(*document, stageHost);
-        editor->RefreshStage(false);
-    }
-    void TearDown() override {
-        editor.reset();
-        document.reset();
-        engine.reset();
+        OpenStageEditor();
     }
     std::string talk() const { return folder / "Text.vqcs"; }
-    std::unique_ptr<gui_test::Process> Start() {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", talk()}, environment, folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (holds(State()[key])) return true;
-            gui_test::Pause(100);
-        }
-        return false;
-    }
-    bool WaitForState(const std::string& key, const std::string& value) {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
-    }
-    size_t UndoCount() { return size_t(Numbers(State()["stage-undo"]).at(0)); }
-    std::string WaitForUndoCount(size_t count) {
-        std::string name;
-        WaitForState("stage-undo", [&](const std::string& v) {
-            std::istringstream in(v);
-            size_t n = 0;
-            in >> n;
-            std::getline(in >> std::ws, name);
-            return n == count;
-        });
-        return name;
-    }
-    // A point of the pane on the screen.
-    std::pair<int, int> Screen(int paneX, int paneY) {
-        auto state = State();
-        const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["stage-place"]);
-        return {place[0] + pane[0] + paneX, place[1] + pane[1] + paneY};
-    }
     // The middle of the first scene's text field on the screen, found in the test's own
     // document drawn at the stage's size; the field's instance name and its text (line
     // breaks as "|", as the state writes them).
     std::pair<int, int> FieldOnScreen(std::string& name, std::string& text) {
-        EXPECT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
-            const std::vector<int> r = Numbers(v);
-            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
-        }));
-        // The docking frame places its panes after the window shows: the stage's place
-        // holds still for a second first.
-        std::string settled = State()["stage-rect"];
-        for (int still = 0, i = 0; still < 10 && i < kWait / 100; ++i) {
-            gui_test::Pause(100);
-            const std::string now = State()["stage-rect"];
-            still = now == settled ? still + 1 : 0;
-            settled = now;
-        }
-        const std::vector<int> rect = Numbers(settled);
+        const std::vector<int> rect = studioState.SettledStageRect();
         VQPresentationRenderer* renderer = document->GetRenderer();
         renderer->SetViewRect(VQRect(0, 0, rect[2] - rect[0], rect[3] - rect[1]), true);
-        VQRenderActionTextField* field = nullptr;
-        for (auto* e = renderer->GetPresentationClip()->GetChildren().GetHead(); e && !field; e = e->next)
-            field = FindField(e->instance);
+        VQRenderActionTextField* field = FirstTextField(*renderer);
         EXPECT_NE(field, nullptr);
         if (!field) return {0, 0};
         name = field->GetName().ToUtf8();
@@ -175,9 +73,7 @@ protected:
         box.family = VQString(u"DejaVu Sans");
         VQTextEditor text(*editor, stageHost, box);
         VQPresentationRenderer* renderer = document->GetRenderer();
-        VQRenderActionTextField* field = nullptr;
-        for (auto* e = renderer->GetPresentationClip()->GetChildren().GetHead(); e && !field; e = e->next)
-            field = FindField(e->instance);
+        VQRenderActionTextField* field = FirstTextField(*renderer);
         ASSERT_NE(field, nullptr);
         field->EnsureBounds();
         const VQRect r = field->GetGlobalRect();
@@ -284,7 +180,7 @@ protected:
     // The Studio on the test's document, editing the presentation on its stage: the
     // window, the field on the screen (its name and text) and the number of undo steps.
     void Open() {
-        studio = Start();
+        studio = StartOn(talk());
         window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
         ASSERT_NE(window, 0u) << studio->Log();
         ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
@@ -294,23 +190,7 @@ protected:
         start = UndoCount();
     }
     // Exit from the File menu, the changes not saved.
-    void Quit() {
-        ASSERT_TRUE(display->Key(window, "alt+f x"));
-        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
-            ASSERT_TRUE(display->Key(ask, "Return"));
-        }
-        EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
-    }
-    void Xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::string output;
-        ASSERT_TRUE(display->Run(argv, output)) << output;
-    }
-    void Click(std::pair<int, int> at, int count = 1) {
-        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "--repeat",
-                 std::to_string(count), "--delay", "80", "1"});
-    }
+    void Quit() { StageWindowTest::Quit(window, *studio); }
     // A button of the state (screen coordinates) under key, once it is enabled.
     std::pair<int, int> Place(const std::string& key) {
         EXPECT_TRUE(WaitForState(key,
@@ -330,13 +210,6 @@ protected:
             << State()["active"];
     }
 
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    std::unique_ptr<VQEngineSession> engine;
-    VQDocumentHost documentHost;
-    VQStageHost stageHost;
-    std::unique_ptr<VQAppThemeDoc> document;
-    std::unique_ptr<VQStageEditor> editor;
     // The field's rectangle on the screen, as FieldOnScreen found it.
     VQRect fieldOnScreen = VQRect(0, 0, 0, 0);
     // What Open found.

@@ -8,60 +8,32 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "assets/tests/sample_theme_support.h"
 #include "foundation/undo/VQUndoManager.h"
-#include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
 #include "players/view/VQPlaybackView.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
 #include "studio/document/document/VQAppThemeDoc.h"
-#include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/theme/VQThemeFile.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace gui_structure {
 
-constexpr int kWait = 90000;  // ms: a bound for a failure only
+using namespace gui_studio;
 
-std::vector<int> Numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
-
-class GuiStructureTest : public ::testing::Test {
+class GuiStructureTest : public StudioWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(1280, 800, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
-                                   folder / "program/Themes/sample.vqct");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
-        document = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(document->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
-        VQCPresentation* p = document->GetPresentation();
-        {
-            VQUndoTransaction step(u"mode");
-            ASSERT_TRUE(p->SetOperatingMode(VQCPresentation::kModePresentation));
-        }
+        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
+        VQCPresentation* p = Presentation();
         {
             // Three more acts on the line, each with a scene of its own.
             VQUndoRecordingSuspender quiet;
@@ -75,81 +47,19 @@ protected:
             }
             p->RebuildPlaybackChain(nullptr, nullptr, false);
         }
-        const VQString target = VQString::FromUtf8(folder / "Structure.vqcs");
-        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
-    }
-    void TearDown() override {
-        document.reset();
-        engine.reset();
+        ASSERT_NO_FATAL_FAILURE(SaveDocument("Structure.vqcs"));
     }
     std::unique_ptr<gui_test::Process> Start(const std::string& file = {}) {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", file.empty() ? folder / "Structure.vqcs" : file},
-            environment, folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (holds(State()[key])) return true;
-            gui_test::Pause(100);
-        }
-        return false;
-    }
-    bool WaitForState(const std::string& key, const std::string& value) {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
-    }
-    // The newest undo step's name once there are count of them ("" when they never are).
-    std::string WaitForUndoCount(size_t count) {
-        std::string name;
-        const bool reached = WaitForState("stage-undo", [&](const std::string& v) {
-            std::istringstream in(v);
-            size_t n = 0;
-            in >> n;
-            std::getline(in >> std::ws, name);
-            return n == count;
-        });
-        return reached ? name : std::string();
-    }
-    size_t UndoCount() { return size_t(Numbers(State()["stage-undo"]).at(0)); }
-    // A point of a pane (its place key in the state) on the screen.
-    std::pair<int, int> Screen(const std::string& placeKey, int paneX, int paneY) {
-        auto state = State();
-        const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state[placeKey]);
-        return {place.at(0) + pane.at(0) + paneX, place.at(1) + pane.at(1) + paneY};
-    }
-    void Xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::string output;
-        ASSERT_TRUE(display->Run(argv, output)) << output;
-    }
-    void Drag(std::pair<int, int> from, std::pair<int, int> to) {
-        std::vector<std::string> a{"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown",
-                                   "1"};
-        for (int i = 1; i <= 8; ++i)
-            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 8),
-                               std::to_string(from.second + (to.second - from.second) * i / 8), "sleep", "0.03"});
-        a.insert(a.end(), {"mouseup", "1"});
-        Xdotool(a);
+        return StartOn(file.empty() ? "Structure.vqcs" : file);
     }
     // A drag the toolkit's drag and drop carries: past its threshold in small steps, a
     // pause over the target before the release.
     void SlowDrag(std::pair<int, int> from, std::pair<int, int> to) {
-        std::vector<std::string> a{"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown",
-                                   "1"};
-        for (int i = 1; i <= 16; ++i)
-            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 16),
-                               std::to_string(from.second + (to.second - from.second) * i / 16), "sleep", "0.05"});
-        a.insert(a.end(), {"sleep", "0.3", "mouseup", "1"});
-        Xdotool(a);
-    }
-    void Click(std::pair<int, int> at) {
-        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "1"});
+        DragMotion motion;
+        motion.steps = 16;
+        motion.stepPause = "0.05";
+        motion.restBeforeRelease = "0.3";
+        Drag(from, to, motion);
     }
     // The stage's pixels on the screen.
     std::vector<uint8_t> StageOnScreen() {
@@ -174,19 +84,6 @@ protected:
             kWait);
         return now;
     }
-    void Quit(unsigned long window, gui_test::Process& studio) {
-        ASSERT_TRUE(display->Key(window, "alt+f x"));
-        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
-            ASSERT_TRUE(display->Key(ask, "Return"));
-        }
-        EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
-    }
-
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    std::unique_ptr<VQEngineSession> engine;
-    VQDocumentHost documentHost;
-    std::unique_ptr<VQAppThemeDoc> document;
 };
 
 }  // namespace gui_structure

@@ -13,32 +13,30 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/undo/VQUndoManager.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/shell/app/VQStudioVersion.h"
-#include "studio/shell/frame/VQStudioFrameView.h"
-#include "studio/shell/looks/VQLookPictureResource.h"
-#include "foundation/undo/VQUndoManager.h"
-#include "presentation/studio/VQCPresentation.h"
-#include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/frame/VQStatusBar.h"
-#include "studio/shell/tests/look_table.h"
+#include "studio/shell/frame/VQStudioFrameView.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 #include "studio/shell/guitests/headless_movie_picture.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/looks/VQLookPictureResource.h"
+#include "studio/shell/tests/look_table.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
+using namespace gui_studio;
+
 // A movie on the screen against the headless player's picture: channels within the
 // levels count as the same, and the share of pixels that may differ beyond them (the
 // two players' anti-aliasing of an edge; a movie drawn a pixel off differs along its
 // text and edges).
 constexpr int kMovieLevels = 24;
 constexpr double kMovieShare = 0.01;
-constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
 
 gui_test::Picture FromRgb(int32_t width, int32_t height, const std::vector<uint8_t>& rgb) {
     gui_test::Picture picture;
@@ -54,50 +52,26 @@ gui_test::Picture FromSurface(const VQLookSurface& surface) {
     return FromRgb(surface.Width(), surface.Height(), rgb);
 }
 
-class GuiStudioTest : public ::testing::Test {
+class GuiStudioTest : public StudioWindowTest {
 protected:
-    void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-    }
     std::unique_ptr<gui_test::Process> Start(const std::vector<std::string>& args,
                                              const std::vector<std::string>& extraEnvironment = {}) {
-        std::vector<std::string> argv{VQ_STUDIO_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + StateFile());
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
         // The web workspaces' browser engine in a virtual X server: no GPU compositing;
         // the tests run as any user.
-        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
-        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+        std::vector<std::string> environment{"WEBKIT_DISABLE_COMPOSITING_MODE=1",
+                                             "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"};
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        auto process = std::make_unique<gui_test::Process>(argv, environment, folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
+        return StartStudio(args, environment);
     }
-    std::string StateFile() const { return folder / "state"; }
-    // A presentation on the sample theme, saved at path, with the theme installed in the
-    // program's Themes folder (where the Studio finds it when it opens the presentation).
+    std::string StateFile() const { return studioState.Path(); }
+    // A presentation on the sample theme saved at path, in that operating mode (0: as the
+    // theme leaves it).
     void MakePresentation(const std::string& path, int32_t operatingMode = 0) {
-        // The test's own copy is read: a storage file open for reading is locked against
-        // other openers, and tests run side by side.
-        const std::string theme = folder / "program/Themes/sample.vqct";
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", theme);
-        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                               VQBuiltinMovies::kType, 1);
-        VQDocumentHost host;
-        VQAppThemeDoc document(host);
-        ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(theme), true, true));
-        if (operatingMode) {
+        MakeSamplePresentation(path, [&](VQCPresentation& presentation) {
+            if (!operatingMode) return;
             VQUndoTransaction step(u"mode");
-            ASSERT_TRUE(document.GetPresentation()->SetOperatingMode(operatingMode));
-        }
-        const VQString target = VQString::FromUtf8(path);
-        ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
+            ASSERT_TRUE(presentation.SetOperatingMode(operatingMode));
+        });
     }
     // How often a window's picture of a rectangle changed while it was looked at again
     // and again for durationMs.
@@ -149,15 +123,6 @@ protected:
             if (gui_test::Compare(now, last, 0).differingPixels != 0) stillSince = std::chrono::steady_clock::now();
             else if (std::chrono::steady_clock::now() - stillSince >= std::chrono::milliseconds(quietMs)) return true;
             last = now;
-        }
-        return false;
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(StateFile()); }
-    // Waits until the state file says key is value.
-    bool WaitForState(const std::string& key, const std::string& value) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (State()[key] == value) return true;
-            gui_test::Pause(100);
         }
         return false;
     }
@@ -223,9 +188,6 @@ protected:
         }
         ExpectSettled(difference, expected, what);
     }
-
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
 };
 
 }  // namespace

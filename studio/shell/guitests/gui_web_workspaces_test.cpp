@@ -16,22 +16,19 @@
 #include "players/tests/gui_support.h"
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 #include "studio/shell/guitests/loopback_server.h"
-#include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/web/VQWebPages.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute to show a window
+using namespace gui_studio;
 
-class GuiWebWorkspacesTest : public ::testing::Test {
+class GuiWebWorkspacesTest : public StudioWindowTest {
 protected:
     void SetUp() override {
         ASSERT_GT(server.Port(), 0);
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
+        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
         // The help folder's start page, and the maker's home page and customer site on
         // the loopback server.
         std::filesystem::create_directories(folder / "program/Help/Studio");
@@ -47,16 +44,11 @@ protected:
     void TearDown() override {
         if (studio && ::testing::Test::HasFailure()) std::cerr << studio->Log();
         studio.reset();
+        StudioWindowTest::TearDown();
     }
     void Start() {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        environment.push_back("VQ_TEST_WEB_LOOPBACK=1");
-        environment.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
-        environment.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
-        studio = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash"},
-                                                     environment, folder / "program.log");
+        studio = StartStudio({"--no-splash"}, {"VQ_TEST_WEB_LOOPBACK=1", "WEBKIT_DISABLE_COMPOSITING_MODE=1",
+                                               "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1"});
         ASSERT_TRUE(studio->Started());
         window = display->WaitForWindow("^Corvantide Studio ", 3 * kWait);
         ASSERT_NE(window, 0u) << studio->Log();
@@ -65,14 +57,6 @@ protected:
     void Exit() {
         ASSERT_TRUE(display->Key(window, "alt+f x"));
         EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
-    bool WaitForState(const std::string& key, const std::string& value, int waitMs = kWait) {
-        for (int i = 0; i < waitMs / 100; ++i) {
-            if (State()[key] == value) return true;
-            gui_test::Pause(100);
-        }
-        return false;
     }
     bool WaitForRequests(const std::string& path, int count) {
         for (int i = 0; i < kWait / 100; ++i) {
@@ -137,8 +121,6 @@ protected:
     std::string Blank() const { return VQBlankPageAddress(folder / "program/Documents"); }
 
     LoopbackServer server;
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
     std::unique_ptr<gui_test::Process> studio;
     unsigned long window = 0;
 };

@@ -5,11 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/image/VQMemoryDIB.h"
 #include "foundation/undo/VQUndoHistory.h"
 #include "platform/toolkit/VQToolkit.h"
-#include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "studio/shell/guitests/twelve_scenes_presentation.h"
 #include "studio/shell/window/VQAppScenePrintout.h"
 
 namespace {
@@ -17,21 +16,7 @@ namespace {
 int PrintTwelveScenes(const std::string& output, bool landscape, std::string& error) {
     VQUndoHistory history;
     history.Activate();
-    auto* presentation = new VQCPresentation;
-    presentation->SetRefCounted();
-    presentation->AddRef();
-    presentation->SetActNameFormat(VQString(u"Act %d"));
-    VQPresentationLayout* layout = presentation->GetRootLayout();
-    while (layout->GetPointCount() < 12) presentation->AppendPoint();
-    presentation->RebuildPlaybackChain();
-    // Each scene's picture a shade of its own.
-    for (int index = 0; index < layout->GetPointCount(); ++index) {
-        VQMemoryDIB picture;
-        picture.Create(160, 120, 24);
-        for (int32_t y = 0; y < 120; ++y)
-            for (int32_t x = 0; x < 160 * 3; ++x) picture.GetRow(y)[x] = uint8_t(index * 20 + (x % 3) * 40);
-        layout->SetPointPreview(layout->GetPointByIndex(index), picture);
-    }
+    VQCPresentation* presentation = NewTwelveScenePresentation();
     const int pages = VQPrintScenesToFile(*presentation, output, VQToolkitPaper::a4, landscape, error);
     presentation->Release();
     history.Deactivate();

@@ -7,12 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/image/VQMemoryDIB.h"
 #include "foundation/undo/VQUndoHistory.h"
 #include "platform/toolkit/VQToolkit.h"
-#include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/stage/VQStagePrintLayout.h"
+#include "studio/shell/guitests/twelve_scenes_presentation.h"
 #include "studio/shell/stage/VQStagePrintout.h"
 
 namespace {
@@ -20,20 +19,7 @@ namespace {
 int PrintTwelveScenes(const std::string& output, std::string& error) {
     VQUndoHistory history;
     history.Activate();
-    auto* presentation = new VQCPresentation;
-    presentation->SetRefCounted();
-    presentation->AddRef();
-    presentation->SetActNameFormat(VQString(u"Act %d"));
-    VQPresentationLayout* layout = presentation->GetRootLayout();
-    while (layout->GetPointCount() < 12) presentation->AppendPoint();
-    presentation->RebuildPlaybackChain();
-    for (int index = 0; index < layout->GetPointCount(); ++index) {
-        VQMemoryDIB picture;
-        picture.Create(160, 120, 24);
-        for (int32_t y = 0; y < 120; ++y)
-            for (int32_t x = 0; x < 160 * 3; ++x) picture.GetRow(y)[x] = uint8_t(index * 20 + (x % 3) * 40);
-        layout->SetPointPreview(layout->GetPointByIndex(index), picture);
-    }
+    VQCPresentation* presentation = NewTwelveScenePresentation();
     presentation->SetPrintLayout(4);
     presentation->SetPrintFlags(VQCPresentation::kPrintBuildList | VQStagePrintLayout::kPrintCaptions |
                                 VQStagePrintLayout::kPrintTitle | VQStagePrintLayout::kPrintPageNumbers);

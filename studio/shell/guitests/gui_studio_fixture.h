@@ -1,0 +1,329 @@
+#pragma once
+// What the Studio's window tests share: the real program started in a virtual X server
+// with a window manager, in the test's own folder with its own settings, read through the
+// state file it writes for the tests ("key value" a line) and driven by xdotool. Every
+// wait is for a state the program reaches; its bound is for a failure only.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/undo/VQUndoManager.h"
+#include "player/display/VQRenderActionButton.h"
+#include "player/display/VQRenderDisplayList.h"
+#include "player/headless/VQEngineSession.h"
+#include "player/text/VQRenderActionTextField.h"
+#include "players/tests/gui_support.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "resources/VQBuiltinMovies.h"
+#include "resources/studio/VQStudioResources.h"
+#include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/document/VQDocumentHost.h"
+#include "studio/document/stage/VQStageEditor.h"
+#include "studio/document/stage/VQStageHost.h"
+#include "studio/shell/guitests/gui_ribbon_click.h"
+#include "studio/shell/tests/shell_test_folder.h"
+
+namespace gui_studio {
+
+inline constexpr int kScreenWidth = 1280;
+inline constexpr int kScreenHeight = 800;
+inline constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute
+
+// The numbers of a state line ("x y width height").
+inline std::vector<int> Numbers(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<int> numbers;
+    for (int n = 0; in >> n;) numbers.push_back(n);
+    return numbers;
+}
+
+// The text field an object is, or the first one a button holds.
+inline VQRenderActionTextField* TextFieldIn(VQPlayerDisplayObject* object) {
+    if (auto* field = VQRenderActionTextField::From(object)) return field;
+    auto* button = dynamic_cast<VQRenderActionButton*>(object);
+    if (!button) return nullptr;
+    for (auto* e = button->GetChildren().GetHead(); e; e = e->next)
+        if (VQRenderActionTextField* field = TextFieldIn(e->instance)) return field;
+    return nullptr;
+}
+
+// The first text field of the scene the renderer shows (null when it has none).
+inline VQRenderActionTextField* FirstTextField(VQPresentationRenderer& renderer) {
+    VQRenderActionTextField* field = nullptr;
+    for (auto* e = renderer.GetPresentationClip()->GetChildren().GetHead(); e && !field; e = e->next)
+        field = TextFieldIn(e->instance);
+    return field;
+}
+
+// One running Studio's state file and the waits on it.
+class StudioState {
+public:
+    explicit StudioState(std::string path = {}, int pollMs = 100) : m_path(std::move(path)), m_pollMs(pollMs) {}
+    const std::string& Path() const { return m_path; }
+
+    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(m_path); }
+    // Waits until one reading of the whole state holds (lines that must agree are read
+    // together), up to waitMs.
+    bool WaitForStates(const std::function<bool(std::map<std::string, std::string>&)>& holds,
+                       int waitMs = kWait) const {
+        for (int i = 0; i < waitMs / m_pollMs; ++i) {
+            std::map<std::string, std::string> state = State();
+            if (holds(state)) return true;
+            gui_test::Pause(m_pollMs);
+        }
+        return false;
+    }
+    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds,
+                      int waitMs = kWait) const {
+        return WaitForStates([&](std::map<std::string, std::string>& state) { return holds(state[key]); }, waitMs);
+    }
+    bool WaitForState(const std::string& key, const std::string& value, int waitMs = kWait) const {
+        return WaitForState(
+            key, [&](const std::string& v) { return v == value; }, waitMs);
+    }
+    // The newest undo step's name once there are count of them ("" when they never are).
+    std::string WaitForUndoCount(size_t count) const {
+        std::string name;
+        const bool reached = WaitForState("stage-undo", [&](const std::string& v) {
+            std::istringstream in(v);
+            size_t n = 0;
+            in >> n;
+            std::getline(in >> std::ws, name);
+            return n == count;
+        });
+        return reached ? name : std::string();
+    }
+    size_t UndoCount() const { return size_t(Numbers(State()["stage-undo"]).at(0)); }
+    // A point of a pane (its place key in the state) on the screen.
+    std::pair<int, int> Screen(const std::string& placeKey, int paneX, int paneY) const {
+        auto state = State();
+        const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state[placeKey]);
+        return {place.at(0) + pane.at(0) + paneX, place.at(1) + pane.at(1) + paneY};
+    }
+    // A point of the stage's pane on the screen.
+    std::pair<int, int> Screen(int paneX, int paneY) const { return Screen("stage-place", paneX, paneY); }
+    // The stage's rectangle in its pane (left top right bottom) once the docking frame has
+    // placed its panes: laid out, then held still for a second.
+    std::vector<int> SettledStageRect() const {
+        EXPECT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+            const std::vector<int> r = Numbers(v);
+            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+        }));
+        std::string settled = State()["stage-rect"];
+        for (int still = 0, i = 0; still < 10 && i < kWait / 100; ++i) {
+            gui_test::Pause(100);
+            const std::string now = State()["stage-rect"];
+            still = now == settled ? still + 1 : 0;
+            settled = now;
+        }
+        return Numbers(settled);
+    }
+
+private:
+    std::string m_path;
+    int m_pollMs;
+};
+
+// How a drag moves the pointer: keys held throughout ("shift", "ctrl"), a rest on the
+// first point before the press (the press goes where the toolkit saw the pointer arrive),
+// the steps and the pause after each, a rest over the target before the release (a drag
+// the toolkit's drag and drop carries).
+struct DragMotion {
+    int steps = 8;
+    std::string stepPause = "0.03";
+    std::string held;
+    std::string restBeforePress;
+    std::string restBeforeRelease;
+};
+
+// The test's folder and display, the Studio started in them, and the test's own document
+// of the sample theme (the Studio finds the theme in its program folder's Themes).
+class StudioWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenDisplay()); }
+    void TearDown() override {
+        document.reset();
+        engine.reset();
+    }
+
+    void OpenDisplay() {
+        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        VQBuiltinMovies::Register();
+        VQStudioResources::Register();
+    }
+    void StartEngine() {
+        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                                                   VQBuiltinMovies::kType, 1);
+    }
+    // The sample theme in the program's Themes folder; ownCopy: a copy of the test's own
+    // besides (own.vqct; a storage file open for reading is locked against other openers).
+    void InstallSampleTheme(bool ownCopy = true) {
+        std::filesystem::create_directories(folder / "program/Themes");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
+                                   folder / "program/Themes/sample.vqct");
+        if (ownCopy)
+            std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
+    }
+    // The engine, the sample theme installed and the test's own copy loaded as its document.
+    void LoadOwnDocument() {
+        StartEngine();
+        InstallSampleTheme();
+        document = std::make_unique<VQAppThemeDoc>(documentHost);
+        ASSERT_TRUE(document->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
+    }
+    // The same, in presentation editing (an undo step of its own).
+    void LoadOwnPresentation() {
+        ASSERT_NO_FATAL_FAILURE(LoadOwnDocument());
+        VQUndoTransaction step(u"mode");
+        ASSERT_TRUE(Presentation()->SetOperatingMode(VQCPresentation::kModePresentation));
+    }
+    VQCPresentation* Presentation() const { return document->GetPresentation(); }
+    void SaveDocument(const std::string& name) {
+        const VQString target = VQString::FromUtf8(folder / name);
+        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+    }
+
+    // A presentation of the sample theme, saved at path, with the theme installed in the
+    // program's Themes folder (where the Studio finds it when it opens the presentation);
+    // change: what the test makes of it first. The theme's copy in the test's folder is
+    // read: a storage file open for reading is locked against other openers.
+    void MakeSamplePresentation(const std::string& path, const std::function<void(VQCPresentation&)>& change = {}) {
+        ASSERT_NO_FATAL_FAILURE(InstallSampleTheme(false));
+        VQEngineSession session(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                                VQBuiltinMovies::kType, 1);
+        VQDocumentHost host;
+        VQAppThemeDoc made(host);
+        ASSERT_TRUE(made.LoadThemeFile(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, true));
+        if (change) {
+            change(*made.GetPresentation());
+            if (HasFatalFailure()) return;
+        }
+        const VQString target = VQString::FromUtf8(path);
+        ASSERT_TRUE(made.DoSave(&target, true)) << made.GetLastError().ToUtf8();
+    }
+
+    // A program (its path first) with the environment's additions, writing the Studio's
+    // state file and its log in the test's folder.
+    std::unique_ptr<gui_test::Process> StartInTestFolder(const std::vector<std::string>& argv,
+                                                         const std::vector<std::string>& extraEnvironment = {},
+                                                         const std::string& log = "program.log") {
+        std::vector<std::string> environment = display->Environment();
+        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + studioState.Path());
+        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        auto process = std::make_unique<gui_test::Process>(argv, environment, folder / log);
+        EXPECT_TRUE(process->Started());
+        return process;
+    }
+    // The Studio with these arguments.
+    std::unique_ptr<gui_test::Process> StartStudio(const std::vector<std::string>& args,
+                                                   const std::vector<std::string>& extraEnvironment = {},
+                                                   const std::string& log = "program.log") {
+        std::vector<std::string> argv{VQ_STUDIO_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return StartInTestFolder(argv, extraEnvironment, log);
+    }
+    // The Studio on a file of the test's folder (a full path as it is), without its splash.
+    std::unique_ptr<gui_test::Process> StartOn(const std::string& file) {
+        return StartStudio({"--no-splash", file.rfind('/', 0) == 0 ? file : folder / file});
+    }
+
+    std::map<std::string, std::string> State() const { return studioState.State(); }
+    bool WaitForStates(const std::function<bool(std::map<std::string, std::string>&)>& holds,
+                       int waitMs = kWait) const {
+        return studioState.WaitForStates(holds, waitMs);
+    }
+    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds,
+                      int waitMs = kWait) const {
+        return studioState.WaitForState(key, holds, waitMs);
+    }
+    bool WaitForState(const std::string& key, const std::string& value, int waitMs = kWait) const {
+        return studioState.WaitForState(key, value, waitMs);
+    }
+    std::string WaitForUndoCount(size_t count) const { return studioState.WaitForUndoCount(count); }
+    size_t UndoCount() const { return studioState.UndoCount(); }
+    std::pair<int, int> Screen(const std::string& placeKey, int paneX, int paneY) const {
+        return studioState.Screen(placeKey, paneX, paneY);
+    }
+    std::pair<int, int> Screen(int paneX, int paneY) const { return studioState.Screen(paneX, paneY); }
+
+    void Xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::string output;
+        ASSERT_TRUE(display->Run(argv, output)) << output;
+    }
+    // The pointer rests on the point, then a click (count 2: a double click).
+    void Click(std::pair<int, int> at, int count = 1) {
+        std::vector<std::string> a{"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2",
+                                   "click"};
+        if (count > 1) a.insert(a.end(), {"--repeat", std::to_string(count), "--delay", "80"});
+        a.push_back("1");
+        Xdotool(a);
+    }
+    // A press, moves in steps and a release from one screen point to another.
+    void Drag(std::pair<int, int> from, std::pair<int, int> to, const DragMotion& motion = {}) {
+        std::vector<std::string> a;
+        if (!motion.held.empty()) a.insert(a.end(), {"keydown", motion.held});
+        a.insert(a.end(), {"mousemove", std::to_string(from.first), std::to_string(from.second)});
+        if (!motion.restBeforePress.empty()) a.insert(a.end(), {"sleep", motion.restBeforePress});
+        a.insert(a.end(), {"mousedown", "1"});
+        for (int i = 1; i <= motion.steps; ++i)
+            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / motion.steps),
+                               std::to_string(from.second + (to.second - from.second) * i / motion.steps), "sleep",
+                               motion.stepPause});
+        if (!motion.restBeforeRelease.empty()) a.insert(a.end(), {"sleep", motion.restBeforeRelease});
+        a.insert(a.end(), {"mouseup", "1"});
+        if (!motion.held.empty()) a.insert(a.end(), {"keyup", motion.held});
+        Xdotool(a);
+    }
+    bool ClickRibbon(uint32_t command) {
+        return gui_ribbon_click::ClickRibbon(
+            *display, [this] { return State(); }, command, kWait);
+    }
+    // File > Exit; a question about the changes is answered with its default button.
+    void Quit(unsigned long window, gui_test::Process& studio) {
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
+            ASSERT_TRUE(display->Key(ask, "Return"));
+        }
+        EXPECT_EQ(studio.Wait(kWait), 0) << studio.Log();
+    }
+
+    ShellTestFolder folder;
+    StudioState studioState{folder / "state"};
+    std::unique_ptr<gui_test::Display> display;
+    std::unique_ptr<VQEngineSession> engine;
+    VQDocumentHost documentHost;
+    std::unique_ptr<VQAppThemeDoc> document;
+};
+
+// The same with a stage editor of the test's own over its document, showing the scene as
+// the Studio's stage does.
+class StageWindowTest : public StudioWindowTest {
+protected:
+    void TearDown() override {
+        editor.reset();
+        StudioWindowTest::TearDown();
+    }
+    void OpenStageEditor() {
+        editor = std::make_unique<VQStageEditor>(*document, stageHost);
+        editor->RefreshStage(false);
+    }
+
+    VQStageHost stageHost;
+    std::unique_ptr<VQStageEditor> editor;
+};
+
+}  // namespace gui_studio

@@ -523,6 +523,7 @@ void VQCAsset::SetPreviewPicture(VQMemoryDIB&& picture) {
         m_fitted.reset(picture.CreateResized(m_previewWidth, m_previewHeight, false, 3));
     // Packed beside the work that draws the next preview.
     m_preview.PackLater(std::move(picture));
+    NotifyPreviewChanged();
 }
 
 void VQCAsset::GeneratePreview() {

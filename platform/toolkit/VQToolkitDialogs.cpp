@@ -266,10 +266,9 @@ void VQToolkitDialog::SetFocus(int32_t id) {
 }
 
 void VQToolkitDialog::SelectAll(int32_t id) {
-    if (auto* edit = m_impl->FindAs<wxTextCtrl>(id)) {
-        edit->SelectAll();
-        edit->ShowPosition(edit->GetLastPosition());
-    }
+    // Only the selection: showing a position moves a single-line edit's caret there,
+    // which drops the selection, and typing would then append to the old text.
+    if (auto* edit = m_impl->FindAs<wxTextCtrl>(id)) edit->SelectAll();
 }
 
 VQToolkitRect VQToolkitDialog::GetRect(int32_t id) const {

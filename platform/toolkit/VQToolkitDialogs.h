@@ -81,7 +81,7 @@ public:
     void SetSelection(int32_t id, int32_t index);
     int32_t GetSelection(int32_t id) const;
     void SetFocus(int32_t id);
-    // Selects the edit's whole text and scrolls it into view.
+    // Selects the edit's whole text, so that what is typed next replaces it.
     void SelectAll(int32_t id);
     VQToolkitRect GetRect(int32_t id) const;
     // Moves and sizes a control (a layout that follows its window's size).

@@ -1,4 +1,5 @@
 // The docking window: the toolkit's docking manager over a pane of the frame's view.
+#include <gtk/gtk.h>
 #include <wx/aui/framemanager.h>
 
 #include <memory>
@@ -45,6 +46,18 @@ struct VQToolkitDockFrame::Impl {
         // The panes' windows are children of the host: they go before it.
         for (Pane& pane : panes) pane.window.reset();
         centre.reset();
+    }
+    // Lays the panes out and has their windows take the new places at once. The toolkit
+    // leaves that to a later pass of the loop, and until then the mouse still finds the
+    // windows at their old places: a press on a sash that a pane's old place covers
+    // goes to that pane's window, and the sash never moves.
+    void Layout() {
+        manager.Update();
+        auto* widget = static_cast<GtkWidget*>(VQToolkitDialogWindow(*host)->GetHandle());
+        if (!widget) return;
+        gtk_widget_queue_resize(widget);
+        GtkWidget* top = gtk_widget_get_toplevel(widget);
+        if (GTK_IS_CONTAINER(top)) gtk_container_check_resize(GTK_CONTAINER(top));
     }
     wxAuiPaneInfo* Info(const std::string& name) {
         wxAuiPaneInfo& info = manager.GetPane(wxString::FromUTF8(name.c_str()));
@@ -100,7 +113,7 @@ bool VQToolkitDockFrame::IsPaneShown(const std::string& name) const {
     return info && info->IsShown();
 }
 
-void VQToolkitDockFrame::Update() { m_impl->manager.Update(); }
+void VQToolkitDockFrame::Update() { m_impl->Layout(); }
 
 std::string VQToolkitDockFrame::SaveLayout() const { return m_impl->manager.SavePerspective().utf8_string(); }
 
@@ -117,7 +130,7 @@ void VQToolkitDockFrame::SetRect(VQToolkitRect rect) { m_impl->host->SetPaneRect
 
 void VQToolkitDockFrame::Show(bool on) {
     m_impl->host->ShowPane(on);
-    if (on) m_impl->manager.Update();
+    if (on) m_impl->Layout();
 }
 
 bool VQToolkitDockFrame::IsShown() const { return m_impl->host->IsPaneShown(); }

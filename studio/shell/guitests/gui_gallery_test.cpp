@@ -191,13 +191,12 @@ protected:
         arguments.insert(arguments.end(), {"key", "Return"});
         Xdotool(arguments);
     }
-    // Renames the category through the menu's dialog: the old name goes with End and
-    // BackSpace (a selection made as the dialog opens may not survive its showing).
+    // Renames the category through the menu's dialog: the dialog opens with the old name
+    // selected, so what is typed replaces it.
     void Rename(const std::string& from, const std::string& to) {
         ChooseFromTabMenu(from, {"Down", "Down"});
         const unsigned long dialog = display->WaitForWindow("^Rename Category$", kWait);
         ASSERT_NE(dialog, 0u) << studio->Log();
-        Xdotool({"key", "End", "key", "--repeat", "30", "BackSpace"});
         ASSERT_TRUE(display->Type(dialog, to));
         ASSERT_TRUE(display->Key(dialog, "Return"));
     }

@@ -3,7 +3,7 @@
 // theme made by the test. The gallery shows the theme's actors, a scene clicked in the
 // strip becomes the stage's scene, a picture dropped from the desktop on the author's
 // media is imported there, and its thumbnail dragged onto another category's tab moves
-// there as one undo step.
+// there as one undo step; the sash between the gallery and the acts resizes both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -395,6 +395,40 @@ TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnAc
     ASSERT_TRUE(display->Key(inUse, "Return"));
     EXPECT_EQ(State()["acts-count"], "3");
     EXPECT_EQ(State()["acts-name"], "Opening");
+}
+
+// Regression: the sash between the gallery and the acts below it moved nothing.
+TEST_F(GuiPanesTest, TheSashBetweenTheGalleryAndTheActsResizesBoth) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    WaitForPanes();
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    const auto shown = [](const std::string& v) {
+        const std::vector<int> n = Numbers(v);
+        return n.size() == 5 && n[0] == 1 && n[4] > 0;
+    };
+    ASSERT_TRUE(WaitForState("pane-acts", shown)) << StateText();
+    ASSERT_TRUE(WaitForState("pane-gallery", shown)) << StateText();
+    ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
+    auto state = State();
+    const std::vector<int> gallery = Numbers(state["pane-gallery"]), acts = Numbers(state["pane-acts"]),
+                           place = Numbers(state["place"]);
+    // The acts lie below the gallery, in the same column.
+    ASSERT_EQ(acts.at(1), gallery.at(1)) << StateText();
+    ASSERT_GT(acts.at(2), gallery.at(2) + gallery.at(4)) << StateText();
+    // The sash is just below the gallery's border.
+    const int sashX = place.at(0) + gallery.at(1) + gallery.at(3) / 2;
+    const int sashY = place.at(1) + gallery.at(2) + gallery.at(4) + 3;
+    Drag({sashX, sashY}, {sashX, sashY + 80});
+    ASSERT_TRUE(WaitForState("pane-gallery", [&](const std::string& v) {
+        const std::vector<int> n = Numbers(v);
+        return n.size() == 5 && n[4] >= gallery[4] + 60;
+    })) << StateText();
+    const std::vector<int> after = Numbers(State()["pane-acts"]);
+    EXPECT_LE(after.at(4), acts[4] - 60) << StateText();
+    EXPECT_GE(after.at(2), acts[2] + 60) << StateText();
+    EXPECT_EQ(after.at(1), acts[1]);
 }
 
 // A tile dragged onto another tile: the drag carries the act, nothing in the act windows

@@ -1,5 +1,6 @@
 #include "studio/shell/panes/VQThumbnailPalette.h"
 
+#include "assets/core/VQAssetHandles.h"
 #include "assets/core/VQCAsset.h"
 #include "assets/core/VQCAssetList.h"
 #include "assets/source/VQCAssetSource.h"
@@ -17,6 +18,17 @@ void VQThumbnailPalette::ProgressSink::Report(void* context, int32_t value) {
 void VQThumbnailPalette::ProgressSink::Detach() {
     if (source) source->SetProgressCallback(nullptr, nullptr);
     source = nullptr;
+}
+
+void VQThumbnailPalette::PreviewSink::Changed(void* context) {
+    auto* sink = static_cast<PreviewSink*>(context);
+    if (sink->host) sink->host->PostCellRepaint(sink->index);
+}
+
+void VQThumbnailPalette::PreviewSink::Detach() {
+    VQCAsset* live = asset ? VQAssetHandles::Find(asset) : nullptr;
+    if (live && live->GetPreviewChangedContext() == this) live->SetPreviewChangedCallback(nullptr, nullptr);
+    asset = 0;
 }
 
 VQThumbnailPalette::VQThumbnailPalette(VQThumbnailPaletteHost* host) : m_host(host) {}
@@ -38,8 +50,10 @@ void VQThumbnailPalette::Detach() {
 }
 
 void VQThumbnailPalette::ClearCells() {
-    for (Cell& cell : m_cells)
+    for (Cell& cell : m_cells) {
         if (cell.progress) cell.progress->Detach();
+        if (cell.preview) cell.preview->Detach();
+    }
     m_cells.clear();
 }
 
@@ -79,6 +93,14 @@ void VQThumbnailPalette::AttachProgress(Cell& cell, int32_t index) {
     source->SetProgressCallback(&ProgressSink::Report, cell.progress.get());
 }
 
+void VQThumbnailPalette::AttachPreview(Cell& cell, int32_t index) {
+    cell.preview = std::make_shared<PreviewSink>();
+    cell.preview->host = m_host;
+    cell.preview->asset = cell.asset->GetHandle();
+    cell.preview->index = index;
+    cell.asset->SetPreviewChangedCallback(&PreviewSink::Changed, cell.preview.get());
+}
+
 void VQThumbnailPalette::Rebuild() {
     m_rebuild.Take();
     ++m_rebuilds;
@@ -105,6 +127,7 @@ void VQThumbnailPalette::Rebuild() {
         cell.caption = asset->GetName();
         cell.description = asset->GetDescription();
         AttachProgress(cell, index);
+        AttachPreview(cell, index);
     }
 }
 

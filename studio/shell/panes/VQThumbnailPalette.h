@@ -8,6 +8,10 @@
 // callback. The cell's sink stores the value (an atomic any thread may write) and asks
 // the host to repaint the cell later; it never paints and never waits, so the thread
 // that reports can never be held up by the painting or hold it up.
+//
+// Pictures: each cell's asset tells the cell's sink when it has made a new preview, and
+// the sink queues a repaint of that cell the same way, so a picture made after the
+// cell was painted shows without waiting for another repaint.
 
 #include <atomic>
 #include <cstdint>
@@ -39,11 +43,13 @@ public:
 class VQThumbnailPalette : public VQChangeListener {
 public:
     struct ProgressSink;
+    struct PreviewSink;
     struct Cell {
         VQCAsset* asset = nullptr;
         VQString caption;
         VQString description;
         std::shared_ptr<ProgressSink> progress;  // while the asset's source converts
+        std::shared_ptr<PreviewSink> preview;    // while the cell shows the asset
         int32_t GetProgress() const;
     };
 
@@ -89,6 +95,7 @@ private:
     void Detach();
     void ClearCells();
     void AttachProgress(Cell& cell, int32_t index);
+    void AttachPreview(Cell& cell, int32_t index);
 
     VQThumbnailPaletteHost* m_host;
     VQCAsset* m_category = nullptr;
@@ -107,5 +114,18 @@ struct VQThumbnailPalette::ProgressSink {
     VQCAssetSource* source = nullptr;
     int32_t index = 0;
     static void Report(void* context, int32_t percent);
+    void Detach();
+};
+
+// Where a cell's new preview sends its repaint. It is the asset's preview-changed
+// context while installed; the page removes it from the asset before letting it go.
+struct VQThumbnailPalette::PreviewSink {
+    VQThumbnailPaletteHost* host = nullptr;
+    // The asset by its handle: a cell may outlive its asset until the rebuild that an
+    // edit asked for has run.
+    uint32_t asset = 0;
+    int32_t index = 0;
+    static void Changed(void* context);
+    // Another page that shows the asset since keeps its own callback.
     void Detach();
 };

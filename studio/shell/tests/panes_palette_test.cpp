@@ -184,6 +184,45 @@ void SetSolidPreview(VQCAsset& asset, int32_t width, int32_t height, uint8_t r, 
     asset.SetPreviewPicture(std::move(picture));
 }
 
+// Regression: a preview made after its cell was painted showed only at the next repaint
+// of the page, since nothing told the page.
+TEST_F(PaletteFixture, ANewPreviewQueuesARepaintOfItsCellOnly) {
+    auto a = NamedImage(u"Alpha"), b = NamedImage(u"Bravo");
+    folder->AddChild(a.get());
+    folder->AddChild(b.get());
+    {
+        VQThumbnailPalette palette(&host);
+        palette.Resize(300, 400);
+        palette.SetSource(folder);
+        palette.PrepareCells(0, 400);
+        const int repaints = host.repaints;
+        SetSolidPreview(*b, 64, 48, 1, 2, 3);
+        EXPECT_EQ(host.cellPosts, std::vector<int32_t>{1});
+        EXPECT_EQ(host.repaints, repaints);
+        // Fitting the picture to a new size while painting is no new preview.
+        b->SetPreviewSize(20, 15);
+        EXPECT_EQ(host.cellPosts, std::vector<int32_t>{1});
+        // After a rebuild the cell's new place is the one told.
+        folder->RemoveChild(a.get());
+        ASSERT_TRUE(palette.RunRequestedRebuild());
+        SetSolidPreview(*b, 64, 48, 1, 2, 3);
+        EXPECT_EQ(host.cellPosts, (std::vector<int32_t>{1, 0}));
+        // A page that shows the asset since keeps its callback when this one lets go.
+        PaletteHost otherHost;
+        VQThumbnailPalette other(&otherHost);
+        other.Resize(300, 400);
+        other.SetSource(folder);
+        palette.SetSource(nullptr);
+        SetSolidPreview(*b, 64, 48, 1, 2, 3);
+        EXPECT_EQ(otherHost.cellPosts, std::vector<int32_t>{0});
+        EXPECT_EQ(host.cellPosts.size(), 2u);
+    }
+    // Gone with its pages: a preview made later tells no one.
+    EXPECT_EQ(b->GetPreviewChangedContext(), nullptr);
+    SetSolidPreview(*b, 64, 48, 1, 2, 3);
+    EXPECT_EQ(host.cellPosts.size(), 2u);
+}
+
 TEST_F(PaletteFixture, PaintsEachCellsPictureInsideItsFrameOnTheFace) {
     auto a = NamedImage(u"Alpha"), b = NamedImage(u"Bravo");
     folder->AddChild(a.get());

@@ -25,7 +25,9 @@ TEST(ThemeAssetWindowLayout, TheToolbarOverhangsLeftAndThePreviewTakesTheRest) {
     } cases[] = {
         {300, 200, false, VQRect(-7, 0, 300, 32), VQRect(0, 32, 300, 200), 200},
         {300, 200, true, VQRect(-7, 0, 300, 32), VQRect(0, 32, 300, 200), 300},
-        {1, 20, false, VQRect(-7, 0, 1, 32), VQRect(0, 32, 1, 20), 20},
+        // Shorter than the toolbar: an empty preview (a negative height upset the toolkit).
+        {1, 20, false, VQRect(-7, 0, 1, 32), VQRect(0, 32, 1, 32), 20},
+        {300, 3, false, VQRect(-7, 0, 300, 32), VQRect(0, 32, 300, 32), 3},
     };
     for (const auto& c : cases) {
         const VQThemeAssetWindowLayout layout = VQThemeAssetWindowLayout::For(c.width, c.height, c.widthMode);

@@ -226,7 +226,9 @@ VQPlayerMovieClip* VQCAssetMovieClip::PlacePreviewInstance(VQAssetRenderer& rend
     VQRenderActionObject hold(clip);
     renderer.UpdateNow();
     if (clip->IsRemoved()) return nullptr;
-    // Stands on its first frame: the picture is taken a tick later.
+    // Stands on its first frame: loading may have stepped it on, and the picture is
+    // taken a tick later.
+    if (clip->GetCurrentFrame() != 0) clip->GotoFrame(0, 0);
     clip->Stop();
     VQRect frame;
     movie->GetBounds(frame);

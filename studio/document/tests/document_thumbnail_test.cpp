@@ -10,7 +10,6 @@
 #include <string>
 
 #include "assets/core/VQCAsset.h"
-#include "assets/core/VQCAssetList.h"
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "document_test_support.h"
@@ -120,10 +119,12 @@ TEST_F(DroppedMediaThumbnail, AMoviesThumbnailIsItsFirstFrameAsThePlayerDrawsIt)
     EXPECT_EQ(box, 30 * 22);
     EXPECT_EQ(bar, 6 * 58);
     EXPECT_LE(differing, compared / 100) << "of " << compared;
+    // Outside the movie's frame (and the pixel the resampling blurs) only the stage.
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (x < left - 1 || x > left + movieWidth || y < top - 1 || y > top + movieHeight)
-                ASSERT_LE(ChannelDistance(ThumbnailPixel(*thumbnail, x, y), stageBackground), 8) << x << "," << y;
+        for (int x = 0; x < width; ++x) {
+            if (x >= left - 1 && x <= left + movieWidth && y >= top - 1 && y <= top + movieHeight) continue;
+            ASSERT_LE(ChannelDistance(ThumbnailPixel(*thumbnail, x, y), stageBackground), 8) << x << "," << y;
+        }
 }
 
 }  // namespace thumbnail_test

@@ -57,8 +57,8 @@ bool MakePicture(const std::string& path) {
     std::string tool = "convert";
     for (const char* candidate : {"/usr/bin/convert-im6.q16", "/usr/bin/convert"})
         if (std::filesystem::exists(candidate)) tool = candidate;
-    const std::string command = tool + " -size 200x150 xc:'#3A5A80' -fill '#C03020' -draw 'rectangle 140,0 199,149' '" +
-                                path + "' 2>/dev/null";
+    const std::string command =
+        tool + " -size 200x150 xc:'#3A5A80' -fill '#C03020' -draw 'rectangle 140,0 199,149' '" + path + "' 2>/dev/null";
     return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
 }
 
@@ -166,9 +166,8 @@ protected:
     }
     void Click(int x, int y) {
         std::string output;
-        ASSERT_TRUE(display->Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.2",
-                                  "click", "1"},
-                                 output))
+        ASSERT_TRUE(display->Run(
+            {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.2", "click", "1"}, output))
             << output;
     }
     void ClickMiddleOf(const std::string& placeLine) {
@@ -246,8 +245,8 @@ protected:
         EXPECT_GT(ColourCount(expected), 2u);
         const auto [differing, compared] = InnerDifference(expected, shown);
         EXPECT_GT(compared, seenWidth * seenHeight / 2);
-        EXPECT_LE(differing, compared / 100) << "of " << compared << " (" << tab << ", " << width << "x" << height
-                                             << ")";
+        EXPECT_LE(differing, compared / 100)
+            << "of " << compared << " (" << tab << ", " << width << "x" << height << ")";
     }
 
     ShellTestFolder folder;

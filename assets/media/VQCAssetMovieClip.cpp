@@ -216,6 +216,38 @@ void VQCAssetMovieClip::UpdateDescription() {
     SetDescription(text);
 }
 
+VQPlayerMovieClip* VQCAssetMovieClip::PlacePreviewInstance(VQAssetRenderer& renderer, const VQPoint& centre) {
+    auto* movie = VQDynamicCast<VQRenderSWFDef>(FindThemeDefinition());
+    if (!movie) return CreateStageInstance(&renderer, &centre, nullptr);
+    // An embedded movie shows itself: its frame at its own size (shrunk to fit the stage
+    // when larger) centred on the stage, on its first frame, as the player draws it.
+    VQPlayerMovieClip* clip = renderer.PlaceEmbeddedMovie(movie, false, nullptr);
+    if (!clip) return nullptr;
+    VQRenderActionObject hold(clip);
+    renderer.UpdateNow();
+    if (clip->IsRemoved()) return nullptr;
+    // Stands on its first frame: loading may have stepped it on, and the picture is
+    // taken a tick later.
+    if (clip->GetCurrentFrame() != 0) clip->GotoFrame(0, 0);
+    clip->Stop();
+    VQRect frame;
+    movie->GetBounds(frame);
+    const VQRect stage = renderer.GetMovieFrameRect();
+    const double frameWidth = double(frame.right) - frame.left, frameHeight = double(frame.bottom) - frame.top;
+    const double stageWidth = double(stage.right) - stage.left, stageHeight = double(stage.bottom) - stage.top;
+    double scale = 1;
+    if (frameWidth > 0 && frameHeight > 0 && stageWidth > 0 && stageHeight > 0)
+        scale = std::min({1.0, stageWidth / frameWidth, stageHeight / frameHeight});
+    // Positions in pixels of the stage; the frame's centre lands on the stage's.
+    const double x = ((stage.left + stage.right) / 2.0 - (frame.left + frame.right) / 2.0 * scale) / 20.0;
+    const double y = ((stage.top + stage.bottom) / 2.0 - (frame.top + frame.bottom) / 2.0 * scale) / 20.0;
+    clip->SetProperty(0, VQRenderActionObject(x));
+    clip->SetProperty(1, VQRenderActionObject(y));
+    clip->SetProperty(2, VQRenderActionObject(scale * 100.0));
+    clip->SetProperty(3, VQRenderActionObject(scale * 100.0));
+    return clip->IsRemoved() ? nullptr : clip;
+}
+
 void VQCAssetMovieClip::GeneratePreview() {
     VQAssetRenderer* renderer = VQThumbnailRendererOf(this);
     if (!renderer) return;
@@ -225,7 +257,7 @@ void VQCAssetMovieClip::GeneratePreview() {
     const VQPoint centre((view.left + view.right) / 2, (view.top + view.bottom) / 2);
     VQMemoryDIB picture;
     bool captured = false;
-    if (CreateStageInstance(renderer, &centre, nullptr)) {
+    if (PlacePreviewInstance(*renderer, centre)) {
         renderer->Tick(0, true);
         captured = VQCaptureRendererView(*renderer, picture);
     } else {

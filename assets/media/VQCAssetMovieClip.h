@@ -5,6 +5,8 @@
 
 #include "assets/core/VQCAsset.h"
 
+class VQAssetRenderer;
+
 class VQCAssetMovieClip : public VQCAsset {
     VQ_DECLARE_CLASS(VQCAssetMovieClip)
 public:
@@ -39,6 +41,8 @@ public:
     void GeneratePreview() override;
 
 private:
+    // The instance a preview shows, at the centre of the renderer's view; null when none.
+    VQPlayerMovieClip* PlacePreviewInstance(VQAssetRenderer& renderer, const VQPoint& centre);
     // Ticks the renderer through the frames before the best one.
     void AdvanceToBestFrame(VQPresentationRenderer* renderer);
 

@@ -340,9 +340,16 @@ void VQPresentationRenderer::CentreClip(VQPlayerDisplayObject* clip, const VQPoi
     const int32_t px = stage.x / 20, py = stage.y / 20;
     clip->EnsureBounds();
     const VQRect bounds = clip->GetParentRect();
-    const double left = bounds.left, right = bounds.right, top = bounds.top, bottom = bounds.bottom;
-    clip->SetProperty(0, VQRenderActionObject(double(px) - (left + right) / 40.0));
-    clip->SetProperty(1, VQRenderActionObject(double(py) - (top + bottom) / 40.0));
+    if (bounds.IsEmpty()) {
+        // Nothing shown yet (a movie still loading): its origin goes on the point, as the
+        // empty rectangle's sentinels would put it out of all reach.
+        clip->SetProperty(0, VQRenderActionObject(double(px)));
+        clip->SetProperty(1, VQRenderActionObject(double(py)));
+    } else {
+        const double left = bounds.left, right = bounds.right, top = bounds.top, bottom = bounds.bottom;
+        clip->SetProperty(0, VQRenderActionObject(double(px) - (left + right) / 40.0));
+        clip->SetProperty(1, VQRenderActionObject(double(py) - (top + bottom) / 40.0));
+    }
     Tick(0, true);
 }
 

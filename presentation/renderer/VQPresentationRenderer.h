@@ -105,8 +105,9 @@ public:
     // of the presentation clip, the outermost clip among it and its ancestors that has a
     // "VQActor" member gets "VQNotifyBeginDragMedia" with an undefined value.
     void NotifyBeginDragMedia();
-    // Moves the clip so that the centre of its bounds lies on the stage point under the
-    // view point (the view's centre when null), then settles the stage.
+    // Moves the clip so that the centre of its bounds (its origin while it shows nothing)
+    // lies on the stage point under the view point (the view's centre when null), then
+    // settles the stage.
     void CentreClip(VQPlayerDisplayObject* clip, const VQPoint* point);
     // The first movie clip of the levels, depth first, whose "mUniqueInstanceID" is the id.
     VQPlayerMovieClip* FindActorClip(int32_t actorId);

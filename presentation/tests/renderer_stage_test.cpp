@@ -400,3 +400,28 @@ TEST_F(RendererStageTest, ShowStateComesFromTheAttachedPresentation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clip that shows nothing yet (the theme's movie player before its movie has loaded)
+// was centred on the sentinel of its empty bounds and moved about 10^8 pixels away.
+TEST_F(RendererStageTest, AClipShowingNothingIsCentredByItsOrigin) {
+    VQRenderDictionary* dictionary = RendererReadTheme("plain");
+    ASSERT_NE(dictionary, nullptr);
+    renderer.SetViewRect(VQRect(0, 0, 800, 600), false);
+    VQRenderActionMovieClipEx* stage = renderer.OpenMovie(dictionary, 24 << 8);
+    dictionary->Release();
+    ASSERT_NE(stage, nullptr);
+    VQPlayerMovieClip* empty = stage->CreateEmptyMovieClip(u"empty", 7);
+    ASSERT_NE(empty, nullptr);
+    const VQPoint point(300, 200);
+    renderer.CentreClip(empty, &point);
+    const VQPoint expected = renderer.ViewToStage(point);
+    VQRenderActionObject x, y;
+    ASSERT_TRUE(empty->GetProperty(0, x));
+    ASSERT_TRUE(empty->GetProperty(1, y));
+    EXPECT_EQ(x.ToText(), VQString::Formatted(u"%d", int(expected.x / 20)));
+    EXPECT_EQ(y.ToText(), VQString::Formatted(u"%d", int(expected.y / 20)));
+}
+
+}  // namespace

@@ -421,6 +421,9 @@ void VQAppGalleryWindow::WriteState(std::ostream& out) const {
     }
     const VQThumbnailPalette& page = m_page->GetPalette();
     out << "gallery-page " << pageLeft << " " << pageTop << "\n";
+    int32_t viewWidth = 0, viewHeight = 0;
+    m_page->GetCellView(viewWidth, viewHeight);
+    out << "gallery-page-view " << viewWidth << " " << viewHeight << "\n";
     // The asset window: x y width height of its window (found from its toolbar's place),
     // and the asset it shows ("-" for none).
     if (m_assetWindow && m_assetWindow->GetToolBar().GetControl()) {
@@ -440,6 +443,7 @@ void VQAppGalleryWindow::WriteState(std::ostream& out) const {
         const VQCAsset* asset = page.GetCells()[size_t(i)].asset;
         out << "gallery-cell-" << i << " " << pageLeft + cell.x << " " << pageTop + cell.y << " " << cell.width << " "
             << cell.height << " " << (asset ? asset->GetNameRef().ToUtf8() : std::string()) << "\n";
+        out << "gallery-cell-loaded-" << i << " " << (m_page->IsPictureShown(i) ? 1 : 0) << "\n";
     }
 }
 

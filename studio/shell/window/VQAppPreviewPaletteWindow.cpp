@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "assets/core/VQCAsset.h"
+#include "foundation/image/VQMemoryDIB.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 #include "studio/shell/panes/VQThumbnailPainter.h"
@@ -79,6 +80,43 @@ void VQAppPreviewPaletteWindow::CopyPixels(int32_t x, int32_t y, int32_t width, 
     m_palette.PrepareCells(y, y + height);
     VQPaintThumbnailPage(m_palette, x, y, width, height, rgb, stride, m_selected);
     if (m_control) PaintScrollStrip(x, y, width, height, rgb, stride);
+    NotePicturesShown(x, y, width, height);
+}
+
+void VQAppPreviewPaletteWindow::NotePicturesShown(int32_t x, int32_t y, int32_t width, int32_t height) {
+    // The toolkit may paint a repaint in bands: the changed handler runs once it is done.
+    const VQThumbnailGrid& grid = m_palette.GetGrid();
+    m_picturesShown.resize(size_t(m_palette.GetItemCount()), nullptr);
+    bool newlyShown = false;
+    int32_t first = 0, end = 0;
+    grid.CellsInBand(y, y + height, first, end);
+    for (int32_t index = first; index < end; ++index) {
+        const VQPaneRect cell = grid.CellRect(index);
+        if (cell.x >= x + width || cell.x + cell.width <= x) continue;
+        const VQThumbnailPalette::Cell& item = m_palette.GetCells()[size_t(index)];
+        const VQMemoryDIB* picture = item.asset ? item.asset->GetPreviewImage() : nullptr;
+        const VQCAsset* shown = picture && picture->GetBits() && item.GetProgress() >= 100 ? item.asset : nullptr;
+        newlyShown |= shown && m_picturesShown[size_t(index)] != shown;
+        m_picturesShown[size_t(index)] = shown;
+    }
+    if (!newlyShown) return;
+    // Told after the paint: the handler may lay the pane out again.
+    std::weak_ptr<bool> alive = m_alive;
+    m_parent.CallAfter([this, alive] {
+        if (!alive.expired() && *alive.lock() && m_onChanged) m_onChanged();
+    });
+}
+
+void VQAppPreviewPaletteWindow::GetCellView(int32_t& width, int32_t& height) const {
+    width = height = 0;
+    if (m_control) m_control->GetSize(width, height);
+    width = std::max(0, width - kScrollStripWidth);
+}
+
+bool VQAppPreviewPaletteWindow::IsPictureShown(int32_t index) const {
+    if (index < 0 || index >= m_palette.GetItemCount() || size_t(index) >= m_picturesShown.size()) return false;
+    const VQCAsset* asset = m_palette.GetCells()[size_t(index)].asset;
+    return asset && m_picturesShown[size_t(index)] == asset;
 }
 
 void VQAppPreviewPaletteWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown) {

@@ -53,6 +53,14 @@ public:
     // The page was built again from its category (a queued rebuild ran) or scrolled.
     void SetChangedHandler(std::function<void()> handler) { m_onChanged = std::move(handler); }
 
+    // The part of the page the cells are seen in (left of the scroll strip), from the
+    // page's top left; cells may overhang it.
+    void GetCellView(int32_t& width, int32_t& height) const;
+    // Whether the cell's last paint showed its asset's picture, fully loaded: what a
+    // user sees once the thumbnail's load is complete. The changed handler runs after a
+    // paint that first showed one.
+    bool IsPictureShown(int32_t index) const;
+
     // ---- VQToolkitPixelClient ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
     void OnMouse(int32_t x, int32_t y, int event, bool leftDown) override;
@@ -68,6 +76,8 @@ private:
     void PostRebuild() override;
 
     void ShowEmptyText();
+    // Records which cells of the painted band showed their loaded picture.
+    void NotePicturesShown(int32_t x, int32_t y, int32_t width, int32_t height);
     void PaintScrollStrip(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride);
 
     VQToolkitDialog& m_parent;
@@ -83,6 +93,9 @@ private:
     std::function<void(int32_t, VQCAsset*)> m_onMenu;
     std::function<void(int32_t, int32_t)> m_onContextMenu;
     std::function<void()> m_onChanged;
+    // Per cell, the asset whose loaded picture its last paint showed (compared, never
+    // dereferenced), else null.
+    std::vector<const VQCAsset*> m_picturesShown;
     // Cleared when the window goes, so that a queued repaint finds nothing to do.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

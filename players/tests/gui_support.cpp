@@ -158,10 +158,11 @@ Difference Compare(const Picture& a, const Picture& b, int tolerance) {
 
 // ---- processes ----
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 const std::string& logPath)
+                 const std::string& logPath, const std::string& workingFolder)
     : m_logPath(logPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -381,6 +382,17 @@ bool Display::Move(unsigned long window, int x, int y) const {
     std::string output;
     return Run({"xdotool", "windowmove", "--sync", std::to_string(window), std::to_string(x), std::to_string(y)},
                output);
+}
+
+bool Display::Activate(unsigned long window, int timeoutMs) const {
+    std::string output;
+    Run({"xdotool", "windowactivate", std::to_string(window)}, output);
+    return WaitUntil(
+        [&] {
+            std::string active;
+            return Run({"xdotool", "getactivewindow"}, active) && std::strtoul(active.c_str(), nullptr, 10) == window;
+        },
+        timeoutMs);
 }
 
 bool Display::Key(unsigned long window, const std::string& keys) const {

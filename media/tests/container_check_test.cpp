@@ -18,7 +18,9 @@ void Put64(Bytes& b, uint64_t v) {
     Put32(b, uint32_t(v));
     Put32(b, uint32_t(v >> 32));
 }
-void PutGuid(Bytes& b, const uint8_t (&g)[16]) { b.insert(b.end(), g, g + 16); }
+void PutGuid(Bytes& b, const uint8_t (&g)[16]) {
+    for (uint8_t byte : g) b.push_back(byte);
+}
 
 const uint8_t kHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 const uint8_t kFileProperties[16] = {0xA1, 0xDC, 0xAB, 0x8C, 0x47, 0xA9, 0xCF, 0x11,

@@ -241,8 +241,11 @@ std::string TimelineNameTree(VQRenderActionButton* clip) {
     clip->GetChildren().ForEachByDepth([&](VQPlayerDisplayObject& child) {
         if (!text.empty()) text += ' ';
         text += child.GetName().IsEmpty() ? "-" : child.GetName().ToUtf8();
-        if (auto* inner = dynamic_cast<VQRenderActionButton*>(&child); inner && inner->GetChildren().GetHead())
-            text += "{" + TimelineNameTree(inner) + "}";
+        if (auto* inner = dynamic_cast<VQRenderActionButton*>(&child); inner && inner->GetChildren().GetHead()) {
+            text += '{';
+            text += TimelineNameTree(inner);
+            text += '}';
+        }
     });
     return text;
 }

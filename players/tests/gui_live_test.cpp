@@ -213,6 +213,9 @@ TEST_F(GuiLive, NotesTypedBeforeTheFirstJoinOutliveAForgedReplyAndThePresenter) 
         std::string picture = gui_test::WaitForNewViewPicture(AudiencePicture(), "", kLiveWait);
         ASSERT_FALSE(picture.empty()) << audience.Log();
         ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Costs 42"));
+        // The datagram below does not queue behind the keys: sent before the notes were
+        // taken, it met a take-away without notes, which rightly asked nothing.
+        ASSERT_TRUE(gui_test::WaitForKeysTaken(display, window, kLiveWait));
 
         // A count reply from a program that presents nothing: the audience member is
         // asked (and keeps the notes), instead of losing them to it.

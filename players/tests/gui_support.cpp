@@ -37,6 +37,10 @@ uint8_t XwdChannel(uint32_t pixel, uint32_t mask) {
     return uint8_t(max == 255 ? value : value * 255 / max);
 }
 
+// How long a key waits for its window to become the active one: a loaded machine's
+// window manager can take seconds.
+constexpr int kActivationMs = 15000;
+
 int64_t GuiNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -158,10 +162,11 @@ Difference Compare(const Picture& a, const Picture& b, int tolerance) {
 
 // ---- processes ----
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 const std::string& logPath)
+                 const std::string& logPath, const std::string& workingFolder)
     : m_logPath(logPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -385,21 +390,37 @@ bool Display::Move(unsigned long window, int x, int y) const {
                output);
 }
 
+bool Display::Activate(unsigned long window, int timeoutMs) const {
+    int asked = 0;
+    return WaitUntil(
+        [&] {
+            std::string output;
+            // Asked again now and then: a request that came before the manager took the
+            // window on is dropped.
+            if (asked++ % 20 == 0) Run({"xdotool", "windowactivate", std::to_string(window)}, output);
+            return Run({"xdotool", "getactivewindow"}, output) && std::strtoul(output.c_str(), nullptr, 10) == window;
+        },
+        timeoutMs);
+}
+
 bool Display::Key(unsigned long window, const std::string& keys) const {
     std::string output;
-    Run({"xdotool", "windowactivate", "--sync", std::to_string(window)}, output, 3000);
+    // A window the manager will not make active (one under a modal dialog, which takes
+    // the activation) gets the keys after the bound, as the focus then stands.
+    Activate(window, kActivationMs);
     // Several keys go in one command, so nothing comes between them (a menu that the
     // first opens stays open for the next).
     std::vector<std::string> command{"xdotool", "key", "--clearmodifiers", "--delay", "300"};
     std::istringstream words(keys);
     for (std::string word; words >> word;) command.push_back(word);
-    return Run(command, output);
+    // The bounds are for a failure only: a command cut short leaves keys untyped.
+    return Run(command, output, 60000);
 }
 
 bool Display::Type(unsigned long window, const std::string& text) const {
     std::string output;
-    Run({"xdotool", "windowactivate", "--sync", std::to_string(window)}, output, 3000);
-    return Run({"xdotool", "type", "--delay", "20", text}, output, 20000);
+    Activate(window, kActivationMs);
+    return Run({"xdotool", "type", "--delay", "20", text}, output, 60000);
 }
 
 bool Display::Screenshot(Picture& out, std::string& error, unsigned long window) const {

@@ -43,9 +43,11 @@ struct Difference {
 Difference Compare(const Picture& a, const Picture& b, int tolerance);
 
 // A program started with its own output files; killed by the destructor when it still runs.
+// workingFolder: where it starts (empty: the test's own).
 class Process {
 public:
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const std::string& logPath);
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& logPath, const std::string& workingFolder = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -92,6 +94,10 @@ public:
     bool ClientPlace(unsigned long window, int& x, int& y, int& width, int& height) const;
     // Moves the window (its frame's top left corner) to x, y of the screen.
     bool Move(unsigned long window, int x, int y) const;
+    // Activates the window and waits until the window manager has made it the active
+    // one (a key sent before goes to the window that had the focus); false when it was
+    // not within timeoutMs.
+    bool Activate(unsigned long window, int timeoutMs) const;
     // Activates the window and types keys ("space", "Escape", "ctrl+o"; several apart
     // by spaces: "alt+f x") into it.
     bool Key(unsigned long window, const std::string& keys) const;

@@ -45,6 +45,14 @@ bool TypeTakeAwayNotes(const Display& display, unsigned long window, const std::
     return display.Type(window, text);
 }
 
+bool WaitForKeysTaken(const Display& display, unsigned long window, int timeoutMs) {
+    const size_t before = display.CountVisibleWindows();
+    return display.Key(window, "alt+f") &&
+           WaitUntil([&] { return display.CountVisibleWindows() > before; }, timeoutMs) &&
+           display.Key(window, "Escape") &&
+           WaitUntil([&] { return display.CountVisibleWindows() == before; }, timeoutMs);
+}
+
 std::string ViewPictureEnvironment(const std::string& path) { return "VQ_TEST_VIEW_PICTURE_FILE=" + path; }
 
 std::string WaitForNewViewPicture(const std::string& path, const std::string& previous, int timeoutMs) {

@@ -21,6 +21,10 @@ uint16_t UseLoopbackLivePorts(const std::string& home);
 // 640 x 480 view) and types the text. The program takes the click and the keys in the
 // order they were sent, and before a close the window manager sends after them.
 bool TypeTakeAwayNotes(const Display& display, unsigned long window, const std::string& text);
+// Returns once the program has taken every key typed into the window before: it opens its
+// File menu on keys sent after them, and closes it again. What does not come through the
+// X server (a signal, a datagram) does not queue behind the keys.
+bool WaitForKeysTaken(const Display& display, unsigned long window, int timeoutMs);
 
 // The environment entry that has a player write its view's picture to path whenever it
 // settles after a change (see VQ_TEST_VIEW_PICTURE_FILE).

@@ -151,13 +151,8 @@ TEST(GuiTakeAway, SigtermClosesTheTakeAwayAndKeepsItsNotes) {
     ASSERT_NE(window, 0u) << run.Log();
     ASSERT_FALSE(gui_test::WaitForNewViewPicture(pictureFile, "", kWait).empty()) << run.Log();
     ASSERT_TRUE(gui_test::TypeTakeAwayNotes(display, window, "Said at the end"));
-    // The signal does not queue behind the keys: once the File menu the keys are followed
-    // by has opened, the program has taken every key before it.
-    const size_t before = display.CountVisibleWindows();
-    ASSERT_TRUE(display.Key(window, "alt+f"));
-    ASSERT_TRUE(gui_test::WaitUntil([&] { return display.CountVisibleWindows() > before; }, kWait));
-    ASSERT_TRUE(display.Key(window, "Escape"));
-    ASSERT_TRUE(gui_test::WaitUntil([&] { return display.CountVisibleWindows() == before; }, kWait));
+    // The signal does not queue behind the keys.
+    ASSERT_TRUE(gui_test::WaitForKeysTaken(display, window, kWait));
     ASSERT_TRUE(run.Signal(SIGTERM));
     EXPECT_EQ(run.Wait(kWait), 0) << run.Log();
     const gui_test::KeptSnapshots kept = gui_test::ReadKeptSnapshots(takeAway);

@@ -51,17 +51,18 @@ protected:
         EXPECT_TRUE(view_test::WriteSampleViewerFile(path, background, options, error)) << error;
         return path;
     }
-    // Types a path into the Open dialog's location field and opens it. On a loaded machine
-    // the field can lose keys or complete a name half typed, so while the dialog stays the
-    // path is typed again over what the field holds.
+    // Opens a file of the test's folder through the Open dialog: its name typed into the
+    // location field, once the dialog has the focus. The Viewer runs in that folder, where
+    // the dialog opens, so the field completes the name there alone: a full path made it
+    // read every folder on the way (the system's temporary folder can hold thousands),
+    // which on a loaded machine held the keys up past any retry.
     bool OpenThroughDialog(unsigned long dialog, const std::string& path) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            display->Key(dialog, "ctrl+l");
-            if (attempt > 0) display->Key(dialog, "ctrl+a");
-            if (!display->Type(dialog, path) || !display->Key(dialog, "Return")) continue;
-            if (display->WaitForNoWindow("^Open$", kWait / 2)) return true;
-        }
-        return false;
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(folder.path));
+        if (!display->Activate(dialog, kWait)) return false;
+        if (!display->Key(dialog, "ctrl+l") || !display->Type(dialog, std::filesystem::path(path).filename().string()))
+            return false;
+        // The keys are queued for the dialog: a slow one takes them all in the end.
+        return display->Key(dialog, "Return") && display->WaitForNoWindow("^Open$", kWait);
     }
     std::unique_ptr<gui_test::Process> Start(const std::string& program, const std::vector<std::string>& args) {
         std::vector<std::string> argv{program};
@@ -69,7 +70,8 @@ protected:
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_VIEW_PLACE_FILE=" + ViewPlaceFile());
         environment.push_back("VQ_TEST_VIEW_PICTURE_FILE=" + ViewPictureFile());
-        auto process = std::make_unique<gui_test::Process>(argv, environment, folder.path + "/program.log");
+        auto process =
+            std::make_unique<gui_test::Process>(argv, environment, folder.path + "/program.log", folder.path);
         EXPECT_TRUE(process->Started());
         return process;
     }

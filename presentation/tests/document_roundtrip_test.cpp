@@ -56,7 +56,7 @@ std::string ChainShape(VQPresentationPlaybackPoint* head) {
     std::string text;
     for (VQPresentationPlaybackPoint* p = head; p; p = p->GetNext()) {
         text += p->GetPoint() ? std::string(p->GetPoint()->GetName().ToUtf8()) : std::string("?");
-        for (VQPresentationPlaybackPoint* b : p->GetBranches()) text += "[" + ChainShape(b) + "]";
+        for (VQPresentationPlaybackPoint* b : p->GetBranches()) text.append("[").append(ChainShape(b)).append("]");
         if (p->GetNext()) text += " ";
     }
     return text;

@@ -22,7 +22,7 @@ std::string Shape(VQPresentationPlaybackPoint* head) {
     std::string text;
     for (VQPresentationPlaybackPoint* p = head; p; p = p->GetNext()) {
         text += NameOf(p);
-        for (VQPresentationPlaybackPoint* b : p->GetBranches()) text += "[" + Shape(b) + "]";
+        for (VQPresentationPlaybackPoint* b : p->GetBranches()) text.append("[").append(Shape(b)).append("]");
         if (p->GetNext()) text += " ";
     }
     return text;

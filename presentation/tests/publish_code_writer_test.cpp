@@ -54,7 +54,7 @@ TEST(PublishCodeWriter, ThePoolRecordListsUtf8NamesInIndexOrder) {
 
 TEST(PublishCodeWriter, MoreThan256NamesSwitchToTwoByteReferences) {
     Def def;
-    for (int i = 0; i < 300; ++i) def.AddName(VQString::FromUtf8("n" + std::to_string(i)));
+    for (int i = 0; i < 300; ++i) def.AddName(VQString::FromUtf8(std::string("n").append(std::to_string(i))));
     const Bytes bytes = Write(def, [](Def& d) {
         d.WriteConstantPool();
         d.Push({PV::Constant(VQString(u"n0")), PV::Constant(VQString(u"n255")), PV::Constant(VQString(u"n256")),

@@ -165,8 +165,12 @@ TEST(ThemeMovies, EachMovieExportsTheSymbolsAndClassesAShowLooksUp) {
             int32_t package = movie.dictionary->LookupName(VQString::FromUtf8(packageName));
             ASSERT_GT(package, 0) << packageName;
             std::string definition = InitActionsOf(movie, package);
-            for (const char* function : symbol.functions)
-                EXPECT_NE(definition.find("\"" + std::string(function) + "\""), std::string::npos) << function;
+            for (const char* function : symbol.functions) {
+                std::string quoted = "\"";
+                quoted += function;
+                quoted += '"';
+                EXPECT_NE(definition.find(quoted), std::string::npos) << function;
+            }
         }
     }
 }

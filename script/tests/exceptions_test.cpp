@@ -200,12 +200,16 @@ namespace {
 // A Try record and its bodies as bytes, the bodies as given (no jump added).
 std::vector<uint8_t> TryRecord(uint8_t flags, const std::vector<uint8_t>& tryCode, const std::vector<uint8_t>& catchCode,
                                const std::vector<uint8_t>& finallyCode) {
-    auto u16 = [](std::vector<uint8_t>& out, size_t n) { out.insert(out.end(), {uint8_t(n), uint8_t(n >> 8)}); };
+    auto u16 = [](std::vector<uint8_t>& out, size_t n) {
+        out.push_back(uint8_t(n));
+        out.push_back(uint8_t(n >> 8));
+    };
     std::vector<uint8_t> out = {0x8F, 9, 0, flags};
     u16(out, tryCode.size());
     u16(out, catchCode.size());
     u16(out, finallyCode.size());
-    out.insert(out.end(), {'e', 0});
+    out.push_back('e');
+    out.push_back(0);
     for (const std::vector<uint8_t>* code : {&tryCode, &catchCode, &finallyCode})
         out.insert(out.end(), code->begin(), code->end());
     return out;

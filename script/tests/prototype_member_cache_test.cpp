@@ -13,6 +13,14 @@ using namespace steps;
 
 class PrototypeMemberCacheTest : public ScriptTest {};
 
+// "K7": the prefix with the number appended (GCC 12 at -O2 takes the number's string
+// with the prefix inserted before it for an overlapping copy).
+std::string Numbered(const char* prefix, int number) {
+    std::string text = prefix;
+    text += std::to_string(number);
+    return text;
+}
+
 // holder.name = function () { trace(text) }
 A& TracingMethod(A& a, const std::string& holder, const char* name, const char* text) {
     A body;
@@ -89,7 +97,7 @@ TEST_F(PrototypeMemberCacheTest, ManyClassesAndNamesInTurn) {
     A a;
     std::string expected;
     for (int i = 0; i < 40; ++i) {
-        std::string c = "K" + std::to_string(i);
+        std::string c = Numbered("K", i);
         a.Push(c.c_str()).DefineFunction("", {}, A()).SetVariable();
         for (const char* name : {"f", "g", "h", "k", "m", "n", "p", "q"}) {
             std::string text = c + "." + name;
@@ -99,10 +107,10 @@ TEST_F(PrototypeMemberCacheTest, ManyClassesAndNamesInTurn) {
     }
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 40; ++i) {
-            std::string instance = "iK" + std::to_string(i);
+            std::string instance = Numbered("iK", i);
             for (const char* name : {"f", "g", "h", "k", "m", "n", "p", "q"}) {
                 CallM(a, instance.c_str(), name);
-                expected += "K" + std::to_string(i) + "." + name + "\n";
+                expected += Numbered("K", i) + "." + name + "\n";
             }
         }
     }
@@ -246,7 +254,7 @@ TEST_F(PrototypeMemberCacheTest, AnswersAsTheListSearchForManyNamesOfOnePrototyp
     VQRenderActionObject held(prototype);
     std::vector<VQRenderActionObject> names;
     for (int i = 0; i < 600; ++i) {
-        names.emplace_back(VQString::FromUtf8("n" + std::to_string(i)));
+        names.emplace_back(VQString::FromUtf8(Numbered("n", i)));
         prototype->SetMember(names.back(), VQRenderActionObject(int32_t(i)));
     }
     for (int round = 0; round < 3; ++round) {

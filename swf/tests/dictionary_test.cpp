@@ -154,7 +154,7 @@ TEST(VQRenderDictionary, AContainerStoredAsADefinitionIsSkippedWithWhatItHolds) 
     // belongs: skipping it used to free the array alone and leak the id it held.
     Bytes bytes;
     PutU32(bytes, 1);
-    bytes.insert(bytes.end(), {0xFF, 0xFE, 0xFF, 0});
+    for (int byte : {0xFF, 0xFE, 0xFF, 0}) bytes.push_back(uint8_t(byte));
     PutU32(bytes, 1);
     PutU16(bytes, 1);
     PutU32(bytes, 5);

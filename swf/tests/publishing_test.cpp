@@ -88,7 +88,11 @@ std::string Contents(VQRenderDictionary* d) {
     std::map<std::string, int32_t> names;
     d->ForEachName([&](const VQString& name, int32_t id) { names[name.ToUtf8()] = id; });
     std::string out = "ids:";
-    for (auto& [id, marked] : ids) out += " " + std::to_string(id) + (marked ? "*" : "");
+    for (auto& [id, marked] : ids) {
+        out += ' ';
+        out += std::to_string(id);
+        if (marked) out += '*';
+    }
     out += " | names:";
     for (auto& [name, id] : names) out += " " + name + "=" + std::to_string(id);
     return out;

@@ -107,7 +107,10 @@ bool VQAs2ClassTable::IsBuiltInMember(const VQAs2Class* cls, const std::string& 
             if (owner == e.cls) entry = &e;
         // A player's class without a list of its own still has Object's members.
         if (!entry) entry = &kBuiltInMembers[0];
-        if ((" " + std::string(entry->members) + " ").find(word) != std::string::npos) return true;
+        std::string members = " ";  // appended, not inserted before: GCC 12 warns of an overlap
+        members += entry->members;
+        members += ' ';
+        if (members.find(word) != std::string::npos) return true;
         owner = entry->parent ? entry->parent : "";
     }
     return false;

@@ -120,7 +120,8 @@ TEST_F(ThemeAssetPreview, NextCustomActionCyclesAndTheLabelNamesTheNextOne) {
         SCOPED_TRACE(press);
         ASSERT_NE(preview.GetCustomAction(), nullptr);
         EXPECT_EQ(preview.GetCustomAction()->GetName(), nameAt(press));
-        EXPECT_NE(preview.GetLabelText().ToUtf8().find("\"" + nameAt(press).ToUtf8() + "\" Custom Action"),
+        EXPECT_NE(preview.GetLabelText().ToUtf8().find(
+                      std::string("\"").append(nameAt(press).ToUtf8()).append("\" Custom Action")),
                   std::string::npos);
         // The theme reports the end of each action before the next press.
         preview.OnSequenceEnded(VQString(u"done"));

@@ -461,7 +461,13 @@ std::string WithoutMnemonic(std::string_view label) {
 std::string KeyName(uint16_t virtualKey) {
     if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
         return std::string(1, char(virtualKey));
-    if (virtualKey >= kKeyF1 && virtualKey < kKeyF1 + 24) return "F" + std::to_string(virtualKey - kKeyF1 + 1);
+    if (virtualKey >= kKeyF1 && virtualKey < kKeyF1 + 24) {
+        // Appended: "F" + std::to_string(...) inserts before the number, which GCC 12
+        // at -O2 takes for an overlapping copy (-Wrestrict).
+        std::string name = "F";
+        name += std::to_string(virtualKey - kKeyF1 + 1);
+        return name;
+    }
     switch (virtualKey) {
         case kKeyBack: return "Backspace";
         case kKeyPrior: return "PgUp";

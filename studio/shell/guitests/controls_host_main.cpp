@@ -321,7 +321,7 @@ private:
         web.SetFocus(kAddressEdit);
         web.ShowModeless([this] { m_webView->NavigateBlank(); });
         m_webView->NavigateBlank();
-        m_results["webView"] = m_webView->Exists() ? "1" : "0";
+        m_results["webView"] = std::string(1, m_webView->Exists() ? '1' : '0');
     }
 
     void WriteState() {

@@ -150,7 +150,8 @@ TEST_F(GuiControlsTest, EachPlaybackBarButtonSendsItsCommandAndShowsItsTooltip) 
         MoveTo(paneX + x + width / 2, paneY + y + height / 2);
         EXPECT_TRUE(WaitForState("tooltip", button.tooltip));
         Xdotool({"click", "1"});
-        expected += (expected.empty() ? "" : " ") + std::to_string(button.command);
+        if (!expected.empty()) expected += ' ';
+        expected += std::to_string(button.command);
         // One command per click, to the owner.
         EXPECT_TRUE(WaitForState("commands", expected));
     }

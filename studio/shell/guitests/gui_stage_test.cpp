@@ -366,10 +366,12 @@ TEST_F(GuiStageTest, TheActorsContextMenuDeletesIt) {
     const size_t start = UndoCount();
     const std::vector<int> rect = Numbers(State()["stage-rect"]);
     const std::pair<int, int> middle = Screen((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    const size_t windows = display->CountVisibleWindows();
     Xdotool({"mousemove", std::to_string(middle.first), std::to_string(middle.second), "sleep", "0.2", "click", "3"});
     ASSERT_TRUE(WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }));
-    // The menu takes the keys while it is open: the last item is "Delete Actor".
-    gui_test::Pause(500);
+    // The menu takes the keys once it is open: the last item is "Delete Actor".
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return display->CountVisibleWindows() > windows; }, kWait))
+        << "no menu opened";
     Xdotool({"key", "Up", "sleep", "0.2", "key", "Return"});
     EXPECT_EQ(WaitForUndoCount(start + 1).rfind("Delete Actor", 0), 0u);
     EXPECT_EQ(State()["stage-selected"], "-");
@@ -402,9 +404,11 @@ TEST_F(GuiStageTest, TheTransformToolsShowWhileATransformIsEdited) {
     ASSERT_TRUE(WaitForState("stage-scene", "1"));
     const std::vector<int> rect = Numbers(State()["stage-rect"]);
     const std::pair<int, int> middle = Screen((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    const size_t windows = display->CountVisibleWindows();
     Xdotool({"mousemove", std::to_string(middle.first), std::to_string(middle.second), "sleep", "0.2", "click", "3"});
     ASSERT_TRUE(WaitForState("stage-selected", [](const std::string& v) { return !v.empty() && v != "-"; }));
-    gui_test::Pause(500);
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return display->CountVisibleWindows() > windows; }, kWait))
+        << "no menu opened";
     // "Transform Actor" is the third item from the bottom.
     Xdotool({"key", "Up", "key", "Up", "key", "Up", "sleep", "0.2", "key", "Return"});
     EXPECT_TRUE(WaitForState("active", "Transform@193")) << State()["active"];

@@ -142,7 +142,8 @@ TEST_F(GuiWebWorkspacesTest, TheHelpWorkspaceShowsTheLocalHelpPage) {
     EXPECT_TRUE(WaitForHelpColour(true)) << HelpColourShare();
     ASSERT_TRUE(display->Key(window, "alt+v p"));
     ASSERT_TRUE(WaitForState("frame", "startPage"));
-    EXPECT_EQ(State()["web-help-shown"], "0");
+    // The page is hidden after the frame has changed: its line comes in a later state.
+    EXPECT_TRUE(WaitForState("web-help-shown", "0"));
     EXPECT_TRUE(WaitForHelpColour(false)) << HelpColourShare();
     ASSERT_TRUE(display->Key(window, "alt+v h"));
     EXPECT_TRUE(WaitForState("web-help-shown", "1"));

@@ -343,7 +343,7 @@ TEST(RibbonThemeCategory, WhatAThemeGivesIsBounded) {
     auto panels = f.asset.properties->Member("VQPanels");
     for (int p = 0; p < 40; ++p) {
         auto panel = TestScriptValue::Array();
-        panel->Set("VQPanelName", TestScriptValue::Text("P" + std::to_string(p)));
+        panel->Set("VQPanelName", TestScriptValue::Text(std::string("P").append(std::to_string(p))));
         for (int c = 0; c < 40; ++c) panel->Push(Control("C", TestScriptValue::Boolean(true), "v"));
         panels->Push(std::move(panel));
     }

@@ -100,8 +100,11 @@ TEST(StudioRibbon, PrintPreviewShowsItsCategoryAloneAndLeavingItBringsBackWhatWa
         std::vector<std::string> names;
         for (size_t i = 0; i < model.GetCategoryCount(); ++i) {
             const VQRibbonCategory& category = model.GetCategory(i);
-            if (category.visible)
-                names.push_back(category.name + (category.contextId ? "@" + std::to_string(category.contextId) : ""));
+            if (category.visible) {
+                std::string name = category.name;
+                if (category.contextId) name.append("@").append(std::to_string(category.contextId));
+                names.push_back(name);
+            }
         }
         return names;
     };

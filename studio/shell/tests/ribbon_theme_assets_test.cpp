@@ -80,7 +80,7 @@ std::vector<std::string> Lines(const VQRibbonPanel& panel) {
                                          "sep",    "slider", "color", "gallery", "date",  "group", "toolbar"};
     for (const VQRibbonElement& e : panel.elements) {
         std::string line = kKinds[int(e.kind)];
-        if (e.id != 0) line += " " + std::to_string(e.id);
+        if (e.id != 0) line.append(" ").append(std::to_string(e.id));
         if (!e.label.empty()) line += " \"" + e.label + "\"";
         if (!e.keyText.empty()) line += " key " + e.keyText;
         lines.push_back(line);

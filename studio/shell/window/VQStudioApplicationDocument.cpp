@@ -103,7 +103,8 @@ bool VQStudioApplication::ChooseInstalledTheme(std::string& path) {
     for (const ThemeInfoRecord& record : themes) {
         std::string name = record.name.IsEmpty() ? record.filePath.substr(record.filePath.find_last_of('/') + 1)
                                                  : record.name.ToUtf8();
-        name += " " + std::to_string(record.versionMajor) + "." + std::to_string(record.versionMinor);
+        name.append(" ").append(std::to_string(record.versionMajor)).append(".");
+        name.append(std::to_string(record.versionMinor));
         names.push_back(name);
     }
     enum : int32_t { kPrompt = 1, kList, kOk, kCancel };

@@ -223,8 +223,9 @@ void VQStudioRibbonBand::WriteState(std::ostream& out) const {
         << "ribbon-width " << m_view->GetWidth() << "\n"
         << "ribbon-metrics " << m_metrics.textMargin << " " << m_metrics.spinnerButtons << " " << m_metrics.comboButton
         << "\n"
-        << "active "
-        << (active ? active->name + (active->contextId ? "@" + std::to_string(active->contextId) : "") : "-") << "\n"
+        << "active " << (active ? active->name : "-");
+    if (active && active->contextId) out << "@" << active->contextId;
+    out << "\n"
         << "caption-calls " << (m_caption ? m_caption->GetScriptCallCount() : 0) << "\n"
         << "caption-ticking " << (IsCaptionTicking() ? 1 : 0) << "\n"
         << "band-releases " << m_releases << " " << m_releaseCommand << "\n"

@@ -208,8 +208,9 @@ TEST_F(As2cTest, LongChainsCompileAndRun) {
 // nine small files each including the next ten times fail at once.
 TEST_F(As2cTest, IncludeExpansionIsBounded) {
     for (int i = 1; i <= 9; ++i)
-        Write("f" + std::to_string(i) + ".as",
-              i == 9 ? std::string("n++;\n") : Repeat("#include \"f" + std::to_string(i + 1) + ".as\"\n", 10));
+        Write(std::string("f").append(std::to_string(i)).append(".as"),
+              i == 9 ? std::string("n++;\n")
+                     : Repeat(std::string("#include \"f").append(std::to_string(i + 1)).append(".as\"\n"), 10));
     EXPECT_NE(Error("var n = 0;\n#include \"f1.as\"\n").find("#include brings in more than"), std::string::npos);
     // Two levels (a hundred copies) are fine.
     Write("g1.as", Repeat("#include \"f7.as\"\n", 1));

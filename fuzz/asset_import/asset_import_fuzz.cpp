@@ -32,13 +32,19 @@ const char* const kFileNames[] = {"input.swf", "whole.swf", "input.png", "input.
 // How long a sound's conversion may take before the input is given up.
 constexpr std::chrono::seconds kConversionWait{10};
 
+// The run's own folder, removed when the run ends.
+struct RunFolder {
+    fs::path path = fs::temp_directory_path() / ("vq-asset-import-fuzz-" + std::to_string(::getpid()));
+    RunFolder() { fs::create_directories(path); }
+    ~RunFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        fs::path made = fs::temp_directory_path() / ("vq-asset-import-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        return made;
-    }();
-    return folder;
+    static const RunFolder folder;
+    return folder.path;
 }
 
 void Store(VQCAssetTheme& theme) {

@@ -36,6 +36,24 @@ inline void WriteAll(const std::string& path, const Bytes& bytes) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// The folders the tests of this process made, removed when the process ends (a test may
+// still read its folder in its own teardown).
+class TestFolders {
+public:
+    static void Add(const std::string& folder) { Instance().m_folders.push_back(folder); }
+    ~TestFolders() {
+        std::error_code ignored;
+        for (const std::string& folder : m_folders) std::filesystem::remove_all(folder, ignored);
+    }
+
+private:
+    static TestFolders& Instance() {
+        static TestFolders folders;
+        return folders;
+    }
+    std::vector<std::string> m_folders;
+};
+
 // A fresh folder of the running test (ctest runs tests side by side).
 inline std::string TestFolder(const std::string& what) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -43,6 +61,7 @@ inline std::string TestFolder(const std::string& what) {
                          "_" + std::to_string(getpid()) + "/";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    TestFolders::Add(folder);
     return folder;
 }
 

@@ -229,15 +229,12 @@ std::string Process::Log() const {
 }
 
 // ---- the display ----
-Display::Display(int width, int height, const std::string& folder) : m_folder(folder) {
+// Starts Xvfb on a display number it chooses and returns that number, or "" when the
+// server ended (or hung) without one.
+std::string Display::StartServer(const std::string& screen, const std::string& log) {
     // Xvfb writes the display number it chose to the descriptor given.
     int fds[2];
-    if (pipe(fds) != 0) {
-        m_error = "no pipe";
-        return;
-    }
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string log = folder + "/xvfb.log";
+    if (pipe(fds) != 0) return "";
     // The write end must stay open in the child: clear close-on-exec (pipe() leaves it clear).
     m_server = new Process({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
                             "-noreset"},
@@ -259,8 +256,22 @@ Display::Display(int width, int height, const std::string& folder) : m_folder(fo
     }
     close(fds[0]);
     while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    return number;
+}
+
+Display::Display(int width, int height, const std::string& folder) : m_folder(folder) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string log = folder + "/xvfb.log";
+    // Two servers started at once can choose the same free number; the second then ends
+    // ("server already running") and is started again.
+    std::string number;
+    for (int attempt = 0; attempt < 3 && number.empty(); ++attempt) {
+        delete m_server;
+        m_server = nullptr;
+        number = StartServer(screen, log);
+    }
     if (number.empty()) {
-        m_error = "Xvfb did not start: " + m_server->Log();
+        m_error = "Xvfb did not start: " + (m_server ? m_server->Log() : std::string("no pipe"));
         return;
     }
     m_display = ":" + number;

@@ -107,6 +107,8 @@ public:
     bool Screenshot(Picture& out, std::string& error, unsigned long window = 0) const;
 
 private:
+    std::string StartServer(const std::string& screen, const std::string& log);
+
     Process* m_server = nullptr;
     Process* m_windowManager = nullptr;
     std::string m_display;

@@ -22,9 +22,9 @@
 
 #include "assets/conversion/VQConversionHandOver.h"
 #include "assets/core/VQAssetCodes.h"
-#include "assets/tests/sample_theme_support.h"
 #include "assets/core/VQCAsset.h"
 #include "assets/presentation/VQCAssetPresentation.h"
+#include "assets/tests/sample_theme_support.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/headless/VQEngineSession.h"
@@ -118,7 +118,8 @@ bool WriteTone(const std::string& path) {
 class GuiStageDropTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
+        if (!std::filesystem::exists(sample_theme::SampleThemeMovie()))
+            GTEST_SKIP() << "the sample theme was not built";
         display = std::make_unique<gui_test::Display>(1280, 800, folder.Path());
         ASSERT_TRUE(display->Ready()) << display->Error();
         VQBuiltinMovies::Register();
@@ -446,8 +447,9 @@ TEST_F(GuiStageDropTest, ASoundLetGoOnTheStageIsAddedBehindTheRestAsOneStep) {
     DragOnto(Middle(cell), Screen(r.at(0) + (r.at(2) - r.at(0)) / 8, r.at(1) + (r.at(3) - r.at(1)) / 8));
     LetGo();
     EXPECT_EQ(WaitForUndoCount(start + 1), "Add Sound: " + sound->GetName().ToUtf8()) << studio->Log();
-    ASSERT_TRUE(WaitForState("stage-depths", [&](const std::string& v) { return Numbers(v).size() == before.size() + 1; }))
-        << State()["stage-depths"];
+    ASSERT_TRUE(WaitForState("stage-depths", [&](const std::string& v) {
+        return Numbers(v).size() == before.size() + 1;
+    })) << State()["stage-depths"];
     // The new actor is the back one; the others keep their order in front of it.
     const std::vector<int> after = Numbers(State()["stage-depths"]);
     EXPECT_EQ(std::find(before.begin(), before.end(), after.front()), before.end()) << State()["stage-depths"];

@@ -4,78 +4,42 @@
 // test's own copy of the design.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "designer/document/VQDesignerDoc.h"
-#include "foundation/undo/VQUndoManager.h"
-#include "player/headless/VQEngineSession.h"
+#include "designer/guitests/gui_designer_fixture.h"
 #include "players/tests/gui_support.h"
 #include "players/view/VQPlaybackView.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
-#include "studio/document/document/VQDocumentHost.h"
-#include "studio/document/stage/VQStageEditor.h"
-#include "studio/document/stage/VQStageHost.h"
-#include "studio/shell/guitests/gui_ribbon_click.h"
-#include "studio/shell/tests/shell_test_folder.h"
 
 namespace {
 
-constexpr int kWait = 60000;  // ms: a bound for a failure only
+using namespace gui_designer;
+using gui_studio::Numbers;
 
-std::vector<int> StageNumbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
-
-class GuiDesignerStageTest : public ::testing::Test {
+class GuiDesignerStageTest : public DesignerWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(1280, 800, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
-        std::filesystem::create_directories(folder / "program/Themes");
+        ASSERT_NO_FATAL_FAILURE(DesignerWindowTest::SetUp());
+        StartEngine();
         std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
         // The design: the sample theme with its sample presentation, in the sample
-        // presentation mode.
-        design = std::make_unique<VQDesignerDoc>(host);
+        // presentation mode, kept as the test's document under a stage editor of its own.
+        document = std::make_unique<VQDesignerDoc>(documentHost);
+        design = static_cast<VQDesignerDoc*>(document.get());
         ASSERT_TRUE(design->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
         design->SetOperatingMode(VQDesignerDoc::kModeSamplePresentation);
         const VQString target = VQString::FromUtf8(folder / "Harbour.vqcd");
         ASSERT_TRUE(design->DoSave(&target, true)) << design->GetLastError().ToUtf8();
-        editor = std::make_unique<VQStageEditor>(*design, stageHost);
-        editor->RefreshStage(false);
+        OpenStageEditor();
     }
-    void TearDown() override {
-        editor.reset();
-        design.reset();
-        engine.reset();
-    }
-    std::unique_ptr<gui_test::Process> Start() {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        environment.push_back("VQ_DESIGNER_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_DESIGNER_PATH, "--no-splash", folder / "Harbour.vqcd"}, environment,
-            folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
     // Every settings file the program wrote, one after another (a backslash of a key is
     // written twice).
     std::string SettingsText() const {
@@ -89,14 +53,11 @@ protected:
         }
         return text;
     }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        return gui_test::WaitUntil([&] { return holds(State()[key]); }, kWait);
-    }
     // The stage's screen rectangle (x, y, width, height).
     std::vector<int> StageOnScreen() {
         auto state = State();
-        const std::vector<int> place = StageNumbers(state["place"]), pane = StageNumbers(state["stage-place"]),
-                               rect = StageNumbers(state["stage-rect"]);
+        const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["stage-place"]),
+                               rect = Numbers(state["stage-rect"]);
         if (place.size() < 2 || pane.size() < 2 || rect.size() < 4) return {0, 0, 0, 0};
         return {place[0] + pane[0] + rect[0], place[1] + pane[1] + rect[1], rect[2] - rect[0], rect[3] - rect[1]};
     }
@@ -113,21 +74,13 @@ protected:
         return picture;
     }
 
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    std::unique_ptr<VQEngineSession> engine;
-    VQDocumentHost host;
-    VQStageHost stageHost;
-    std::unique_ptr<VQDesignerDoc> design;
-    std::unique_ptr<VQStageEditor> editor;
+    VQDesignerDoc* design = nullptr;  // the test's document
 };
 
 }  // namespace
 
 TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureOfItsScene) {
-    auto designer = Start();
-    const unsigned long window = display->WaitForWindow("^Corvantide Designer .*Harbour", kWait);
-    ASSERT_NE(window, 0u) << designer->Log();
+    ASSERT_NO_FATAL_FAILURE(StartDesigner(folder / "Harbour.vqcd"));
     ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "1"; })) << designer->Log();
     ASSERT_TRUE(WaitForState("output-shown", [](const std::string& v) { return v == "1"; })) << designer->Log();
     // Regression: a design saved in the sample presentation mode opened on the settings
@@ -137,7 +90,7 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
         << designer->Log();
     // The stage page is laid out once the docking frame has placed its panes.
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
-        const std::vector<int> r = StageNumbers(v);
+        const std::vector<int> r = Numbers(v);
         return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
     })) << State()["stage-rect"];
     // The screen settles on the headless picture (a bound, not a wait: each pass takes a
@@ -176,13 +129,9 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
     EXPECT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
     EXPECT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "1"; }));
 
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
     // The mode changes made the design modified: "Yes" (the default) saves it. Regression:
     // the question was titled with the Studio's name.
-    const unsigned long ask = display->WaitForWindow("^Corvantide Designer$", kWait);
-    ASSERT_NE(ask, 0u) << designer->Log();
-    ASSERT_TRUE(display->Key(ask, "Return"));
-    EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();
+    ASSERT_NO_FATAL_FAILURE(ExitSavingChanges());
     // Regression: the Studio's frame also saved its own workspaces' layouts on closing;
     // the Designer keeps only its own.
     const std::string settings = SettingsText();
@@ -193,9 +142,7 @@ TEST_F(GuiDesignerStageTest, TheSamplePresentationsStageShowsTheHeadlessPictureO
 // The Theme category's aspect buttons act on the theme: Add New Aspect's dialog appends
 // one, Delete then removes the default; Ctrl+Z brings it back.
 TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
-    auto designer = Start();
-    const unsigned long window = display->WaitForWindow("^Corvantide Designer .*Harbour", kWait);
-    ASSERT_NE(window, 0u) << designer->Log();
+    ASSERT_NO_FATAL_FAILURE(StartDesigner(folder / "Harbour.vqcd"));
     ASSERT_TRUE(WaitForState("theme-aspects", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }))
         << State()["theme-aspects"] << "\n"
         << designer->Log();
@@ -216,11 +163,8 @@ TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
         },
         kWait))
         << State()["ribbon-width"];
-    const auto click = [&](uint32_t command, const std::function<bool()>& ran) {
-        return gui_ribbon_click::ClickRibbon(
-            *display, [&] { return State(); }, command, kWait, ran);
-    };
-    ASSERT_TRUE(click(33379, [&] { return display->WaitForWindow("^Edit Aspect Ratio$", 0) != 0; })) << designer->Log();
+    ASSERT_TRUE(ClickRibbon(33379, [&] { return display->WaitForWindow("^Edit Aspect Ratio$", 0) != 0; }))
+        << designer->Log();
     const unsigned long dialog = display->WaitForWindow("^Edit Aspect Ratio$", kWait);
     ASSERT_NE(dialog, 0u) << designer->Log();
     ASSERT_TRUE(display->Key(dialog, "ctrl+a"));
@@ -232,7 +176,7 @@ TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
     EXPECT_EQ(State()["undo-last"], "Add Aspect \"Wide\"");
 
     // Now Delete is on: the default goes, the first remaining one (the new one) is the default.
-    ASSERT_TRUE(click(33380, nullptr)) << designer->Log();
+    ASSERT_TRUE(ClickRibbon(33380)) << designer->Log();
     ASSERT_TRUE(WaitForState("theme-aspects", [](const std::string& v) { return v == "1 Wide"; }))
         << State()["theme-aspects"] << "\n"
         << designer->Log();
@@ -241,9 +185,5 @@ TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
     EXPECT_TRUE(WaitForState("theme-aspects", [&](const std::string& v) { return v == "2 " + first; }))
         << State()["theme-aspects"];
 
-    ASSERT_TRUE(display->Key(window, "alt+f x"));
-    const unsigned long ask = display->WaitForWindow("^Corvantide Designer$", kWait);
-    ASSERT_NE(ask, 0u) << designer->Log();
-    ASSERT_TRUE(display->Key(ask, "Return"));
-    EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();
+    ASSERT_NO_FATAL_FAILURE(ExitSavingChanges());
 }

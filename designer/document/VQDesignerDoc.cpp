@@ -120,7 +120,8 @@ void VQDesignerDoc::OnModeCommand(uint32_t command) {
 
 bool VQDesignerDoc::CanSaveOrClose() const {
     const VQCPresentation* presentation = GetPresentation();
-    return !presentation || (presentation->GetRunFlags() & VQPresentation::kRunPlaying) == 0;
+    return !presentation ||
+           (presentation->GetRunFlags() & (VQPresentation::kRunShowRunning | VQPresentation::kRunPlaying)) == 0;
 }
 
 // ---- new ----

@@ -81,6 +81,13 @@ std::optional<std::pair<bool, bool>> VQDesignerAddOn::GetCommandState(uint32_t i
     return m_themeAspects->GetState(id);
 }
 
+bool VQDesignerAddOn::IsDocumentCommandHeld(uint32_t id) const {
+    // Save, Save As and Close wait while the sample presentation plays.
+    const bool fileCommand =
+        id == VQFileCommands::kSave || id == VQFileCommands::kSaveAs || id == VQFileCommands::kClose;
+    return fileCommand && m_design && !m_design->CanSaveOrClose();
+}
+
 void VQDesignerAddOn::SetServices(const VQStudioAddOnServices& services) {
     m_services = services;
     if (m_services.store) m_workspaces = std::make_unique<VQDesignWorkspaces>(*m_services.store, m_services.profileKey);

@@ -118,6 +118,10 @@ void VQDesignerDoc::OnModeCommand(uint32_t command) {
     SetOperatingMode(mode);
 }
 
+bool VQDesignerDoc::IsStageEditing() const {
+    return (GetTheme() && GetThemeMode() == kModeSamplePresentation) || VQAppThemeDoc::IsStageEditing();
+}
+
 bool VQDesignerDoc::CanSaveOrClose() const {
     const VQCPresentation* presentation = GetPresentation();
     return !presentation ||

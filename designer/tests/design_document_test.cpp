@@ -411,6 +411,21 @@ TEST(DesignerDocument, SaveAndCloseWaitWhileTheSamplePlays) {
     }
 }
 
+// The stage edits in the theme's sample presentation mode, whatever mode the sample
+// presentation itself was made in (a published theme's sample carries 10). Without the
+// mend the stage asked the presentation and never edited in the program.
+TEST(DesignerDocument, TheStageEditsInTheThemesSampleMode) {
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.GetPresentation()->SetOperatingMode(VQCPresentation::kModeSelectTheme));
+    EXPECT_FALSE(doc.IsStageEditing());
+    doc.OnModeCommand(VQDesignerDoc::kCommandSamplePresentation);
+    EXPECT_TRUE(doc.IsStageEditing());
+    doc.OnModeCommand(VQDesignerDoc::kCommandAssetManagement);
+    EXPECT_FALSE(doc.IsStageEditing());
+}
+
 TEST(DesignerDocument, ModeCommandStates) {
     RecordingHost host;
     VQDesignerDoc doc(host);

@@ -136,3 +136,30 @@ TEST(DesignerAssetReports, AnUpdateOfKnownNamesListsTheDuplicates) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "***          Duplicate asset: \"PlainPanel\""), lines.end());
     EXPECT_FALSE(design.Raised());
 }
+
+// A movie with a tag no class takes, imported into a design: the warning as the product
+// words it, on the design's Errors and Warnings.
+TEST(DesignerAssetReports, AnImportedMoviesUnsupportedTagIsWarnedAbout) {
+    const std::string folder = TestFolder("asset-reports");
+    Bytes movie = ReadAll(std::string(VQ_THEME_MOVIES_DIR) + "/cycle_next.swf");
+    ASSERT_GT(movie.size(), 21u);
+    ASSERT_EQ(movie[0], 'F');
+    const size_t bits = 5 + 4 * size_t(movie[8] >> 3);
+    const size_t firstTag = 8 + (bits + 7) / 8 + 4;
+    const uint8_t tag[] = {0x44, 0x11, 0, 0, 0, 0};  // FileAttributes (69), four bytes
+    movie.insert(movie.begin() + std::ptrdiff_t(firstTag), std::begin(tag), std::end(tag));
+    const uint32_t length = uint32_t(movie.size());
+    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(length >> (8 * i));
+    WriteAll(folder + "tagged.swf", movie);
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetPathName(Path(folder + "a.vqcd"));
+    ASSERT_TRUE(doc.GetTheme()->ImportSourceFile(Path(folder + "tagged.swf"), 2, nullptr, nullptr, false, false));
+    std::string all;
+    for (int i = 0; i < doc.GetOutput(2).GetCount(); ++i) all += doc.GetOutput(2).GetText(i).ToUtf8() + "|";
+    EXPECT_TRUE(
+        HasLine(doc.GetOutput(2),
+                "*** WARNING: Unsupported Tag Found:   Tag ID = 69   Tag Length = 4   Tag Name = tagFileAttributes "))
+        << all;
+}

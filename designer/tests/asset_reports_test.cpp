@@ -149,7 +149,7 @@ TEST(DesignerAssetReports, AnImportedMoviesUnsupportedTagIsWarnedAbout) {
     const uint8_t tag[] = {0x44, 0x11, 0, 0, 0, 0};  // FileAttributes (69), four bytes
     movie.insert(movie.begin() + std::ptrdiff_t(firstTag), std::begin(tag), std::end(tag));
     const uint32_t length = uint32_t(movie.size());
-    for (int i = 0; i < 4; ++i) movie[size_t(4 + i)] = uint8_t(length >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) movie[4 + i] = uint8_t(length >> (8 * i));
     WriteAll(folder + "tagged.swf", movie);
     RecordingHost host;
     VQDesignerDoc doc(host);

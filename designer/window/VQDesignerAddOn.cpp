@@ -243,6 +243,8 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     if (m_workspaces) out << "design-workspace " << m_workspaces->GetCurrent() << "\n";
     if (m_output) m_output->WriteState(out);
     if (m_assets) m_assets->WriteState(out);
+    // The theme view writes its publish pages only; the settings page is the Designer's.
+    if (m_settings) m_settings->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
     m_themeAspects->WriteState(out);
     // The Designer's own ribbon elements where they show, as the window tests click them:

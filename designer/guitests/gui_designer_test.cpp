@@ -1,14 +1,21 @@
 // The Designer as a user meets it (Xvfb, driven with xdotool): a design opened from the
 // command line shows in the theme-design frame with its "Output" pane; a movie of actors
 // dropped on the frame is imported, listed in the "Theme Assets" pane beside the support
-// elements, and its actor's trace shows on "Movie Trace"; "Publish for Studio" from the
+// elements, and its actor's trace shows on "Movie Trace" and its unsupported tag on
+// "Errors and Warnings" as the product words it; "Publish for Studio" from the
 // ribbon's "Theme" category installs the theme where the Studio finds it; a category
 // added in the asset list and named there is one undo step for the name; the two
-// operating modes show the theme settings and the stage with the gallery's two filters.
+// operating modes show the theme settings and the stage with the gallery's two filters;
+// the theme's name, version and designer are edited on the settings page with undo.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "designer/guitests/gui_designer_fixture.h"
 #include "players/tests/gui_support.h"
@@ -17,7 +24,30 @@ namespace {
 
 using namespace gui_designer;
 
-class GuiDesignerTest : public DesignerWindowTest {};
+class GuiDesignerTest : public DesignerWindowTest {
+protected:
+    // The traced actor's movie with a FileAttributes tag (69, four bytes of flags) put
+    // before its first tag, as later authoring tools write it; answers its path.
+    std::string TaggedActorMovie() {
+        std::ifstream in(VQ_TRACED_ACTOR_SWF, std::ios::binary);
+        std::vector<uint8_t> movie{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // An uncompressed movie: "FWS", version, length, the frame rectangle (5 bits of
+        // field width, then four fields), the rate and the frame count.
+        EXPECT_TRUE(movie.size() > 21 && movie[0] == 'F' && movie[1] == 'W' && movie[2] == 'S');
+        if (movie.size() <= 21) return {};
+        const size_t bits = 5 + 4 * size_t(movie[8] >> 3);
+        const size_t firstTag = 8 + (bits + 7) / 8 + 4;
+        const uint8_t tag[] = {0x44, 0x11, 0, 0, 0, 0};  // code 69 << 6 | length 4
+        movie.insert(movie.begin() + std::ptrdiff_t(firstTag), std::begin(tag), std::end(tag));
+        const uint32_t length = uint32_t(movie.size());
+        for (size_t i = 0; i < 4; ++i) movie[4 + i] = uint8_t(length >> (8 * i));
+        std::filesystem::create_directories(folder / "tagged");
+        std::string path = folder / "tagged/traced_actor.swf";
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+        return path;
+    }
+};
 
 }  // namespace
 
@@ -33,8 +63,14 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     EXPECT_TRUE(WaitForState("active", "Theme")) << designer->Log();
     EXPECT_EQ(State()["design-workspace"], "213");
 
-    ASSERT_NO_FATAL_FAILURE(DropFiles({VQ_TRACED_ACTOR_SWF}));
+    ASSERT_NO_FATAL_FAILURE(DropFiles({TaggedActorMovie()}));
     EXPECT_TRUE(WaitForState("output-last-0", "TracedActor made")) << designer->Log();
+    // The tag no class takes is a warning on "Errors and Warnings", which does not come
+    // to the front for a warning.
+    EXPECT_TRUE(WaitForState(
+        "output-last-1",
+        "*** WARNING: Unsupported Tag Found:   Tag ID = 69   Tag Length = 4   Tag Name = tagFileAttributes "))
+        << State()["output-lines-1"] << " lines, the last: " << State()["output-last-1"];
     EXPECT_EQ(State()["output-tab"], "0");
     // The imported actor is listed in the asset list, in the folder of imported actors.
     EXPECT_TRUE(WaitForState("asset-actor-TracedActor", "Miscellaneous")) << designer->Log();
@@ -73,6 +109,41 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     ASSERT_TRUE(display->Key(window, "alt+t m"));
     EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
     EXPECT_TRUE(WaitForState("theme-view-page", "1"));
+
+    // The theme's name, version and designer edited on the settings page, each one undo
+    // step under its own text; the ribbon's Undo takes them back one by one and the form
+    // shows the old values again.
+    const std::string oldName = State()["theme-name"], oldVersion = State()["settings-version"],
+                      oldDesigner = State()["settings-designer"];
+    ASSERT_EQ(oldVersion, "1.0.1");
+    const auto typeInto = [&](int32_t field, const std::string& text) {
+        const std::string key = "settings-field-" + std::to_string(field);
+        EXPECT_TRUE(gui_test::WaitUntil([&] { return !State()[key].empty(); }, kWait)) << key;
+        EXPECT_TRUE(ClickPlace(key));
+        std::string out;
+        EXPECT_TRUE(display->Run({"xdotool", "key", "ctrl+a", "type", "--delay", "30", text}, out)) << out;
+        EXPECT_TRUE(display->Run({"xdotool", "key", "Return"}, out)) << out;
+    };
+    const int stepsBeforeSettings = std::stoi(State()["undo-steps"]);
+    typeInto(1031, "Harbour Lights");
+    EXPECT_TRUE(WaitForState("theme-name", "Harbour Lights")) << designer->Log();
+    EXPECT_EQ(State()["undo-last"], "Change Name From \"" + oldName + "\" to \"Harbour Lights\"");
+    typeInto(1012, "7");
+    EXPECT_TRUE(WaitForState("undo-last", "Change Theme Version")) << designer->Log();
+    EXPECT_EQ(State()["settings-version"], "1.7.1");
+    typeInto(1032, "Grace");
+    EXPECT_TRUE(WaitForState("undo-last", "Change Theme Designer Name")) << designer->Log();
+    EXPECT_EQ(State()["settings-designer"], "Grace");
+    EXPECT_EQ(std::stoi(State()["undo-steps"]), stepsBeforeSettings + 3);
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return !State()["designer-element-57643"].empty(); }, kWait));
+    ASSERT_TRUE(ClickPlace("designer-element-57643"));
+    EXPECT_TRUE(WaitForState("settings-designer", oldDesigner)) << designer->Log();
+    EXPECT_EQ(State()["settings-version"], "1.7.1");
+    ASSERT_TRUE(ClickPlace("designer-element-57643"));
+    EXPECT_TRUE(WaitForState("settings-version", oldVersion)) << designer->Log();
+    ASSERT_TRUE(ClickPlace("designer-element-57643"));
+    EXPECT_TRUE(WaitForState("theme-name", oldName)) << designer->Log();
+    EXPECT_EQ(std::stoi(State()["undo-steps"]), stepsBeforeSettings);
     ASSERT_TRUE(display->Key(window, "alt+t p"));
     EXPECT_TRUE(WaitForState("design-mode", "1")) << designer->Log();
     EXPECT_TRUE(WaitForState("theme-view-page", "0"));

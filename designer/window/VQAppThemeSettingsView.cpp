@@ -104,6 +104,17 @@ void VQAppThemeSettingsView::OnSlotSize(int32_t width, int32_t height) {
 
 void VQAppThemeSettingsView::Show(bool on) { m_window.ShowPane(on); }
 
+void VQAppThemeSettingsView::WriteState(std::ostream& out) const {
+    out << "settings-version " << m_window.GetText(Form::kVersionMajor) << "." << m_window.GetText(Form::kVersionMinor)
+        << "." << m_window.GetText(Form::kVersionBuild) << "\n"
+        << "settings-designer " << m_window.GetText(Form::kDesignerName) << "\n";
+    for (const int32_t id : {Form::kThemeName, Form::kVersionMinor, Form::kDesignerName}) {
+        const VQToolkitRect rect = m_window.GetScreenRect(id);
+        if (rect.width > 0 && rect.height > 0)
+            out << "settings-field-" << id << " " << rect.x + rect.width / 2 << " " << rect.y + rect.height / 2 << "\n";
+    }
+}
+
 std::string VQAppThemeSettingsView::GetText(int32_t id) const { return m_window.GetText(id); }
 
 void VQAppThemeSettingsView::SetText(int32_t id, const std::string& text) { m_window.SetText(id, text); }

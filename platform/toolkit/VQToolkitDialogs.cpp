@@ -278,6 +278,13 @@ VQToolkitRect VQToolkitDialog::GetRect(int32_t id) const {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+VQToolkitRect VQToolkitDialog::GetScreenRect(int32_t id) const {
+    wxWindow* control = m_impl->Find(id);
+    if (!control || !control->IsShownOnScreen()) return {};
+    const wxRect rect = control->GetScreenRect();
+    return {rect.x, rect.y, rect.width, rect.height};
+}
+
 void VQToolkitDialog::SetRect(int32_t id, VQToolkitRect rect) {
     if (wxWindow* control = m_impl->Find(id)) control->SetSize(rect.x, rect.y, rect.width, rect.height);
 }

@@ -84,6 +84,8 @@ public:
     // Selects the edit's whole text, so that what is typed next replaces it.
     void SelectAll(int32_t id);
     VQToolkitRect GetRect(int32_t id) const;
+    // The control's place on the screen (empty when it has none or is not shown).
+    VQToolkitRect GetScreenRect(int32_t id) const;
     // Moves and sizes a control (a layout that follows its window's size).
     void SetRect(int32_t id, VQToolkitRect rect);
     // The wait pointer over the dialog while busy.

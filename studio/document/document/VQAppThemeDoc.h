@@ -87,6 +87,9 @@ public:
 
     // ---- what it holds ----
     VQCPresentation* GetPresentation() const { return m_contents.presentation; }
+    // Whether the stage edits with the mouse and the keys: the presentation is worked on
+    // in its presentation mode (11) or as a theme's sample (1).
+    virtual bool IsStageEditing() const;
     VQCAssetTheme* GetTheme() const { return m_contents.theme; }
     VQCAssetPresentation* GetPresentationAsset() const { return m_contents.library; }
     VQPresentationRenderer* GetRenderer() const { return m_renderer.get(); }

@@ -38,12 +38,7 @@ bool VQStageEditor::IsPresentationPlaying() const {
     return p && (p->GetRunFlags() & (VQPresentation::kRunShowRunning | VQPresentation::kRunPlaying)) != 0;
 }
 
-bool VQStageEditor::IsEditingMode() const {
-    const VQCPresentation* p = GetPresentation();
-    if (!p) return false;
-    return p->GetOperatingMode() == VQCPresentation::kModePresentation ||
-           p->GetOperatingMode() == VQCPresentation::kModeSamplePresentation;
-}
+bool VQStageEditor::IsEditingMode() const { return m_document.IsStageEditing(); }
 
 bool VQStageEditor::TakeRedraw() {
     const bool redraw = m_redraw;

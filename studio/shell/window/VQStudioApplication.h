@@ -130,6 +130,7 @@ private:
     void OpenHelp();
     // VQCommandContext: what the command table's conditions ask.
     bool IsDocumentOpen() const override;
+    bool IsDocumentCommandHeld(uint32_t id) const override;
     bool CanUndo() const override;
     bool CanRedo() const override;
     bool IsWorkspaceEnabled(uint32_t id) const override;

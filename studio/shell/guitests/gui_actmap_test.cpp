@@ -280,7 +280,7 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
     for (int i = 0; i < 4; ++i) panBy(1);
     EXPECT_TRUE(gui_test::WaitUntil([&] { return edges().first == bounds.left + width * 9 / 10; }, kWait))
         << edges().first << " for " << bounds.left + width * 9 / 10;
-    for (int i = 0; i < 6; ++i) panBy(-1);
+    for (int i = 0; i < 8; ++i) panBy(-1);
     EXPECT_TRUE(gui_test::WaitUntil([&] { return edges().second == width / 10; }, kWait))
         << edges().second << " for " << width / 10;
     EXPECT_EQ(UndoCount(), start);

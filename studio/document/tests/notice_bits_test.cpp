@@ -26,11 +26,9 @@ struct Notice {
 TEST(NoticeBits, EachNoticeHasABitOfItsOwnAsStored) {
     const Notice notices[] = {
         {"Remove Actor on the adding scene", kRemoveActorOnAddScene, VQStageText::kNoticeBitRemoveOnAddScene, 0x2},
-        {"Remove Sound on the adding scene", kRemoveSoundOnAddScene, VQStageText::kNoticeBitRemoveSoundOnAddScene,
-         0x4},
+        {"Remove Sound on the adding scene", kRemoveSoundOnAddScene, VQStageText::kNoticeBitRemoveSoundOnAddScene, 0x4},
         {"branch at an auto-play scene", kAutoPlayBranch, VQActMapText::kNoticeBitAutoPlayBranch, 0x10},
-        {"Transform Actor on the adding scene", kTransformOnAddScene, VQStageText::kNoticeBitTransformOnAddScene,
-         0x20},
+        {"Transform Actor on the adding scene", kTransformOnAddScene, VQStageText::kNoticeBitTransformOnAddScene, 0x20},
         {"a second Transform Actor", kSecondTransform, VQStageText::kNoticeBitSecondTransform, 0x40},
         {"locked actor", kLockedActor, VQTextText::kNoticeBitActorLocked, 0x200},
         {"maximum point size", kMaximumPointSize, VQTextText::kNoticeBitMaximumPointSize, 0x400},

@@ -5,8 +5,8 @@
 // enters, and let go it changes nothing. The payloads of another process come from a
 // second program run for the purpose (this test program, started again), not from a
 // copy of this one: its process id and random number are its own.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +30,7 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/drag/VQDragPayloads.h"
+#include "studio/document/stage/VQStageAssetDrop.h"
 #include "studio/shell/actmap/VQStageActMapView.h"
 #include "studio/shell/stage/VQStageWindow.h"
 
@@ -147,10 +148,6 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-}  // namespace stage_hostile_drag
-
-using namespace stage_hostile_drag;
-
 // Not a test of its own: the peer process of the test below, which runs this program
 // again with kPeerOutput set. It offers a live drag in every format and writes the
 // payloads, after checking that they name its objects here.
@@ -232,7 +229,8 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
         {"1 byte", [&](const auto& l, const auto&, auto) { return bytesOf(l, 1); }},
         {"2 bytes", [&](const auto& l, const auto&, auto) { return bytesOf(l, 2); }},
         {"3 bytes", [&](const auto& l, const auto&, auto) { return bytesOf(l, 3); }},
-        {"an address", [&](const auto&, const auto&, auto) {
+        {"an address",
+         [&](const auto&, const auto&, auto) {
              const auto address = reinterpret_cast<uintptr_t>(objects[1]);
              std::vector<uint8_t> b(sizeof address);
              memcpy(b.data(), &address, sizeof address);
@@ -273,8 +271,7 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
         const std::unique_ptr<VQDragTokenEntry> act = Offer(kSectionFormat, line[2]->GetSection());
         const VQDragToken::Bytes actBytes = act->Bytes();
         if (overMap) {
-            EXPECT_NE(window.OnDragEnter(std::string(kSectionFormat), actBytes.data(), actBytes.size(), at.x, at.y,
-                                         0),
+            EXPECT_NE(window.OnDragEnter(std::string(kSectionFormat), actBytes.data(), actBytes.size(), at.x, at.y, 0),
                       0u);
             window.OnDragLeave();
         } else {
@@ -306,3 +303,5 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
     window.OnDragLeave();
     window.OnMouse(press.x + 10, press.y, kUp, false, 0);
 }
+
+}  // namespace stage_hostile_drag

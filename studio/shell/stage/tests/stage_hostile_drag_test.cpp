@@ -247,11 +247,14 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
         const VQActMap& map = window.GetActMap().GetMap();
         const VQRect area = window.GetActMap().GetArea();
         // Over the map: the after zone of the last act, where an act would be taken.
-        const int last = map.Tree().FindLayout(line.back());
-        const VQRect box = last >= 0 ? map.Tree().nodes[size_t(last)].box : VQRect();
-        const VQPoint overZone(box.right + (box.bottom - box.top) / 4 + map.GetPan().x + area.left,
-                               (box.top + box.bottom) / 2 + map.GetPan().y + area.top);
-        const VQPoint at = overMap ? overZone : overScene;
+        VQPoint at = overScene;
+        if (overMap) {
+            const int last = map.Tree().FindLayout(line.back());
+            ASSERT_GE(last, 0);
+            const VQRect& box = map.Tree().nodes[size_t(last)].box;
+            at = VQPoint(box.right + (box.bottom - box.top) / 4 + map.GetPan().x + area.left,
+                         (box.top + box.bottom) / 2 + map.GetPan().y + area.top);
+        }
         for (size_t f = 0; f < std::size(kFormats); ++f) {
             const std::string format(kFormats[f]);
             const std::unique_ptr<VQDragTokenEntry> live = Offer(kFormats[f], objects[f]);

@@ -51,8 +51,11 @@ TEST(NoticeBits, EachNoticeHasABitOfItsOwnAsStored) {
         // Suppressing this notice leaves every other one shown.
         const uint32_t after = Suppress(kAllShown, n.shellBit);
         EXPECT_FALSE(IsShown(after, n.shellBit));
-        for (const Notice& other : notices)
-            if (&other != &n) EXPECT_TRUE(IsShown(after, other.shellBit)) << other.what;
+        for (const Notice& other : notices) {
+            if (&other != &n) {
+                EXPECT_TRUE(IsShown(after, other.shellBit)) << other.what;
+            }
+        }
     }
 }
 

@@ -495,8 +495,8 @@ TEST_F(ActMapFixture, DropHitTestFindsTheActSceneAndZoneUnderThePointer) {
         {"an act's own first entry", Drag::galleryAct, [&] { return SceneOf(line[4], 0); }, line[4], 0, 0},
         // An act does not branch into one of its own scenes: only its box is under the pointer.
         {"a scene of the dragged act", Drag::galleryAct, [&] { return SceneOf(line[3], 1); }, line[3], -1, 0},
-        {"above an act hung below a scene", Drag::galleryAct, [&] { return View(AboveZone(NodeOf(hung).box)); },
-         hung, -1, VQActMap::kAboveZone},
+        {"above an act hung below a scene", Drag::galleryAct, [&] { return View(AboveZone(NodeOf(hung).box)); }, hung,
+         -1, VQActMap::kAboveZone},
         {"empty map", Drag::galleryAct, [&] { return VQPoint(map->GetPan().x - 5000, 5); }, nullptr, -1, 0},
         {"a theme asset on a scene of any act", Drag::themeAsset, [&] { return SceneOf(line[3], 1); }, line[3], 1, 0},
         // The map's own act (line[9]) is never dropped on itself or on what follows it.

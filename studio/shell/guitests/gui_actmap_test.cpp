@@ -194,8 +194,7 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
     ASSERT_GE(dragged, 0) << "no two acts in view";
     const std::vector<int> t = box(target), d = box(dragged);
     const std::pair<int, int> from = Screen("stage-place", (d.at(0) + d.at(2)) / 2, (d.at(1) + d.at(3)) / 2);
-    const std::pair<int, int> zone =
-        Screen("stage-place", t.at(2) + (t.at(3) - t.at(1)) / 4, (t.at(1) + t.at(3)) / 2);
+    const std::pair<int, int> zone = Screen("stage-place", t.at(2) + (t.at(3) - t.at(1)) / 4, (t.at(1) + t.at(3)) / 2);
     std::istringstream line(State()["actmap-act-" + std::to_string(dragged)]);
     std::string name;
     for (int i = 0, n = 0; i < 4; ++i) line >> n;
@@ -209,9 +208,8 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
         SCOPED_TRACE(*round.keys ? round.keys : "no keys");
         const size_t start = UndoCount();
         const int acts = Numbers(State()["actmap-acts"]).at(0);
-        std::vector<std::string> drag{"mousemove", std::to_string(from.first), std::to_string(from.second),
-                                      "sleep",     "0.2",                      "mousedown",
-                                      "1"};
+        std::vector<std::string> drag{
+            "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
         if (*round.keys) drag.insert(drag.end(), {"keydown", round.keys});
         const std::vector<std::string> steps = StepsBetween(from, zone);
         drag.insert(drag.end(), steps.begin(), steps.end());
@@ -236,8 +234,8 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
     const size_t start = UndoCount();
     const int acts = Numbers(State()["actmap-acts"]).at(0);
     const std::pair<int, int> outside = Screen("stage-place", toolbar.at(0) + 5, toolbar.at(1) + 5);
-    std::vector<std::string> drag{"mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2",
-                                  "mousedown", "1"};
+    std::vector<std::string> drag{
+        "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
     const std::vector<std::string> steps = StepsBetween(from, outside);
     drag.insert(drag.end(), steps.begin(), steps.end());
     drag.insert(drag.end(), {"sleep", "0.3", "mouseup", "1"});
@@ -270,8 +268,8 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
     const auto panBy = [&](int dx) {
         const std::pair<int, int> a = Screen("stage-place", dx > 0 ? width / 10 : width * 9 / 10, height - 8);
         const std::pair<int, int> b = Screen("stage-place", dx > 0 ? width * 9 / 10 : width / 10, height - 8);
-        std::vector<std::string> pan{"mousemove", std::to_string(a.first), std::to_string(a.second), "sleep", "0.2",
-                                     "mousedown", "1"};
+        std::vector<std::string> pan{
+            "mousemove", std::to_string(a.first), std::to_string(a.second), "sleep", "0.2", "mousedown", "1"};
         const std::vector<std::string> steps = StepsBetween(a, b);
         pan.insert(pan.end(), steps.begin(), steps.end());
         pan.insert(pan.end(), {"mouseup", "1"});

@@ -172,7 +172,8 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
     const std::vector<VQDragToken::Bytes> peer = PeerPayloads(folder);
     ASSERT_EQ(peer.size(), std::size(kFormats)) << "the peer process wrote no payloads";
 
-    VQCAsset* asset = doc->GetTheme()->FindBySymbolName(VQString(u"_VQImageActor"));
+    // A real asset behind the theme asset format's live tokens (the theme itself).
+    VQCAsset* asset = doc->GetTheme();
     ASSERT_NE(asset, nullptr);
     void* const objects[] = {asset, line[2]->GetSection(), line[2]};
 
@@ -239,11 +240,11 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
     };
 
     for (const bool overMap : {false, true}) {
-        if (overMap) {
+        if (overMap && !window.GetActMap().IsShown()) {
             ASSERT_TRUE(window.RunCommand(33391));
             for (int tick = 0; window.GetActMap().IsTransitionRunning() && tick < 1000; ++tick) window.OnTimer();
-            ASSERT_TRUE(window.GetActMap().IsShown());
         }
+        ASSERT_EQ(window.GetActMap().IsShown(), overMap);
         const VQActMap& map = window.GetActMap().GetMap();
         const VQRect area = window.GetActMap().GetArea();
         // Over the map: the after zone of the last act, where an act would be taken.
@@ -270,20 +271,16 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
                 EXPECT_FALSE(window.GetAssetDrop().IsDragging());
             }
         }
-        // The same places take a live drag, so the refusals above are the payloads'.
+        // The same places take a live drag of an act (over the scene it brings the map up),
+        // so the refusals above are the payloads'.
         const std::unique_ptr<VQDragTokenEntry> act = Offer(kSectionFormat, line[2]->GetSection());
         const VQDragToken::Bytes actBytes = act->Bytes();
-        if (overMap) {
-            EXPECT_NE(window.OnDragEnter(std::string(kSectionFormat), actBytes.data(), actBytes.size(), at.x, at.y, 0),
-                      0u);
-            window.OnDragLeave();
-        } else {
-            const std::unique_ptr<VQDragTokenEntry> live = Offer(kThemeAssetFormat, asset);
-            const VQDragToken::Bytes bytes = live->Bytes();
-            EXPECT_EQ(window.OnDragEnter(std::string(kThemeAssetFormat), bytes.data(), bytes.size(), at.x, at.y, 0),
-                      1u);
-            window.OnDragLeave();
-        }
+        const uint32_t effect =
+            window.OnDragEnter(std::string(kSectionFormat), actBytes.data(), actBytes.size(), at.x, at.y, 0);
+        EXPECT_TRUE(window.GetActMap().IsShown());
+        if (overMap) EXPECT_EQ(effect, VQActMap::kEffectLink);  // after the last act
+        window.OnDragLeave();
+        for (int tick = 0; window.GetActMap().IsTransitionRunning() && tick < 1000; ++tick) window.OnTimer();
     }
 
     // The map's own drag of an act takes only its own act's token in the layout format.

@@ -185,20 +185,26 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
     // in view with the target's after zone.
     const auto box = [&](int i) { return Numbers(State()["actmap-act-" + std::to_string(i)]); };
     const auto inView = [&](int x, int y) { return x > 0 && x < toolbar.at(2) && y > 0 && y < toolbar.at(1); };
+    // Read again before each drag: the map lays itself out again after every change.
     int target = -1, dragged = -1;
-    for (int i = 0; i + 2 < kActs && dragged < 0; ++i) {
-        const std::vector<int> t = box(i), d = box(i + 2);
-        const int zoneX = t.at(2) + (t.at(3) - t.at(1)) / 4, middleY = (t.at(1) + t.at(3)) / 2;
-        if (inView(zoneX, middleY) && inView((d.at(0) + d.at(2)) / 2, middleY)) target = i, dragged = i + 2;
-    }
-    ASSERT_GE(dragged, 0) << "no two acts in view";
-    const std::vector<int> t = box(target), d = box(dragged);
-    const std::pair<int, int> from = Screen("stage-place", (d.at(0) + d.at(2)) / 2, (d.at(1) + d.at(3)) / 2);
-    const std::pair<int, int> zone = Screen("stage-place", t.at(2) + (t.at(3) - t.at(1)) / 4, (t.at(1) + t.at(3)) / 2);
-    std::istringstream line(State()["actmap-act-" + std::to_string(dragged)]);
+    std::pair<int, int> from, zone;
     std::string name;
-    for (int i = 0, n = 0; i < 4; ++i) line >> n;
-    std::getline(line >> std::ws, name);
+    const auto choose = [&] {
+        target = dragged = -1;
+        for (int i = 0; i + 2 < kActs && dragged < 0; ++i) {
+            const std::vector<int> t = box(i), d = box(i + 2);
+            const int zoneX = t.at(2) + (t.at(3) - t.at(1)) / 4, middleY = (t.at(1) + t.at(3)) / 2;
+            if (inView(zoneX, middleY) && inView((d.at(0) + d.at(2)) / 2, middleY)) target = i, dragged = i + 2;
+        }
+        if (dragged < 0) return false;
+        const std::vector<int> t = box(target), d = box(dragged);
+        from = Screen("stage-place", (d.at(0) + d.at(2)) / 2, (d.at(1) + d.at(3)) / 2);
+        zone = Screen("stage-place", t.at(2) + (t.at(3) - t.at(1)) / 4, (t.at(1) + t.at(3)) / 2);
+        std::istringstream line(State()["actmap-act-" + std::to_string(dragged)]);
+        for (int i = 0, n = 0; i < 4; ++i) line >> n;
+        std::getline(line >> std::ws, name);
+        return true;
+    };
 
     struct Round {
         const char* keys;  // held while the act is let go ("" for none)
@@ -206,6 +212,7 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
     };
     for (Round round : {Round{"", "Move Act \""}, Round{"ctrl", "Copy Act: \""}, Round{"shift", "Clone Act: \""}}) {
         SCOPED_TRACE(*round.keys ? round.keys : "no keys");
+        ASSERT_TRUE(choose()) << "no two acts in view";
         const size_t start = UndoCount();
         const int acts = Numbers(State()["actmap-acts"]).at(0);
         std::vector<std::string> drag{
@@ -231,6 +238,7 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
     }
 
     // Let go on the toolbar below the map: nowhere that takes an act.
+    ASSERT_TRUE(choose());
     const size_t start = UndoCount();
     const int acts = Numbers(State()["actmap-acts"]).at(0);
     const std::pair<int, int> outside = Screen("stage-place", toolbar.at(0) + 5, toolbar.at(1) + 5);

@@ -217,13 +217,40 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
         const int acts = Numbers(State()["actmap-acts"]).at(0);
         std::vector<std::string> drag{
             "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
-        if (*round.keys) drag.insert(drag.end(), {"keydown", round.keys});
         const std::vector<std::string> steps = StepsBetween(from, zone);
         drag.insert(drag.end(), steps.begin(), steps.end());
         Xdotool(drag);
+        // The toolkit may fold the last moves into one it reports later: the pointer goes on
+        // moving by a pixel over the zone until the map says the act would land there.
         const std::string where = std::to_string(target) + " -1 256";
-        const bool reached = WaitForState("actmap-drop", where);
-        std::vector<std::string> release{"mouseup", "1"};
+        int nudge = 0;
+        const bool reached = gui_test::WaitUntil(
+            [&] {
+                if (State()["actmap-drop"] == where) return true;
+                nudge = 1 - nudge;
+                Xdotool({"mousemove", std::to_string(zone.first + nudge), std::to_string(zone.second)});
+                gui_test::Pause(100);
+                return false;
+            },
+            kWait);
+        // Over the zone the key goes down, and a move of a pixel there lets the map hear it.
+        std::vector<std::string> release;
+        if (*round.keys)
+            release = {"keydown",
+                       round.keys,
+                       "sleep",
+                       "0.2",
+                       "mousemove",
+                       std::to_string(zone.first + 1),
+                       std::to_string(zone.second),
+                       "sleep",
+                       "0.2",
+                       "mousemove",
+                       std::to_string(zone.first),
+                       std::to_string(zone.second),
+                       "sleep",
+                       "0.2"};
+        release.insert(release.end(), {"mouseup", "1"});
         if (*round.keys) release.insert(release.end(), {"keyup", round.keys});
         Xdotool(release);
         ASSERT_TRUE(reached) << State()["actmap-drop"] << " for " << where;

@@ -373,4 +373,34 @@ TEST_F(StructureFixture, TheTimelinePanePutsThePointerBackOnTheBarOnlyWhereTheSe
     }
 }
 
+// An act of the map dragged onto the stage toolbar below the map and let go there is
+// dropped nowhere: it is deleted as one undo step. Without the mend the toolbar took the
+// release and the map's drag never ended.
+TEST_F(StructureFixture, AnActLetGoOnTheToolbarIsDroppedNowhereAndDeleted) {
+    VQStageWindow window(paneHost, *doc);
+    paneHost.pane = &window;
+    window.OnSize(1000, 700);
+    ASSERT_TRUE(window.RunCommand(33391));
+    TickTransition(window);
+    VQStageActMapView& view = window.GetActMap();
+    ASSERT_TRUE(view.IsShown());
+    const VQPoint act = ActOnPane(view, line[2]);
+    const VQRect toolbar = VQStageLayout::ToolbarRect(1000, 700);
+    const VQPoint onToolbar(toolbar.left + 5, toolbar.top + 5);
+    const size_t steps = UndoCount();
+    const std::string name = line[2]->GetSection()->GetName().ToUtf8();
+    window.OnMouse(act.x, act.y, kMove, false, 0);
+    window.OnMouse(act.x, act.y, kDown, true, 0);
+    window.OnMouse(act.x + 10, act.y, kMove, true, 0);
+    window.OnMouse(onToolbar.x, onToolbar.y, kMove, true, 0);
+    window.OnMouse(onToolbar.x, onToolbar.y, kUp, false, 0);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(NewestUndo(), "Delete Act: \"" + name + "\"");
+    EXPECT_EQ(view.GetMap().Tree().FindLayout(line[2]), -1);
+    EXPECT_FALSE(view.HoldsPointer());
+    doc->OnUndo(-1);
+    window.OnDocumentChanged();
+    EXPECT_GE(view.GetMap().Tree().FindLayout(line[2]), 0);
+}
+
 }  // namespace stage_structure

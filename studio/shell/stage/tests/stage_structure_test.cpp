@@ -394,7 +394,7 @@ TEST_F(StructureFixture, AnActLetGoOnTheToolbarIsDroppedNowhereAndDeleted) {
     window.OnMouse(act.x + 10, act.y, kMove, true, 0);
     window.OnMouse(onToolbar.x, onToolbar.y, kMove, true, 0);
     window.OnMouse(onToolbar.x, onToolbar.y, kUp, false, 0);
-    EXPECT_EQ(UndoCount(), steps + 1);
+    ASSERT_EQ(UndoCount(), steps + 1);
     EXPECT_EQ(NewestUndo(), "Delete Act: \"" + name + "\"");
     EXPECT_EQ(view.GetMap().Tree().FindLayout(line[2]), -1);
     EXPECT_FALSE(view.HoldsPointer());

@@ -34,6 +34,13 @@ public:
     virtual void StopPaneTimer() = 0;
     // The pointer over the pane: a cursor resource of the stage (0 the arrow).
     virtual void SetPaneCursor(int32_t cursorId) = 0;
+    // Whether the pointer can be moved by the program (not under Wayland), and the move
+    // to a point of the pane; false when it did not move.
+    virtual bool CanWarpPanePointer() const { return false; }
+    virtual bool WarpPanePointer(int32_t x, int32_t y) {
+        (void)x, (void)y;
+        return false;
+    }
     // Runs a command of the frame later from the loop (the stage toolbar's buttons).
     virtual void PostCommand(uint32_t command) = 0;
     // The states of the commands changed (or the document did): the frame asks again.

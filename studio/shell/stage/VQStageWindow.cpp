@@ -280,8 +280,11 @@ void VQStageWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint
     constexpr int kMove = 3, kDown = 4, kUp = 5;
     const bool overToolbar =
         m_toolbarRect.PtInRect(VQPoint(x, y)) && x < m_toolbarRect.right && y < m_toolbarRect.bottom;
-    if (event == kDown && overToolbar && !m_editor->IsMouseCaptured()) m_toolbarPressed = true;
-    if (m_toolbarPressed || (overToolbar && !m_editor->IsMouseCaptured() && !leftDown)) {
+    // A press on the map keeps the pointer until its release, over the toolbar too (an act
+    // let go there is dropped nowhere).
+    const bool mapHolds = m_actMap->IsShown() && m_actMap->HoldsPointer();
+    if (event == kDown && overToolbar && !m_editor->IsMouseCaptured() && !mapHolds) m_toolbarPressed = true;
+    if (!mapHolds && (m_toolbarPressed || (overToolbar && !m_editor->IsMouseCaptured() && !leftDown))) {
         m_toolbar.OnMouse(x - m_toolbarRect.left, y - m_toolbarRect.top, event, leftDown);
         if (event == kUp) m_toolbarPressed = false;
         return;

@@ -19,8 +19,9 @@ uint32_t ColorRefOf(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00)
 
 VQAppTimelineToolbar::VQAppTimelineToolbar(VQStudioStagePaneHost& parent, VQAppThemeDoc& document)
     : m_parent(parent), m_document(document) {
-    // The toolkit never moves the pointer for a program.
-    m_timeline.SetCanWarpPointer(false);
+    // A dragged bar takes the pointer with it where the display server allows that
+    // (not under Wayland); elsewhere the drag keeps its grab offset all the same.
+    m_timeline.SetCanWarpPointer(parent.CanWarpPanePointer());
     m_timeline.SetPresentation(document.GetPresentation());
     m_timeline.SetCurrentTime(0);
     m_created = true;
@@ -67,6 +68,8 @@ void VQAppTimelineToolbar::OnMouse(int32_t x, int32_t y, int event, bool, uint32
     else if (event == kMove) m_timeline.OnMouseMove(point);
     else return;
     FollowAutoScroll();
+    // The bar moved: the pointer goes back to where it held the bar.
+    if (VQPoint warp; m_timeline.TakePointerWarp(warp)) m_parent.WarpPanePointer(warp.x, warp.y);
     const int cursor = m_timeline.GetCursor();
     m_parent.SetPaneCursor(cursor);
     Redraw();

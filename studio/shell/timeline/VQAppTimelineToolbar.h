@@ -2,8 +2,9 @@
 // VQAppTimelineToolbar: the docking pane of the theme frame that hosts the sequence-action
 // timeline of the current scene. It paints VQTimelinePainter's rows with the scene's name
 // over the header, hands the pointer to VQTimeline, runs the auto-scroll on the pane's
-// timer while a bar is dragged past an edge, and shows the timeline's cursors. The toolkit
-// moves no pointer, so a timing drag keeps its grab offset without a warp. It has no
+// timer while a bar is dragged past an edge, and shows the timeline's cursors. A dragged
+// bar takes the pointer with it where the display server lets a program move the
+// pointer; under Wayland the drag keeps its grab offset without that. It has no
 // toolkit itself: the frame's pane host (a VQStudioStagePaneHost) asks it for pixels.
 
 #include <cstddef>

@@ -171,6 +171,10 @@ void VQStudioStagePageHost::SetPaneCursor(int32_t cursorId) {
     else m_control->SetPointer(StagePointerOf(cursorId));
 }
 
+bool VQStudioStagePageHost::CanWarpPanePointer() const { return VQToolkitCanWarpPointer(); }
+
+bool VQStudioStagePageHost::WarpPanePointer(int32_t x, int32_t y) { return m_control->WarpPointer(x, y); }
+
 void VQStudioStagePageHost::SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
     m_control->SetOverlayText(text, x, y, rgb);
 }

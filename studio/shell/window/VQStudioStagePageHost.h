@@ -48,6 +48,8 @@ public:
     void StartPaneTimer(uint32_t periodMs) override;
     void StopPaneTimer() override;
     void SetPaneCursor(int32_t cursorId) override;
+    bool CanWarpPanePointer() const override;
+    bool WarpPanePointer(int32_t x, int32_t y) override;
     void PostCommand(uint32_t command) override;
     void RefreshCommandStates() override;
     std::string GetPlayerVersionText() const override { return m_versionText; }

@@ -7,7 +7,9 @@
 #include "assets/core/VQCAsset.h"
 #include "assets/core/VQCAssetList.h"
 #include "assets/presentation/VQCAssetPresentation.h"
+#include "assets/source/VQCAssetSource.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "platform/toolkit/VQToolkitBandWindow.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "studio/document/assetwindow/VQThemeAssetWindowLayout.h"
 #include "studio/document/drag/VQAssetDrag.h"
@@ -16,6 +18,7 @@
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/panes/VQGalleryCommands.h"
 #include "studio/shell/panes/VQPaneStrings.h"
+#include "studio/shell/panes/VQThumbnailMenu.h"
 #include "studio/shell/panewindows/VQAppGalleryTabStrip.h"
 #include "studio/shell/panewindows/VQPaneWindowSupport.h"
 #include "studio/shell/window/VQAppIntegratedToolBar.h"
@@ -71,9 +74,7 @@ VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* t
     m_page->SetChangedHandler([this] {
         if (!m_closing) m_host.PaneChanged();
     });
-    m_page->SetContextMenuHandler([this](int32_t x, int32_t y) {
-        if (m_page->GetControl()) ShowCategoryMenu(m_palettes[m_shown].active, x, y, *m_page->GetControl());
-    });
+    m_page->SetContextMenuHandler([this](int32_t x, int32_t y) { ShowPageMenu(x, y); });
     m_window.SetCommandHandler([this](int32_t id, int32_t code) {
         if (code != VQToolkitNotify::kClicked) return;
         for (int32_t i = 0; i < m_buttonCount; ++i)
@@ -368,6 +369,46 @@ void VQAppGalleryWindow::ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQT
     case MenuItem::kRemoveCategory: VQGalleryCommands::RemoveCategory(category); break;
     }
     if (!m_closing) m_host.PaneChanged();
+}
+
+void VQAppGalleryWindow::ShowPageMenu(int32_t x, int32_t y) {
+    VQToolkitPixelControl* control = m_page->GetControl();
+    if (!control) return;
+    // Only the author's palette offers menus.
+    VQCAsset* asset = m_page->GetPalette().AssetAt(x, y);
+    if (VQThumbnailMenu::IsOffered(asset, m_shown == kPresentationMedia)) ShowThumbnailMenu(asset, x, y, *control);
+    else ShowCategoryMenu(m_palettes[m_shown].active, x, y, *control);
+}
+
+void VQAppGalleryWindow::ShowThumbnailMenu(VQCAsset* asset, int32_t x, int32_t y, VQToolkitPixelControl& control) {
+    const std::vector<VQThumbnailMenu::Item> items = VQThumbnailMenu::Items(asset);
+    std::vector<VQToolkitPopupItem> shown;
+    for (const VQThumbnailMenu::Item& item : items) shown.push_back({item.label.ToUtf8(), item.enabled, false});
+    // The menu runs its own loop: the asset is held until the choice is made.
+    asset->AddRef();
+    const int chosen = control.ShowPopupMenu(x, y, shown);
+    if (chosen >= 0 && chosen < int(items.size()) && !m_closing) {
+        VQThumbnailMenu::Actions actions;
+        actions.updateSource = [this](VQCAssetSource* source) { PostSourceCommand(m_services.updateSource, source); };
+        actions.removeSource = [this](VQCAssetSource* source) { PostSourceCommand(m_services.removeSource, source); };
+        VQThumbnailMenu::Run(items[size_t(chosen)].command, asset, actions);
+        if (!m_closing) m_host.PaneChanged();
+    }
+    asset->Release();
+}
+
+void VQAppGalleryWindow::PostSourceCommand(const std::function<void(VQCAssetSource*)>& command,
+                                           VQCAssetSource* source) {
+    if (!command || !source) return;
+    // Held until the loop runs the command; by then an undo may have taken it out of
+    // the theme, and then it is left alone.
+    source->AddRef();
+    std::weak_ptr<bool> alive = m_alive;
+    m_window.CallAfter([this, alive, command, source] {
+        const std::shared_ptr<bool> live = alive.lock();
+        if (live && *live && m_theme && source->GetTheme() == m_theme) command(source);
+        source->Release();
+    });
 }
 
 void VQAppGalleryWindow::RenameCategory(VQCAsset* category) {

@@ -32,6 +32,7 @@ class VQAppGalleryTabStrip;
 class VQAppPreviewPaletteWindow;
 class VQAppThemeAssetWindow;
 class VQCAsset;
+class VQCAssetSource;
 class VQCAssetTheme;
 class VQStudioPaneHost;
 class VQToolkitDialog;
@@ -52,6 +53,10 @@ public:
         int32_t paletteCount = kPaletteCount;
         // Runs the import dialog for media into the category (the asset window's button).
         std::function<void(VQCAsset* category)> importAssets;
+        // A thumbnail's "Update Asset" and "Remove Asset": the document reads the
+        // source's file again, or removes the source with what only it provides.
+        std::function<void(VQCAssetSource* source)> updateSource;
+        std::function<void(VQCAssetSource* source)> removeSource;
     };
 
     VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* theme, VQStudioPaneHost& host, Services services);
@@ -98,6 +103,13 @@ private:
     bool DropAsset(int32_t tab, const std::vector<uint8_t>& payload);
     bool DropFiles(VQCAsset* category, const std::vector<std::string>& paths);
     void ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQToolkitPixelControl& control);
+    // A right click on the page: the thumbnail's menu over one that offers it, else the
+    // category menu of the active tab.
+    void ShowPageMenu(int32_t x, int32_t y);
+    void ShowThumbnailMenu(VQCAsset* asset, int32_t x, int32_t y, VQToolkitPixelControl& control);
+    // Runs the frame's source command once the menu has closed, if the source is still
+    // one of the theme's.
+    void PostSourceCommand(const std::function<void(VQCAssetSource*)>& command, VQCAssetSource* source);
     void RenameCategory(VQCAsset* category);
     bool IsCategoryEvent(VQChangeObject* sender, VQCAsset*& category) const;
 

@@ -17,6 +17,8 @@ std::unique_ptr<VQAppSlotContent> VQMakeStudioPane(VQDocumentPane pane, VQToolki
         gallery.showMessage = services.showMessage;
         gallery.importFiles = services.importFiles;
         gallery.importAssets = services.importAssets;
+        gallery.updateSource = services.updateSource;
+        gallery.removeSource = services.removeSource;
         return std::make_unique<VQAppGalleryWindow>(window, document.GetTheme(), host, std::move(gallery));
     }
     default: return nullptr;

@@ -13,6 +13,7 @@
 
 class VQAppThemeDoc;
 class VQCAsset;
+class VQCAssetSource;
 class VQDocumentHost;
 
 std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services);
@@ -35,6 +36,10 @@ struct VQStudioPaneServices {
     std::function<void(const std::vector<std::string>& paths, VQCAsset* category)> importFiles;
     // Runs the import dialog for media into the category.
     std::function<void(VQCAsset* category)> importAssets;
+    // A thumbnail's Update Asset and Remove Asset: the source read again from its file,
+    // or removed from the theme.
+    std::function<void(VQCAssetSource* source)> updateSource;
+    std::function<void(VQCAssetSource* source)> removeSource;
 };
 // Makes the window of a side pane over the document (null for a pane it does not
 // fill). The program with windows sets it before the slot is made; without one the

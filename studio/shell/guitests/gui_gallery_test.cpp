@@ -194,7 +194,7 @@ protected:
     // Renames the category through the menu's dialog: the dialog opens with the old name
     // selected, so what is typed replaces it.
     void Rename(const std::string& from, const std::string& to) {
-        ChooseFromTabMenu(from, {"Down", "Down"});
+        ChooseFromTabMenu(from, {"Down", "Down", "Down"});
         const unsigned long dialog = display->WaitForWindow("^Rename Category$", kWait);
         ASSERT_NE(dialog, 0u) << studio->Log();
         ASSERT_TRUE(display->Type(dialog, to));
@@ -264,13 +264,13 @@ TEST_F(GuiGalleryTest, AFolderIsAddedRenamedAndRemovedEachAsOneStepAndASiblingsN
     const int tabs = std::atoi(State()["gallery-tabs"].c_str());
     const size_t start = UndoCount();
 
-    // "Add Asset Category" is the menu's first item.
-    ChooseFromTabMenu("Sounds", {"Down"});
+    // "Add Asset Category" follows "Import Asset" and a separator.
+    ChooseFromTabMenu("Sounds", {"Down", "Down"});
     EXPECT_EQ(WaitForUndoCount(start + 1), "Add New Asset Folder");
     ASSERT_TRUE(WaitForTab("New Asset Folder", true)) << StateText();
     EXPECT_EQ(State()["gallery-tabs"], std::to_string(tabs + 1));
 
-    // "Rename Category" is the second.
+    // "Rename Category" is the third.
     Rename("New Asset Folder", "Logos");
     EXPECT_EQ(WaitForUndoCount(start + 2), "Change Name From \"New Asset Folder\" to \"Logos\"");
     ASSERT_TRUE(WaitForTab("Logos", true)) << StateText();

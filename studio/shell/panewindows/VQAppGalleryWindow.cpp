@@ -35,9 +35,6 @@ constexpr int32_t ButtonsHeight(int32_t buttons) { return 5 + buttons * kButtonS
 constexpr int32_t kAssetWindowWidth = 300;
 constexpr int32_t kAssetWindowHeight = 150;
 
-// The category menu's items, in the order offered.
-enum class MenuItem { kAddCategory, kRenameCategory, kRemoveCategory };
-
 // The rename dialog's controls.
 constexpr int32_t kRenameEdit = 1, kRenameOk = 2, kRenameCancel = 3;
 
@@ -348,27 +345,37 @@ void VQAppGalleryWindow::ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQT
     Palette& palette = m_palettes[m_shown];
     VQCAsset* category =
         tab >= 0 && tab < int32_t(palette.categories.size()) ? palette.categories[size_t(tab)] : nullptr;
-    std::vector<std::string> labels{"Add Asset Category"};
-    std::vector<MenuItem> items{MenuItem::kAddCategory};
-    if (category) {
-        labels.push_back("Rename Category");
-        items.push_back(MenuItem::kRenameCategory);
-        if (VQGalleryCommands::CanRemoveCategory(category)) {
-            labels.push_back("Remove Asset Category");
-            items.push_back(MenuItem::kRemoveCategory);
-        }
-    }
-    const int chosen = control.ShowPopupMenu(x, y, labels);
-    if (chosen < 0) return;
-    switch (items[size_t(chosen)]) {
-    case MenuItem::kAddCategory:
+    using VQGalleryCommands::CategoryCommand;
+    const std::vector<VQGalleryCommands::CategoryMenuItem> items =
+        VQGalleryCommands::CategoryMenuItems(category ? tab : -1, palette.active, category);
+    std::vector<VQToolkitPopupItem> shown;
+    for (const VQGalleryCommands::CategoryMenuItem& item : items)
+        shown.push_back({item.label.ToUtf8(), item.enabled, false});
+    const int chosen = control.ShowPopupMenu(x, y, shown);
+    if (chosen < 0 || chosen >= int(items.size()) || !items[size_t(chosen)].enabled || m_closing) return;
+    switch (items[size_t(chosen)].command) {
+    case CategoryCommand::kImportAsset: ImportInto(category); break;
+    case CategoryCommand::kAddCategory:
         // The new folder's tab is activated once the list's edit has built the tabs.
         if (VQCAsset* added = VQGalleryCommands::AddCategory(palette.folder)) palette.select = added;
         break;
-    case MenuItem::kRenameCategory: RenameCategory(category); break;
-    case MenuItem::kRemoveCategory: VQGalleryCommands::RemoveCategory(category); break;
+    case CategoryCommand::kRenameCategory: RenameCategory(category); break;
+    case CategoryCommand::kRemoveCategory: VQGalleryCommands::RemoveCategory(category); break;
+    case CategoryCommand::kSeparator: break;
     }
     if (!m_closing) m_host.PaneChanged();
+}
+
+void VQAppGalleryWindow::ImportInto(VQCAsset* category) {
+    if (!category || !m_services.importAssets) return;
+    // The import's dialog runs after the menu's loop has ended; the import lets the
+    // gallery go and takes it again, so nothing here may be on the stack by then.
+    std::weak_ptr<bool> alive = m_alive;
+    category->AddRef();
+    m_window.CallAfter([this, alive, category] {
+        if (const std::shared_ptr<bool> live = alive.lock(); live && *live) m_services.importAssets(category);
+        category->Release();
+    });
 }
 
 void VQAppGalleryWindow::ShowPageMenu(int32_t x, int32_t y) {

@@ -103,6 +103,8 @@ private:
     bool DropAsset(int32_t tab, const std::vector<uint8_t>& payload);
     bool DropFiles(VQCAsset* category, const std::vector<std::string>& paths);
     void ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQToolkitPixelControl& control);
+    // "Import Asset": the document's import with the Open dialog, into the category.
+    void ImportInto(VQCAsset* category);
     // A right click on the page: the thumbnail's menu over one that offers it, else the
     // category menu of the active tab.
     void ShowPageMenu(int32_t x, int32_t y);

@@ -38,7 +38,8 @@ struct GalleryFixture : testing::Test {
     }
     std::vector<VQString> Names(VQCAsset* folder) {
         std::vector<VQString> names;
-        for (VQUndoObject* element : *folder->GetChildren()) names.push_back(static_cast<VQCAsset*>(element)->GetName());
+        for (VQUndoObject* element : *folder->GetChildren())
+            names.push_back(static_cast<VQCAsset*>(element)->GetName());
         return names;
     }
 };
@@ -62,7 +63,8 @@ TEST_F(GalleryFixture, ARenameOntoASiblingsNameIsRefusedAndChangesNothing) {
     VQCAsset* first = VQGalleryCommands::AddCategory(media);
     ASSERT_NE(first, nullptr);
     VQString message;
-    ASSERT_EQ(VQGalleryCommands::RenameCategory(first, VQString(u"Logos"), message), VQGalleryCommands::RenameResult::kRenamed);
+    ASSERT_EQ(VQGalleryCommands::RenameCategory(first, VQString(u"Logos"), message),
+              VQGalleryCommands::RenameResult::kRenamed);
     EXPECT_EQ(TopText(), VQString(u"Change Name From \"New Asset Folder\" to \"Logos\""));
     VQCAsset* second = VQGalleryCommands::AddCategory(media);
     ASSERT_NE(second, nullptr);
@@ -121,6 +123,51 @@ TEST_F(GalleryFixture, AMoveBetweenFoldersIsOneUndoStep) {
     EXPECT_EQ(picture->GetParent(), from);
     EXPECT_EQ(from->GetChildren()->GetCount(), 1);
     EXPECT_EQ(to->GetChildren()->GetCount(), 0);
+}
+
+}  // namespace panes_gallery_test
+
+namespace panes_gallery_test {
+
+// The category menu's states: Import and Rename only on the active tab, Remove only on
+// the active tab's empty category, Add always.
+TEST_F(GalleryFixture, TheCategoryMenuOffersItsItemsByTheTabUnderTheClick) {
+    VQCAsset* empty = VQGalleryCommands::AddCategory(media);
+    ASSERT_NE(empty, nullptr);
+    empty->SetName(u"Empty");
+    VQCAsset* full = VQGalleryCommands::AddCategory(media);
+    ASSERT_NE(full, nullptr);
+    Held<VQCAsset> picture;
+    picture->SetName(u"Picture");
+    ASSERT_TRUE(full->AddChild(picture.get()));
+    using Command = VQGalleryCommands::CategoryCommand;
+    const struct {
+        const char* what;
+        int32_t tab, active;
+        VQCAsset* category;
+        bool import, rename, remove;
+    } cases[] = {
+        {"the active tab, empty", 0, 0, empty, true, true, true},
+        {"the active tab, with an asset", 1, 1, full, true, true, false},
+        {"another tab than the active one", 0, 1, empty, false, false, false},
+        {"no tab under the click", -1, 0, nullptr, false, false, false},
+        {"a palette without tabs", -1, -1, nullptr, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto items = VQGalleryCommands::CategoryMenuItems(c.tab, c.active, c.category);
+        ASSERT_EQ(items.size(), 5u);
+        EXPECT_EQ(items[0].command, Command::kImportAsset);
+        EXPECT_EQ(items[0].label, VQString(u"Import Asset"));
+        EXPECT_EQ(items[0].enabled, c.import) << c.what;
+        EXPECT_EQ(items[1].command, Command::kSeparator);
+        EXPECT_EQ(items[2].command, Command::kAddCategory);
+        EXPECT_TRUE(items[2].enabled) << c.what;
+        EXPECT_EQ(items[3].command, Command::kRenameCategory);
+        EXPECT_EQ(items[3].enabled, c.rename) << c.what;
+        EXPECT_EQ(items[4].command, Command::kRemoveCategory);
+        EXPECT_EQ(items[4].label, VQString(u"Remove Asset Category"));
+        EXPECT_EQ(items[4].enabled, c.remove) << c.what;
+    }
 }
 
 }  // namespace panes_gallery_test

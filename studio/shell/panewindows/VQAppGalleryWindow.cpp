@@ -88,8 +88,16 @@ VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* t
         HoldFolder(m_palettes[kPresentationMedia], library ? library->GetDisplayedFolder() : nullptr);
     }
     for (int32_t i = 0; i < kPaletteCount; ++i) BuildTabs(i);
+    TakeSplitterSize();
     Arrange();
-    ShowPalette(kActors);
+    // The palette the theme was last shown with.
+    ShowPalette(VQGalleryArrangement::RememberedPalette(m_theme));
+}
+
+void VQAppGalleryWindow::TakeSplitterSize() {
+    if (m_arrangement.Get() == VQGalleryArrangement::Kind::kStacked)
+        m_splitHeight = m_arrangement.TakeSplitterSize(m_theme, m_splitHeight);
+    else m_splitWidth = m_arrangement.TakeSplitterSize(m_theme, m_splitWidth);
 }
 
 VQAppGalleryWindow::~VQAppGalleryWindow() {
@@ -201,6 +209,7 @@ VQCAsset* VQAppGalleryWindow::GetActiveCategory() const {
 
 void VQAppGalleryWindow::ShowPalette(int32_t index) {
     m_shown = (index == kThemeMedia || index == kPresentationMedia) && index < m_buttonCount ? index : kActors;
+    VQGalleryArrangement::RememberPalette(m_theme, m_shown);
     for (int32_t i = 0; i < m_buttonCount; ++i) m_window.SetChecked(kButtonIds[i], i == m_shown);
     // Only the author's palette takes drops.
     const bool drops = m_shown == kPresentationMedia;
@@ -223,7 +232,8 @@ void VQAppGalleryWindow::SelectTab(int32_t tab) {
 void VQAppGalleryWindow::OnSlotSize(int32_t width, int32_t height) {
     m_own->SetPaneRect({0, 0, width, height});
     m_width = width, m_height = height;
-    m_arrangement.Resize(width, height);
+    // The theme is shown in the other arrangement's splitter now.
+    if (m_arrangement.Resize(width, height)) TakeSplitterSize();
     Arrange();
 }
 
@@ -233,9 +243,8 @@ void VQAppGalleryWindow::Arrange() {
         m_window.SetRect(kButtonIds[i], {5, 5 + i * kButtonStep, stacked ? std::max(20, m_width - 10) : 180, 24});
     int32_t left = stacked ? 0 : kButtonsWidth, top = stacked ? ButtonsHeight(m_buttonCount) : 0;
     // The asset window takes its first column or row, the palettes keep the rest.
-    const int32_t assetWidth = stacked ? std::max(1, m_width) : std::clamp(m_width - left - 100, 1, kAssetWindowWidth);
-    const int32_t assetHeight =
-        stacked ? std::clamp(m_height - top - 100, 1, kAssetWindowHeight) : std::max(1, m_height);
+    const int32_t assetWidth = stacked ? std::max(1, m_width) : std::clamp(m_width - left - 100, 1, m_splitWidth);
+    const int32_t assetHeight = stacked ? std::clamp(m_height - top - 100, 1, m_splitHeight) : std::max(1, m_height);
     if (m_assetPane) {
         m_assetPane->SetPaneRect({left, top, assetWidth, assetHeight});
         m_assetWindow->Resize({0, 0, assetWidth, assetHeight});

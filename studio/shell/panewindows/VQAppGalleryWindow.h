@@ -126,6 +126,11 @@ private:
     int32_t m_shown = kActors;
     int32_t m_buttonCount = kPaletteCount;  // the palettes offered (Services::paletteCount)
     VQGalleryArrangement m_arrangement;
+    // The asset window's column width side by side and row height stacked, as the
+    // theme remembers them (VQGalleryArrangement::TakeSplitterSize).
+    // Before a theme says otherwise, the asset window's own size (300 x 150).
+    int32_t m_splitWidth = 300, m_splitHeight = 150;
+    void TakeSplitterSize();
     int32_t m_width = 0, m_height = 0;
     std::unique_ptr<VQAppGalleryTabStrip> m_tabs;
     std::unique_ptr<VQAppPreviewPaletteWindow> m_page;

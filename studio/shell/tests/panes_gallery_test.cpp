@@ -9,6 +9,7 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/undo/VQUndoData.h"
 #include "foundation/undo/VQUndoManager.h"
+#include "studio/shell/panes/VQGalleryArrangement.h"
 #include "studio/shell/panes/VQGalleryCommands.h"
 #include "studio/shell/panes/VQPaneStrings.h"
 
@@ -167,6 +168,63 @@ TEST_F(GalleryFixture, TheCategoryMenuOffersItsItemsByTheTabUnderTheClick) {
         EXPECT_EQ(items[4].command, Command::kRemoveCategory);
         EXPECT_EQ(items[4].label, VQString(u"Remove Asset Category"));
         EXPECT_EQ(items[4].enabled, c.remove) << c.what;
+    }
+}
+
+}  // namespace panes_gallery_test
+
+namespace panes_gallery_test {
+
+// A theme shown first in an arrangement keeps the splitter's size; afterwards its own
+// size comes back, at least 100 pixels, each arrangement apart; the size survives a
+// save of the theme.
+TEST_F(GalleryFixture, TheSplitterSizesAreTakenFromTheThemeOrGivenToIt) {
+    using Kind = VQGalleryArrangement::Kind;
+    ASSERT_EQ(theme->GetAssetWindowWidth(), -1);
+    ASSERT_EQ(theme->GetAssetWindowHeight(), -1);
+    VQGalleryArrangement sideBySide;
+    ASSERT_EQ(sideBySide.Get(), Kind::kSideBySide);
+    EXPECT_EQ(sideBySide.TakeSplitterSize(theme.get(), 300), 300);
+    EXPECT_EQ(theme->GetAssetWindowWidth(), 300);
+    EXPECT_EQ(theme->GetAssetWindowHeight(), -1);
+    VQGalleryArrangement stacked;
+    ASSERT_TRUE(stacked.Resize(100, 400));
+    EXPECT_EQ(stacked.TakeSplitterSize(theme.get(), 150), 150);
+    EXPECT_EQ(theme->GetAssetWindowHeight(), 150);
+    const struct {
+        int32_t width, height;
+        int32_t side, stacked;
+    } cases[] = {
+        {240, 180, 240, 180},
+        {60, 40, 100, 100},  // at least 100
+        {0, -5, 77, 66},     // 0 or less: unknown, the current size is taken
+    };
+    for (const auto& c : cases) {
+        theme->SetAssetWindowSize(c.width, c.height);
+        EXPECT_EQ(sideBySide.TakeSplitterSize(theme.get(), 77), c.side) << c.width;
+        EXPECT_EQ(stacked.TakeSplitterSize(theme.get(), 66), c.stacked) << c.height;
+    }
+    EXPECT_EQ(theme->GetAssetWindowWidth(), 77);
+    EXPECT_EQ(theme->GetAssetWindowHeight(), 66);
+    EXPECT_EQ(sideBySide.TakeSplitterSize(nullptr, 55), 55);
+
+    // Kept with the theme, as is the palette last shown.
+    VQGalleryArrangement::RememberPalette(theme.get(), 2);
+    const Bytes bytes = StoreObject(theme.get());
+    Held<VQCAssetTheme> loaded(LoadObject<VQCAssetTheme>(bytes));
+    ASSERT_NE(loaded.get(), nullptr);
+    EXPECT_EQ(loaded->GetAssetWindowWidth(), 77);
+    EXPECT_EQ(loaded->GetAssetWindowHeight(), 66);
+    EXPECT_EQ(VQGalleryArrangement::RememberedPalette(loaded.get()), 2);
+}
+
+TEST(GalleryPalette, ThePaletteLastShownIsOneOfTheThreeOrTheActors) {
+    Held<VQCAssetTheme> theme;
+    EXPECT_EQ(VQGalleryArrangement::RememberedPalette(nullptr), 0);
+    for (const auto& [stored, shown] :
+         std::vector<std::pair<uint32_t, int32_t>>{{0, 0}, {1, 1}, {2, 2}, {3, 0}, {0xFFFFFFFF, 0}}) {
+        theme->SetReservedWord(stored);
+        EXPECT_EQ(VQGalleryArrangement::RememberedPalette(theme.get()), shown) << stored;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "studio/document/assetwindow/VQThemeAssetWindowLayout.h"
 #include "studio/document/drag/VQAssetDrag.h"
+#include "studio/shell/app/VQOneTimeNotices.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/assetwindows/VQAppThemeAssetWindow.h"
 #include "studio/shell/commands/VQCommandIds.h"
@@ -211,9 +212,10 @@ void VQAppGalleryWindow::ShowPalette(int32_t index) {
     m_shown = (index == kThemeMedia || index == kPresentationMedia) && index < m_buttonCount ? index : kActors;
     VQGalleryArrangement::RememberPalette(m_theme, m_shown);
     for (int32_t i = 0; i < m_buttonCount; ++i) m_window.SetChecked(kButtonIds[i], i == m_shown);
-    // Only the author's palette takes drops.
-    const bool drops = m_shown == kPresentationMedia;
-    m_tabs->AcceptDrops(kVQThemeAssetDragFormat, drops);
+    // Only the author's palette takes drops on its tabs; the page of every palette takes
+    // files where the author's palette is offered (the others ask where they go).
+    m_tabs->AcceptDrops(kVQThemeAssetDragFormat, m_shown == kPresentationMedia);
+    const bool drops = m_buttonCount > kPresentationMedia;
     if (VQToolkitPixelControl* page = m_page->GetControl(); page && drops != m_pageDrops) {
         m_pageDrops = drops;
         if (drops) page->AcceptDrops(kVQThemeAssetDragFormat, true, *this);
@@ -328,11 +330,34 @@ bool VQAppGalleryWindow::DropAsset(int32_t tab, const std::vector<uint8_t>& payl
 }
 
 bool VQAppGalleryWindow::OnDragOver(int32_t /*x*/, int32_t /*y*/, bool files) {
-    return files && m_shown == kPresentationMedia && GetActiveCategory();
+    return files && m_pageDrops && GetActiveCategory();
 }
 
 bool VQAppGalleryWindow::OnFilesDropped(int32_t /*x*/, int32_t /*y*/, const std::vector<std::string>& paths) {
-    return m_shown == kPresentationMedia && DropFiles(GetActiveCategory(), paths);
+    if (!m_pageDrops || !GetActiveCategory()) return false;
+    return m_shown == kPresentationMedia ? DropFiles(GetActiveCategory(), paths) : DropFilesOnOtherPalette(paths);
+}
+
+bool VQAppGalleryWindow::DropFilesOnOtherPalette(const std::vector<std::string>& paths) {
+    if (paths.empty() || !m_services.importFiles) return false;
+    // The question is a modal box: it waits until the desktop's drag has ended.
+    std::weak_ptr<bool> alive = m_alive;
+    m_window.CallAfter([this, alive, paths] {
+        const std::shared_ptr<bool> live = alive.lock();
+        if (!live || !*live || !m_services.askOneTimeQuestion) return;
+        const bool yes = m_services.askOneTimeQuestion(VQOneTimeNotices::kDropOnOtherPalette,
+                                                       VQPaneString(VQPaneText::kDropOnPresentationMedia).ToUtf8(),
+                                                       VQPaneString(VQPaneText::kWarning).ToUtf8());
+        if (!yes || !*live || m_closing) return;
+        // The author's palette comes to the front with its button, and its active tab's
+        // category takes the files (none: the library's own folders).
+        ShowPalette(kPresentationMedia);
+        VQCAsset* category = GetActiveCategory();
+        if (category) category->AddRef();
+        m_services.importFiles(paths, category);
+        if (category) category->Release();
+    });
+    return true;
 }
 
 bool VQAppGalleryWindow::DropFiles(VQCAsset* category, const std::vector<std::string>& paths) {

@@ -57,6 +57,8 @@ public:
         // source's file again, or removes the source with what only it provides.
         std::function<void(VQCAssetSource* source)> updateSource;
         std::function<void(VQCAssetSource* source)> removeSource;
+        // A one-time Yes/No question: files dropped on the Actors or Theme Media page.
+        std::function<bool(uint32_t flagBit, const std::string& text, const std::string& caption)> askOneTimeQuestion;
     };
 
     VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* theme, VQStudioPaneHost& host, Services services);
@@ -102,6 +104,9 @@ private:
     void DragAsset(VQCAsset* asset);
     bool DropAsset(int32_t tab, const std::vector<uint8_t>& payload);
     bool DropFiles(VQCAsset* category, const std::vector<std::string>& paths);
+    // Files dropped on the Actors or Theme Media page: asked whether they go to the
+    // Presentation Media palette's active category instead, after the drop has ended.
+    bool DropFilesOnOtherPalette(const std::vector<std::string>& paths);
     void ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQToolkitPixelControl& control);
     // "Import Asset": the document's import with the Open dialog, into the category.
     void ImportInto(VQCAsset* category);

@@ -19,6 +19,7 @@ std::unique_ptr<VQAppSlotContent> VQMakeStudioPane(VQDocumentPane pane, VQToolki
         gallery.importAssets = services.importAssets;
         gallery.updateSource = services.updateSource;
         gallery.removeSource = services.removeSource;
+        gallery.askOneTimeQuestion = services.askOneTimeQuestion;
         return std::make_unique<VQAppGalleryWindow>(window, document.GetTheme(), host, std::move(gallery));
     }
     default: return nullptr;

@@ -439,6 +439,9 @@ public:
         services.removeSource = [this](VQCAssetSource* source) {
             if (m_document) m_document->RemoveThemeSource(source);
         };
+        services.askOneTimeQuestion = [this](uint32_t flagBit, const std::string& text, const std::string& caption) {
+            return m_services.AskOneTimeQuestion(flagBit, text, caption);
+        };
         return gPaneMaker(pane, window, host, *m_document, services);
     }
 

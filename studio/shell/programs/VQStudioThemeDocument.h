@@ -4,6 +4,7 @@
 // questions and messages go to the program's services; the asset model's go there too
 // while the slot exists.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ struct VQStudioPaneServices {
     // or removed from the theme.
     std::function<void(VQCAssetSource* source)> updateSource;
     std::function<void(VQCAssetSource* source)> removeSource;
+    // A one-time Yes/No question (VQStudioDocumentServices::AskOneTimeQuestion).
+    std::function<bool(uint32_t flagBit, const std::string& text, const std::string& caption)> askOneTimeQuestion;
 };
 // Makes the window of a side pane over the document (null for a pane it does not
 // fill). The program with windows sets it before the slot is made; without one the

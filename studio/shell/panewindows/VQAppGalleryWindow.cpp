@@ -383,6 +383,7 @@ void VQAppGalleryWindow::ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQT
     const std::vector<VQGalleryCommands::CategoryMenuItem> items =
         VQGalleryCommands::CategoryMenuItems(category ? tab : -1, palette.active, category);
     std::vector<VQToolkitPopupItem> shown;
+    shown.reserve(items.size());
     for (const VQGalleryCommands::CategoryMenuItem& item : items)
         shown.push_back({item.label.ToUtf8(), item.enabled, false});
     const int chosen = control.ShowPopupMenu(x, y, shown);
@@ -424,6 +425,7 @@ void VQAppGalleryWindow::ShowPageMenu(int32_t x, int32_t y) {
 void VQAppGalleryWindow::ShowThumbnailMenu(VQCAsset* asset, int32_t x, int32_t y, VQToolkitPixelControl& control) {
     const std::vector<VQThumbnailMenu::Item> items = VQThumbnailMenu::Items(asset);
     std::vector<VQToolkitPopupItem> shown;
+    shown.reserve(items.size());
     for (const VQThumbnailMenu::Item& item : items) shown.push_back({item.label.ToUtf8(), item.enabled, false});
     // The menu runs its own loop: the asset is held until the choice is made.
     asset->AddRef();

@@ -42,10 +42,25 @@ protected:
         arguments.insert(arguments.end(), {"key", "Return"});
         Xdotool(arguments);
     }
+    // A right click on the page's cell opens the thumbnail's menu; the keys pick its item.
+    void ChooseFromCellMenu(int cell, const std::vector<std::string>& keys) {
+        const std::string key = "gallery-cell-" + std::to_string(cell);
+        ASSERT_FALSE(State()[key].empty()) << StateText();
+        const size_t without = display->CountVisibleWindows();
+        // At once, before the cell's tooltip can pop up and be taken for the menu.
+        const std::pair<int, int> at = Middle(State()[key]);
+        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "click", "3"});
+        ASSERT_TRUE(gui_test::WaitUntil([&] { return display->CountVisibleWindows() > without; }, kWait))
+            << "no menu opened";
+        std::vector<std::string> arguments;
+        for (const std::string& name : keys) arguments.insert(arguments.end(), {"key", name, "sleep", "0.1"});
+        arguments.insert(arguments.end(), {"key", "Return"});
+        Xdotool(arguments);
+    }
     // Renames the category through the menu's dialog: the dialog opens with the old name
     // selected, so what is typed replaces it.
     void Rename(const std::string& from, const std::string& to) {
-        ChooseFromTabMenu(from, {"Down", "Down"});
+        ChooseFromTabMenu(from, {"Down", "Down", "Down"});
         const unsigned long dialog = display->WaitForWindow("^Rename Category$", kWait);
         ASSERT_NE(dialog, 0u) << studio->Log();
         ASSERT_TRUE(display->Type(dialog, to));
@@ -91,19 +106,51 @@ TEST_F(GuiGalleryTest, ASoundAndAMovieDroppedOnThePresentationMediaAreImportedAs
 }
 #endif
 
+#ifdef VQ_XDNDDROP_PATH
+// The thumbnail's menu: Update Asset is disabled while the file is unchanged, so the
+// first item the keys reach is Remove Asset, then Add Asset Category.
+TEST_F(GuiGalleryTest, AThumbnailsMenuAddsACategoryBesideItsOwnAndRemovesItsAsset) {
+    OpenPresentationMedia();
+    const std::string movie = folder / "clip.swf";
+    std::filesystem::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/test.swf", movie);
+    ShowTab("Pictures");
+    ASSERT_EQ(State()["gallery-cells"], "0");
+    size_t start = UndoCount();
+    Drop(movie);
+    ASSERT_TRUE(WaitForState("gallery-cells", "1")) << studio->Log() << StateText();
+    ASSERT_EQ(WaitForUndoCount(start + 1), "Import 1 Dropped Theme Asset Files.");
+    ASSERT_TRUE(WaitForState("gallery-cell-loaded-0", "1")) << StateText();
+    const int tabs = std::atoi(State()["gallery-tabs"].c_str());
+
+    ChooseFromCellMenu(0, {"Down", "Down"});
+    EXPECT_EQ(WaitForUndoCount(start + 2), "Add New Asset Folder");
+    ASSERT_TRUE(WaitForTab("New Asset Folder", true)) << StateText();
+    EXPECT_EQ(State()["gallery-tabs"], std::to_string(tabs + 1));
+    // The asset's category stays the active one (a click on its tab is not needed: at
+    // this screen size the scene strip's bars reach under the tabs).
+    ASSERT_TRUE(WaitForState("gallery-active", std::to_string(TabNamed("Pictures")))) << StateText();
+    ASSERT_EQ(State()["gallery-cells"], "1");
+
+    ChooseFromCellMenu(0, {"Down"});
+    ASSERT_TRUE(WaitForState("gallery-cells", "0")) << studio->Log() << StateText();
+
+    EXPECT_EQ(WaitForUndoCount(start + 3), "Remove Asset Source: clip.swf") << StateText();
+}
+#endif
+
 TEST_F(GuiGalleryTest, AFolderIsAddedRenamedAndRemovedEachAsOneStepAndASiblingsNameIsRefused) {
     OpenPresentationMedia();
     ShowTab("Sounds");
     const int tabs = std::atoi(State()["gallery-tabs"].c_str());
     const size_t start = UndoCount();
 
-    // "Add Asset Category" is the menu's first item.
-    ChooseFromTabMenu("Sounds", {"Down"});
+    // "Add Asset Category" follows "Import Asset" and a separator.
+    ChooseFromTabMenu("Sounds", {"Down", "Down"});
     EXPECT_EQ(WaitForUndoCount(start + 1), "Add New Asset Folder");
     ASSERT_TRUE(WaitForTab("New Asset Folder", true)) << StateText();
     EXPECT_EQ(State()["gallery-tabs"], std::to_string(tabs + 1));
 
-    // "Rename Category" is the second.
+    // "Rename Category" is the third.
     Rename("New Asset Folder", "Logos");
     EXPECT_EQ(WaitForUndoCount(start + 2), "Change Name From \"New Asset Folder\" to \"Logos\"");
     ASSERT_TRUE(WaitForTab("Logos", true)) << StateText();

@@ -202,6 +202,7 @@ private:
     // VQStudioDocumentServices.
     VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) override;
     void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) override;
+    bool AskOneTimeQuestion(uint32_t flagBit, const std::string& text, const std::string& caption) override;
     int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) override;
     void WriteSettingsInt(const VQString& name, int32_t value) override;
     const VQThemeIndex& GetThemeIndex() const override { return m_themes; }

@@ -70,6 +70,7 @@ std::vector<VQDragToken::Bytes> PeerPayloads(const std::string& folder) {
     }
     environment.push_back(std::string(kPeerOutput) + "=" + output);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = std::filesystem::read_symlink("/proc/self/exe");

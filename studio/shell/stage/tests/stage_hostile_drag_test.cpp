@@ -279,7 +279,9 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
         const uint32_t effect =
             window.OnDragEnter(std::string(kSectionFormat), actBytes.data(), actBytes.size(), at.x, at.y, 0);
         EXPECT_TRUE(window.GetActMap().IsShown());
-        if (overMap) EXPECT_EQ(effect, VQActMap::kEffectLink);  // after the last act
+        if (overMap) {
+            EXPECT_EQ(effect, VQActMap::kEffectLink);  // after the last act
+        }
         window.OnDragLeave();
         for (int tick = 0; window.GetActMap().IsTransitionRunning() && tick < 1000; ++tick) window.OnTimer();
     }

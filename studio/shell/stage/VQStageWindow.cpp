@@ -12,6 +12,7 @@
 #include "studio/document/stage/VQStageAssetDrop.h"
 #include "studio/document/stage/VQStageTransform.h"
 #include "studio/shell/actmap/VQStageActMapView.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
 #include "studio/shell/stage/VQStagePixels.h"
@@ -88,9 +89,11 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
     });
     m_actMap->SetBackground(m_background);
     m_assetDrop = std::make_unique<VQStageAssetDrop>(*m_editor);
+    document.GetSelectionLink().AttachStage(this);
 }
 
 VQStageWindow::~VQStageWindow() {
+    m_document.GetSelectionLink().DetachStage(this);
     if (m_timerPeriod) m_parent.StopPaneTimer();
     m_textTools.reset();
     m_actMap.reset();
@@ -450,6 +453,38 @@ void VQStageWindow::ShowOneTimeNotice(uint32_t, uint32_t flagBit, const VQString
 void VQStageWindow::EnablePlayingPanes(bool) { m_parent.RepaintPane(VQRect(0, 0, m_width, m_height)); }
 
 void VQStageWindow::RefreshCommandStates() { m_parent.RefreshCommandStates(); }
+
+void VQStageWindow::HighlightTimelineActor(int32_t actorId) {
+    m_document.GetSelectionLink().HighlightTimelineActor(actorId);
+}
+
+void VQStageWindow::SelectTimelineAction(VQPresentationPointAction* action) {
+    m_document.GetSelectionLink().SelectTimelineAction(action);
+}
+
+void VQStageWindow::SelectActionFromTimeline(VQPresentationPointAction* action) {
+    CompleteActMapTransition();
+    if (action) m_editor->SelectSequenceAction(action, true, false);
+    else m_editor->SelectDisplayObject(nullptr, false, true, true);
+    AfterEditorEvent(false);
+    m_parent.RefreshCommandStates();
+}
+
+void VQStageWindow::SelectActorFromTimeline(int32_t actorId) {
+    CompleteActMapTransition();
+    m_editor->SelectActorById(actorId);
+    AfterEditorEvent(false);
+    m_parent.RefreshCommandStates();
+}
+
+void VQStageWindow::DeleteActorFromTimeline(int32_t actorId) {
+    CompleteActMapTransition();
+    // The stage deletes what it has selected: the timeline's actor, whatever else the
+    // stage held.
+    if (m_editor->GetSelectedActorId() != actorId) m_editor->SelectActorById(actorId);
+    if (m_editor->GetSelectedActorId() != actorId) return;
+    RunCommand(VQStageCommands::kDeleteActor);
+}
 
 // ---- what the toolbar asks ----
 

@@ -25,9 +25,11 @@ VQAppTimelineToolbar::VQAppTimelineToolbar(VQStudioStagePaneHost& parent, VQAppT
     m_timeline.SetPresentation(document.GetPresentation());
     m_timeline.SetCurrentTime(0);
     m_created = true;
+    document.GetSelectionLink().AttachTimeline(this);
 }
 
 VQAppTimelineToolbar::~VQAppTimelineToolbar() {
+    m_document.GetSelectionLink().DetachTimeline(this);
     if (m_autoScrollTimer) m_parent.StopPaneTimer();
     // The splitter's width goes back to the presentation.
     m_timeline.SetPresentation(nullptr);
@@ -44,6 +46,16 @@ void VQAppTimelineToolbar::OnSize(int32_t width, int32_t height) {
 
 void VQAppTimelineToolbar::SetBackground(uint32_t rgb) {
     m_colours.face = ColorRefOf(rgb);
+    Redraw();
+}
+
+void VQAppTimelineToolbar::SelectActionFromStage(VQPresentationPointAction* action) {
+    m_timeline.SelectSequenceAction(action);
+    Redraw();
+}
+
+void VQAppTimelineToolbar::HighlightActorFromStage(int32_t actorId) {
+    m_timeline.HighlightActor(actorId);
     Redraw();
 }
 

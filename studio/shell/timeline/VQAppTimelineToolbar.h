@@ -11,13 +11,14 @@
 #include <cstdint>
 
 #include "foundation/image/VQMemoryDIB.h"
+#include "studio/document/document/VQSelectionLink.h"
 #include "studio/document/timeline/VQTimeline.h"
 #include "studio/document/timeline/VQTimelinePainter.h"
 #include "studio/shell/app/VQStudioStagePane.h"
 
 class VQAppThemeDoc;
 
-class VQAppTimelineToolbar : public VQStudioStagePane {
+class VQAppTimelineToolbar : public VQStudioStagePane, private VQSelectionLink::TimelineSide {
 public:
     // The timeline starts at time 0 on the document's current scene.
     VQAppTimelineToolbar(VQStudioStagePaneHost& parent, VQAppThemeDoc& document);
@@ -42,6 +43,9 @@ public:
     void WriteState(std::ostream& out) override;
 
 private:
+    // ---- VQSelectionLink::TimelineSide: what the stage chose ----
+    void SelectActionFromStage(VQPresentationPointAction* action) override;
+    void HighlightActorFromStage(int32_t actorId) override;
     void Redraw();
     void FollowAutoScroll();
 

@@ -20,6 +20,7 @@
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
 #include "studio/shell/stage/VQStagePixels.h"
+#include "studio/shell/timeline/VQAppTimelineToolbar.h"
 
 namespace {
 
@@ -353,6 +354,72 @@ TEST_F(StageWindowTest, TheContextMenuOfAnActorSelectsItAndListsItsCommandsWithT
     // In a show no menu opens.
     ASSERT_TRUE(window->RunCommand(33282));
     EXPECT_TRUE(window->OnContextMenu(centre.x, centre.y).empty());
+}
+
+// What is chosen on the stage is chosen in the timeline and back, through the document.
+TEST_F(StageWindowTest, TheStageAndTheTimelineKeepOneSelection) {
+    doc->Activate(true);
+    RecordingPaneHost timelineHost;
+    VQAppTimelineToolbar pane(timelineHost, *doc);
+    pane.OnSize(900, 300);
+    const VQTimeline& timeline = pane.GetTimeline();
+    VQStageEditor& editor = window->GetEditor();
+    VQPlayerDisplayObject* actor = SceneActor();
+    ASSERT_NE(actor, nullptr);
+    const VQPoint centre = PaneCentreOf(actor);
+    const VQRect stage = window->GetStageRect();
+    const auto click = [](VQStudioStagePane& target, int32_t x, int32_t y) {
+        target.OnMouse(x, y, 4, true, 0);
+        target.OnMouse(x, y, 5, false, 0);
+    };
+
+    // An actor clicked on the stage: the timeline selects its action.
+    click(*window, centre.x, centre.y);
+    const int32_t id = editor.GetSelectedActorId();
+    ASSERT_NE(id, -1);
+    ASSERT_NE(editor.GetSelectedAction(), nullptr);
+    EXPECT_EQ(timeline.Selection().action, editor.GetSelectedAction());
+    EXPECT_EQ(timeline.Selection().actor, id);
+    // Nothing clicked on the stage: nothing in the timeline.
+    click(*window, stage.left - 3, stage.top + 5);
+    EXPECT_EQ(timeline.Selection().action, nullptr);
+    EXPECT_EQ(timeline.Selection().actor, -1);
+
+    const VQTimeline::Row* actorRow = nullptr;
+    const VQTimeline::Row* actionRow = nullptr;
+    for (const VQTimeline::Row& row : timeline.Rows()) {
+        if (row.actorId != id) continue;
+        if (!row.action && !actorRow) actorRow = &row;
+        if (row.action && !actionRow) actionRow = &row;
+    }
+    ASSERT_TRUE(actorRow && actionRow);
+    const VQRect actorRect = timeline.RowInWindow(*actorRow);
+    const VQRect bar = timeline.RowInWindow(*actionRow);
+    VQPresentationPointAction* action = actionRow->action;
+
+    // The actor's own row clicked (in the name column, left of its flags): the stage
+    // selects the actor.
+    click(pane, 20, (actorRect.top + actorRect.bottom) / 2);
+    EXPECT_EQ(editor.GetSelectedActorId(), id);
+    EXPECT_EQ(timeline.Selection().actor, id);
+    // Nothing clicked in the timeline (below the rows): the stage's selection goes.
+    click(pane, timeline.TimeAreaLeft() + 30, timeline.RowsBottom() - 2);
+    EXPECT_TRUE(editor.GetSelectedPath().IsEmpty());
+    EXPECT_EQ(editor.GetSelectedAction(), nullptr);
+    // A bar clicked: the stage selects its action and its actor; the click moved nothing.
+    const size_t steps = doc->GetUndoNames().size();
+    click(pane, bar.left + 3, (bar.top + bar.bottom) / 2);
+    EXPECT_EQ(editor.GetSelectedAction(), action);
+    EXPECT_EQ(editor.GetSelectedActorId(), id);
+    EXPECT_EQ(timeline.Selection().action, action);
+    EXPECT_EQ(doc->GetUndoNames().size(), steps);
+
+    // "Delete Selected Actor" of the timeline: the stage deletes the actor as one step.
+    click(pane, 20, (actorRect.top + actorRect.bottom) / 2);
+    ASSERT_TRUE(pane.GetTimeline().CanDeleteActor());
+    EXPECT_TRUE(pane.GetTimeline().DeleteActor());
+    EXPECT_EQ(doc->GetUndoNames().size(), steps + 1);
+    EXPECT_EQ(doc->GetRenderer()->FindActorClip(id), nullptr);
 }
 
 }  // namespace

@@ -363,6 +363,34 @@ bool VQStageWindow::RunCommand(uint32_t command) {
     return true;
 }
 
+bool VQStageWindow::OnZoomSlider(int32_t position) {
+    CompleteActMapTransition();
+    if (m_editor->IsActMapShown()) {
+        // The map's scale follows only a position that differs from the one it shows
+        // (rounded: a scale of 0.29 is 28.999... percent, and stands at 29).
+        const VQCPresentation* p = m_document.GetPresentation();
+        if (!p || position == int32_t(std::lround(p->GetPreviewScale() * 100))) return false;
+        if (!m_actMap->GetMap().SetScale(position / 100.0)) return false;
+        m_actMap->Recalc(ActMapArea());
+        m_parent.RepaintPane(ActMapArea());
+        return true;
+    }
+    const int32_t zoom = m_editor->GetZoom();
+    VQPresentationCommands::OnZoomSlider(*m_editor, position);
+    if (m_editor->GetZoom() == zoom) return false;
+    AfterEditorEvent(false);
+    RepaintStage();
+    m_parent.RefreshCommandStates();
+    return true;
+}
+
+std::optional<int32_t> VQStageWindow::GetZoomSliderPosition() const {
+    const VQCPresentation* p = m_document.GetPresentation();
+    if (m_editor->IsActMapShown())
+        return p ? std::optional<int32_t>(int32_t(std::lround(p->GetPreviewScale() * 100))) : std::nullopt;
+    return m_editor->GetZoom();
+}
+
 bool VQStageWindow::SetOperatingMode(int32_t mode) {
     const VQCPresentation* p = m_editor->GetPresentation();
     if (!p || m_editor->IsPresentationPlaying()) return false;

@@ -78,6 +78,8 @@ public:
     std::vector<std::string> GetAspectChoices(int32_t& selected) const override;
     bool ChooseAspect(int32_t index) override;
     void OnIdle() override;
+    bool OnZoomSlider(int32_t position) override;
+    std::optional<int32_t> GetZoomSliderPosition() const override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
     // Theme assets dropped on the stage; acts (and anything in the act map) go to the map.

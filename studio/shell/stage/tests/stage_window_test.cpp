@@ -422,4 +422,35 @@ TEST_F(StageWindowTest, TheStageAndTheTimelineKeepOneSelection) {
     EXPECT_EQ(doc->GetRenderer()->FindActorClip(id), nullptr);
 }
 
+// The status bar's zoom slider zooms the stage, and scales the act map while it shows.
+TEST_F(StageWindowTest, TheZoomSliderZoomsTheStageOrScalesTheActMap) {
+    VQStageEditor& editor = window->GetEditor();
+    EXPECT_EQ(window->GetZoomSliderPosition(), 100);
+    EXPECT_TRUE(window->OnZoomSlider(50));
+    EXPECT_EQ(editor.GetZoom(), 50);
+    EXPECT_EQ(window->GetZoomSliderPosition(), 50);
+    EXPECT_FALSE(window->OnZoomSlider(50));
+    // Never below 15 percent.
+    EXPECT_TRUE(window->OnZoomSlider(5));
+    EXPECT_EQ(editor.GetZoom(), 15);
+    EXPECT_EQ(window->GetZoomSliderPosition(), 15);
+
+    // In the act map the slider is the map's scale, in percent; the stage keeps its zoom.
+    ASSERT_TRUE(window->RunCommand(33391));
+    ASSERT_TRUE(editor.IsActMapShown());
+    VQCPresentation* p = doc->GetPresentation();
+    EXPECT_TRUE(window->OnZoomSlider(40));
+    EXPECT_NEAR(p->GetPreviewScale(), 0.40, 1e-9);
+    EXPECT_EQ(window->GetZoomSliderPosition(), 40);
+    EXPECT_FALSE(window->OnZoomSlider(40));
+    // A scale whose hundredfold lies just below a whole number stands at that number.
+    EXPECT_TRUE(window->OnZoomSlider(29));
+    EXPECT_EQ(window->GetZoomSliderPosition(), 29);
+    EXPECT_FALSE(window->OnZoomSlider(29));
+    EXPECT_TRUE(window->OnZoomSlider(1));
+    EXPECT_NEAR(p->GetPreviewScale(), 0.05, 1e-9);
+    EXPECT_EQ(window->GetZoomSliderPosition(), 5);
+    EXPECT_EQ(editor.GetZoom(), 15);
+}
+
 }  // namespace

@@ -116,6 +116,8 @@ struct VQStudioStageMenuItem {
     std::string label;
     bool enabled = true;
     bool checked = false;
+    // The pane runs it itself (a command of its own that the frame does not carry).
+    bool paneCommand = false;
 };
 
 class VQStudioStagePane {
@@ -174,6 +176,8 @@ public:
     // The context menu asked for at a point of the pane (the pointer's, or the middle for
     // the menu key): the press selects what it is on; the items to show (none: no menu).
     virtual std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t, int32_t) { return {}; }
+    // The tooltip at a point of the pane ("title\ndescription", or a line); empty for none.
+    virtual std::string TooltipAt(int32_t, int32_t) { return {}; }
 
     // A drag of the Studio's own over the pane (a theme asset, an act): the format's name
     // and the payload (a drag token of this process, nothing else is read); pane pixels.

@@ -6,6 +6,7 @@
 #include "players/view/VQPlaybackView.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQPresentationCommands.h"
@@ -382,6 +383,15 @@ bool VQStageWindow::OnZoomSlider(int32_t position) {
     RepaintStage();
     m_parent.RefreshCommandStates();
     return true;
+}
+
+std::string VQStageWindow::TooltipAt(int32_t, int32_t) {
+    if (!m_editor->IsActMapShown() || m_actMap->IsTransitionRunning()) return {};
+    const VQActMap& map = m_actMap->GetMap();
+    const int node = map.HoveredNode();
+    if (map.IsButtonDown() || node < 0 || size_t(node) >= map.Tree().nodes.size()) return {};
+    const VQPresentationSection* act = map.Tree().nodes[size_t(node)].section;
+    return act ? act->GetName().ToUtf8() : std::string();
 }
 
 std::optional<int32_t> VQStageWindow::GetZoomSliderPosition() const {

@@ -81,6 +81,8 @@ public:
     bool OnZoomSlider(int32_t position) override;
     std::optional<int32_t> GetZoomSliderPosition() const override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
+    // In the act map: the name of the act under the pointer (none while the button is down).
+    std::string TooltipAt(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
     // Theme assets dropped on the stage; acts (and anything in the act map) go to the map.
     uint32_t OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,

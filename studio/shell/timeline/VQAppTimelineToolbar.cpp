@@ -89,6 +89,42 @@ void VQAppTimelineToolbar::OnMouse(int32_t x, int32_t y, int event, bool, uint32
     if (event != kMove || m_document.GetUndoNames().size() != undoSteps) m_parent.RefreshCommandStates();
 }
 
+std::optional<std::pair<bool, bool>> VQAppTimelineToolbar::GetCommandState(uint32_t command) {
+    if (command == kDeleteSequenceAction) return std::make_pair(m_timeline.CanDeleteSequenceAction(), false);
+    if (command == kDeleteSelectedActor) return std::make_pair(m_timeline.CanDeleteActor(), false);
+    return std::nullopt;
+}
+
+bool VQAppTimelineToolbar::RunCommand(uint32_t command) {
+    bool ran = false;
+    if (command == kDeleteSequenceAction) ran = m_timeline.DeleteSequenceAction();
+    else if (command == kDeleteSelectedActor) ran = m_timeline.DeleteActor();
+    if (ran) Redraw();
+    return ran;
+}
+
+std::vector<VQStudioStageMenuItem> VQAppTimelineToolbar::OnContextMenu(int32_t x, int32_t y) {
+    if (!m_timeline.OnContextMenu(VQPoint(x, y))) return {};
+    Redraw();
+    std::vector<VQStudioStageMenuItem> items(3);
+    items[0].command = kDeleteSequenceAction;
+    items[0].label = VQString(VQTimelineText::kMenuDeleteAction).ToUtf8();
+    items[0].enabled = m_timeline.CanDeleteSequenceAction();
+    items[2].command = kDeleteSelectedActor;
+    items[2].label = VQString(VQTimelineText::kMenuDeleteActor).ToUtf8();
+    items[2].enabled = m_timeline.CanDeleteActor();
+    for (VQStudioStageMenuItem& item : items) item.paneCommand = item.command != 0;
+    return items;
+}
+
+std::string VQAppTimelineToolbar::TooltipAt(int32_t, int32_t) {
+    // The kind the last move chose (the hit test decides it, as the cursor).
+    const int kind = m_timeline.GetTipKind();
+    if (kind < VQTimeline::kTipTiming || kind > VQTimeline::kTipMaster) return {};
+    const uint32_t title = VQTimelineText::kFirstTipTitle + 2 * uint32_t(kind - 1);
+    return VQTimelineString(title).ToUtf8() + "\n" + VQTimelineString(title + 1).ToUtf8();
+}
+
 void VQAppTimelineToolbar::FollowAutoScroll() {
     const bool wanted = m_timeline.IsAutoScrolling();
     if (wanted == m_autoScrollTimer) return;

@@ -13,6 +13,7 @@
 #include "players/view/VQPlaybackView.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/actmap/VQActMap.h"

@@ -476,7 +476,7 @@ TEST_F(ActMapFixture, DropHitTestFindsTheActSceneAndZoneUnderThePointer) {
     VQPresentationLayout* hung = line[2]->GetNestedLayout(branch, 0);
     ASSERT_NE(hung, nullptr);
     VQPresentationSection* galleryAct = line[3]->GetSection();
-    enum class Drag { galleryAct, ownAct, themeAsset };
+    enum class Drag { kGalleryAct, kOwnAct, kThemeAsset };
     struct Case {
         const char* what;
         Drag drag;
@@ -486,34 +486,35 @@ TEST_F(ActMapFixture, DropHitTestFindsTheActSceneAndZoneUnderThePointer) {
         uint32_t zone;
     };
     const Case cases[] = {
-        {"after the last act", Drag::galleryAct, [&] { return AfterOf(line[11]); }, line[11], -1, VQActMap::kAfterZone},
-        {"after an act in the line", Drag::galleryAct, [&] { return AfterOf(line[5]); }, line[5], -1,
+        {"after the last act", Drag::kGalleryAct, [&] { return AfterOf(line[11]); }, line[11], -1,
          VQActMap::kAfterZone},
-        {"before the first act", Drag::galleryAct, [&] { return BeforeOf(line[0]); }, line[0], -1,
+        {"after an act in the line", Drag::kGalleryAct, [&] { return AfterOf(line[5]); }, line[5], -1,
+         VQActMap::kAfterZone},
+        {"before the first act", Drag::kGalleryAct, [&] { return BeforeOf(line[0]); }, line[0], -1,
          VQActMap::kBeforeZone},
-        {"a scene of another act", Drag::galleryAct, [&] { return SceneOf(line[2], 1); }, line[2], 1, 0},
-        {"an act's own first entry", Drag::galleryAct, [&] { return SceneOf(line[4], 0); }, line[4], 0, 0},
+        {"a scene of another act", Drag::kGalleryAct, [&] { return SceneOf(line[2], 1); }, line[2], 1, 0},
+        {"an act's own first entry", Drag::kGalleryAct, [&] { return SceneOf(line[4], 0); }, line[4], 0, 0},
         // An act does not branch into one of its own scenes: only its box is under the pointer.
-        {"a scene of the dragged act", Drag::galleryAct, [&] { return SceneOf(line[3], 1); }, line[3], -1, 0},
-        {"above an act hung below a scene", Drag::galleryAct, [&] { return View(AboveZone(NodeOf(hung).box)); }, hung,
+        {"a scene of the dragged act", Drag::kGalleryAct, [&] { return SceneOf(line[3], 1); }, line[3], -1, 0},
+        {"above an act hung below a scene", Drag::kGalleryAct, [&] { return View(AboveZone(NodeOf(hung).box)); }, hung,
          -1, VQActMap::kAboveZone},
-        {"empty map", Drag::galleryAct, [&] { return VQPoint(map->GetPan().x - 5000, 5); }, nullptr, -1, 0},
-        {"a theme asset on a scene of any act", Drag::themeAsset, [&] { return SceneOf(line[3], 1); }, line[3], 1, 0},
+        {"empty map", Drag::kGalleryAct, [&] { return VQPoint(map->GetPan().x - 5000, 5); }, nullptr, -1, 0},
+        {"a theme asset on a scene of any act", Drag::kThemeAsset, [&] { return SceneOf(line[3], 1); }, line[3], 1, 0},
         // The map's own act (line[9]) is never dropped on itself or on what follows it.
-        {"own act after itself", Drag::ownAct, [&] { return AfterOf(line[9]); }, nullptr, -1, 0},
-        {"own act on a scene after it", Drag::ownAct, [&] { return SceneOf(line[10], 1); }, nullptr, -1, 0},
-        {"own act after an act before it", Drag::ownAct, [&] { return AfterOf(line[2]); }, line[2], -1,
+        {"own act after itself", Drag::kOwnAct, [&] { return AfterOf(line[9]); }, nullptr, -1, 0},
+        {"own act on a scene after it", Drag::kOwnAct, [&] { return SceneOf(line[10], 1); }, nullptr, -1, 0},
+        {"own act after an act before it", Drag::kOwnAct, [&] { return AfterOf(line[2]); }, line[2], -1,
          VQActMap::kAfterZone},
-        {"own act on a scene before it", Drag::ownAct, [&] { return SceneOf(line[1], 1); }, line[1], 1, 0},
+        {"own act on a scene before it", Drag::kOwnAct, [&] { return SceneOf(line[1], 1); }, line[1], 1, 0},
     };
     constexpr uint32_t kZones = VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.drag == Drag::ownAct) {
+        if (c.drag == Drag::kOwnAct) {
             if (!payload) StartOwnDrag(line[9]);
         } else {
-            map->OnDropEnter(VQActMap::Dragged{c.drag == Drag::galleryAct ? galleryAct : nullptr, nullptr,
-                                               c.drag == Drag::themeAsset});
+            map->OnDropEnter(VQActMap::Dragged{c.drag == Drag::kGalleryAct ? galleryAct : nullptr, nullptr,
+                                               c.drag == Drag::kThemeAsset});
         }
         map->DropHitTest(c.at());
         EXPECT_EQ(map->DropTargetNode(), c.node ? Node(c.node) : -1);

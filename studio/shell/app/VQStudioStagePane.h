@@ -116,6 +116,8 @@ struct VQStudioStageMenuItem {
     std::string label;
     bool enabled = true;
     bool checked = false;
+    // The pane runs it itself (a command of its own that the frame does not carry).
+    bool paneCommand = false;
 };
 
 class VQStudioStagePane {
@@ -162,9 +164,20 @@ public:
     virtual bool GoToScene(VQPresentationLayout* /*act*/, VQPresentationPoint* /*scene*/) { return false; }
     // The loop is idle: the stage toolbar's buttons take their commands' states.
     virtual void OnIdle() {}
+    // The status bar's zoom slider moved to a percentage: the act map's scale while the
+    // map shows, else the stage's zoom. False when it changed nothing.
+    virtual bool OnZoomSlider(int32_t position) {
+        (void)position;
+        return false;
+    }
+    // Where the zoom slider is to stand (the act map's scale or the stage's zoom, in
+    // percent); nothing for a pane without a zoom.
+    virtual std::optional<int32_t> GetZoomSliderPosition() const { return std::nullopt; }
     // The context menu asked for at a point of the pane (the pointer's, or the middle for
     // the menu key): the press selects what it is on; the items to show (none: no menu).
     virtual std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t, int32_t) { return {}; }
+    // The tooltip at a point of the pane ("title\ndescription", or a line); empty for none.
+    virtual std::string TooltipAt(int32_t, int32_t) { return {}; }
 
     // A drag of the Studio's own over the pane (a theme asset, an act): the format's name
     // and the payload (a drag token of this process, nothing else is read); pane pixels.

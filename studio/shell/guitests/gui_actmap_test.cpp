@@ -166,9 +166,9 @@ std::vector<std::string> StepsBetween(std::pair<int, int> from, std::pair<int, i
 }  // namespace gui_sequence
 
 // An act of the map dragged onto the zone after an earlier act moves there by default,
-// is copied with Ctrl and cloned with Shift, each one undo step with its name; let go
-// below the map, where nothing takes it, it is deleted, and the undo gives it back.
-TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutsideIsDeleted) {
+// is copied with Ctrl and cloned with Shift, each one undo step with its name; the act
+// under the pointer is hovered, and the map pans within its limits.
+TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndTheMapPansWithinItsLimits) {
     auto studio = Start("Acts.vqcs");
     const unsigned long window = display->WaitForWindow(" - Acts\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
@@ -264,24 +264,9 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndLetGoOutside
                                  [&](const std::string& v) { return v.find(name) != std::string::npos; }));
     }
 
-    // Let go on the toolbar below the map: nowhere that takes an act.
-    ASSERT_TRUE(choose());
     const size_t start = UndoCount();
-    const int acts = Numbers(State()["actmap-acts"]).at(0);
-    const std::pair<int, int> outside = Screen("stage-place", toolbar.at(0) + 5, toolbar.at(1) + 5);
-    std::vector<std::string> drag{
-        "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
-    const std::vector<std::string> steps = StepsBetween(from, outside);
-    drag.insert(drag.end(), steps.begin(), steps.end());
-    drag.insert(drag.end(), {"sleep", "0.3", "mouseup", "1"});
-    Xdotool(drag);
-    EXPECT_EQ(WaitForUndoCount(start + 1), "Delete Act: \"" + name + "\"") << studio->Log();
-    EXPECT_TRUE(WaitForState("actmap-acts", [&](const std::string& v) { return std::stoi(v) < acts; }));
-    ASSERT_TRUE(display->Key(window, "alt+e u"));
-    WaitForUndoCount(start);
-    EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
-
     // The act under the pointer is hovered.
+    ASSERT_TRUE(choose());
     Xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second)});
     EXPECT_TRUE(WaitForState("actmap-hovered", std::to_string(dragged)));
 

@@ -241,6 +241,8 @@ private:
 
     // ---- the status bar (VQStudioApplicationStatusBar.cpp) ----
     void OnStatusControl(uint32_t id, int32_t value);
+    // The zoom slider stands where the stage's zoom or the act map's scale is.
+    void FollowZoomSlider();
     // The toolkit's status-bar controls from the status bar's elements.
     void UpdateStatusControls();
 

@@ -70,6 +70,7 @@ std::vector<VQDragToken::Bytes> PeerPayloads(const std::string& folder) {
     }
     environment.push_back(std::string(kPeerOutput) + "=" + output);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = std::filesystem::read_symlink("/proc/self/exe");
@@ -278,7 +279,9 @@ TEST_F(HostileDragFixture, DragsNotOfALiveDragHereAreRefusedInEveryFormatOverThe
         const uint32_t effect =
             window.OnDragEnter(std::string(kSectionFormat), actBytes.data(), actBytes.size(), at.x, at.y, 0);
         EXPECT_TRUE(window.GetActMap().IsShown());
-        if (overMap) EXPECT_EQ(effect, VQActMap::kEffectLink);  // after the last act
+        if (overMap) {
+            EXPECT_EQ(effect, VQActMap::kEffectLink);  // after the last act
+        }
         window.OnDragLeave();
         for (int tick = 0; window.GetActMap().IsTransitionRunning() && tick < 1000; ++tick) window.OnTimer();
     }

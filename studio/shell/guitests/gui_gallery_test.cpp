@@ -116,7 +116,7 @@ TEST_F(GuiGalleryTest, AThumbnailsMenuAddsACategoryBesideItsOwnAndRemovesItsAsse
     ShowTab("Pictures");
     ASSERT_EQ(State()["gallery-cells"], "0");
     size_t start = UndoCount();
-    Drop(movie);
+    DropOnGalleryPage(movie, *studio);
     ASSERT_TRUE(WaitForState("gallery-cells", "1")) << studio->Log() << StateText();
     ASSERT_EQ(WaitForUndoCount(start + 1), "Import 1 Dropped Theme Asset Files.");
     ASSERT_TRUE(WaitForState("gallery-cell-loaded-0", "1")) << StateText();

@@ -4,6 +4,10 @@
 // test's own copy of the design.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +34,7 @@
 namespace {
 
 constexpr int kWait = 60000;  // ms: a bound for a failure only
+constexpr int kDoubleClickPause = 600;  // ms: longer than the desktop's double-click time
 
 std::vector<int> StageNumbers(const std::string& text) {
     std::istringstream in(text);
@@ -111,6 +116,103 @@ protected:
         EXPECT_TRUE(VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
                                      size_t(width) * 3));
         return picture;
+    }
+
+    // The name after the four numbers of a place line ("x y width height name").
+    static std::string NameOf(const std::string& line) {
+        std::istringstream in(line);
+        int skipped = 0;
+        for (int i = 0; i < 4; ++i) in >> skipped;
+        std::string name;
+        std::getline(in >> std::ws, name);
+        return name;
+    }
+    static std::pair<int, int> Middle(const std::string& line) {
+        const std::vector<int> n = StageNumbers(line);
+        return {n.at(0) + n.at(2) / 2, n.at(1) + n.at(3) / 2};
+    }
+    // A point of the stage pane (its state coordinates) on the screen.
+    std::pair<int, int> Screen(int paneX, int paneY) {
+        auto state = State();
+        const std::vector<int> place = StageNumbers(state["place"]), pane = StageNumbers(state["stage-place"]);
+        return {place.at(0) + pane.at(0) + paneX, place.at(1) + pane.at(1) + paneY};
+    }
+    bool Xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::string output;
+        return display->Run(argv, output);
+    }
+    bool Click(std::pair<int, int> at) {
+        return Xdotool(
+            {"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "1"});
+    }
+    // A press, moves in small steps (past the toolkit's drag threshold) and a release.
+    bool Drag(std::pair<int, int> from, std::pair<int, int> to) {
+        std::vector<std::string> a{
+            "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
+        for (int i = 1; i <= 16; ++i)
+            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 16),
+                               std::to_string(from.second + (to.second - from.second) * i / 16), "sleep", "0.05"});
+        a.insert(a.end(), {"sleep", "0.3", "mouseup", "1"});
+        return Xdotool(a);
+    }
+    // The middle of the selection's outline (its eight points, in pane pixels).
+    std::pair<int, int> OverlayMiddle() {
+        const std::vector<int> n = StageNumbers(State()["stage-overlay"]);
+        int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+        for (size_t i = 2; i + 1 < n.size(); i += 2) {
+            left = std::min(left, n[i]), right = std::max(right, n[i]);
+            top = std::min(top, n[i + 1]), bottom = std::max(bottom, n[i + 1]);
+        }
+        return {(left + right) / 2, (top + bottom) / 2};
+    }
+    // The stage's undo history: its count and its newest step's name.
+    std::pair<size_t, std::string> Undo() {
+        std::istringstream in(State()["stage-undo"]);
+        size_t count = 0;
+        in >> count;
+        std::string name;
+        std::getline(in >> std::ws, name);
+        return {count, name};
+    }
+    // The newest step's name once the history holds count steps ("" when it never does).
+    std::string WaitForUndoCount(size_t count) {
+        std::string name;
+        const bool reached = gui_test::WaitUntil(
+            [&] {
+                const auto [n, newest] = Undo();
+                name = newest;
+                return n == count;
+            },
+            kWait);
+        return reached ? name : std::string();
+    }
+    // The gallery's cell of the named asset on the tab of that name, once the page shows
+    // it; empty when it never does.
+    std::string CellOf(const std::string& tabName, const std::string& name) {
+        int tab = -1;
+        gui_test::WaitUntil(
+            [&] {
+                auto state = State();
+                for (int i = 0; i < std::atoi(state["gallery-tabs"].c_str()); ++i)
+                    if (NameOf(state["gallery-tab-" + std::to_string(i)]) == tabName) tab = i;
+                return tab >= 0;
+            },
+            kWait);
+        if (tab < 0) return {};
+        Click(Middle(State()["gallery-tab-" + std::to_string(tab)]));
+        std::string cell;
+        gui_test::WaitUntil(
+            [&] {
+                auto state = State();
+                for (int i = 0; i < std::atoi(state["gallery-cells"].c_str()); ++i)
+                    if (NameOf(state["gallery-cell-" + std::to_string(i)]) == name)
+                        cell = state["gallery-cell-" + std::to_string(i)];
+                return !cell.empty();
+            },
+            kWait);
+        return cell;
     }
 
     ShellTestFolder folder;
@@ -240,6 +342,98 @@ TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
     ASSERT_TRUE(display->Key(window, "ctrl+z"));
     EXPECT_TRUE(WaitForState("theme-aspects", [&](const std::string& v) { return v == "2 " + first; }))
         << State()["theme-aspects"];
+
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    const unsigned long ask = display->WaitForWindow("^Corvantide Designer$", kWait);
+    ASSERT_NE(ask, 0u) << designer->Log();
+    ASSERT_TRUE(display->Key(ask, "Return"));
+    EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();
+}
+
+// An actor of a movie imported into the design is let go on the stage from the gallery,
+// moved there with the mouse as one step, and Ctrl+Z takes the move back; the mode changes
+// after it are undone one by one the same way.
+TEST_F(GuiDesignerStageTest, AnImportedActorPlacedOnTheStageMovesAndCtrlZUndoesTheMove) {
+    ASSERT_TRUE(design->ImportDroppedFiles({VQ_TRACED_ACTOR_SWF}, nullptr));
+    const VQString target = VQString::FromUtf8(folder / "Harbour.vqcd");
+    ASSERT_TRUE(design->DoSave(&target, true)) << design->GetLastError().ToUtf8();
+    auto designer = Start();
+    const unsigned long window = display->WaitForWindow("^Corvantide Designer .*Harbour", kWait);
+    ASSERT_NE(window, 0u) << designer->Log();
+    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+        const std::vector<int> r = StageNumbers(v);
+        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+    })) << State()["stage-rect"];
+    ASSERT_TRUE(WaitForState("gallery-button-0", [](const std::string& v) { return !v.empty(); })) << designer->Log();
+    if (State()["gallery-palette"] != "0") {
+        Click(Middle(State()["gallery-button-0"]));
+        ASSERT_TRUE(WaitForState("gallery-palette", [](const std::string& v) { return v == "0"; }));
+    }
+    // An act's own first entry takes no actors: the stage goes to a scene of its own.
+    if (State()["stage-scene"] == "0") {
+        ASSERT_TRUE(WaitForState("scenes-item-1", [](const std::string& v) { return StageNumbers(v).size() >= 4; }));
+        Click(Middle(State()["scenes-item-1"]));
+        ASSERT_TRUE(WaitForState("stage-scene", [](const std::string& v) { return v == "1"; }));
+    }
+    const size_t start = Undo().first;
+
+    // Let go on the stage's upper left quarter, the new actor is the stage's selection.
+    // The gallery may still lay its page out when the first drag starts: a drag that adds
+    // nothing is made again (at most three times) from the cell's new place.
+    const std::vector<int> rect = StageNumbers(State()["stage-rect"]);
+    const std::pair<int, int> at(rect[0] + (rect[2] - rect[0]) / 4, rect[1] + (rect[3] - rect[1]) / 4);
+    std::string placed;
+    for (int attempt = 0; attempt < 3 && placed.empty(); ++attempt) {
+        const std::string cell = CellOf("Miscellaneous", "TracedActor");
+        ASSERT_FALSE(cell.empty()) << gui_test::ReadFileText(folder / "state");
+        gui_test::Pause(kDoubleClickPause);
+        ASSERT_TRUE(Drag(Middle(cell), Screen(at.first, at.second)));
+        if (gui_test::WaitUntil([&] { return Undo().first == start + 1; }, kWait / 3)) placed = Undo().second;
+    }
+    EXPECT_FALSE(placed.empty()) << State()["stage-undo"] << "\n" << designer->Log();
+    EXPECT_EQ(placed, "Add Actor: TracedActor");
+    // The new actor is selected; a click on it edits its placement (the outline with
+    // handles). A press soon after a click is a double click: each press waits past its
+    // time.
+    ASSERT_TRUE(WaitForState("stage-overlay", [](const std::string& v) {
+        const std::vector<int> n = StageNumbers(v);
+        return n.size() == 18 && n[0] != 0;
+    })) << State()["stage-overlay"];
+    const std::pair<int, int> actor = OverlayMiddle();
+    if (State()["stage-overlay"].rfind("3 1 ", 0) != 0) {
+        gui_test::Pause(kDoubleClickPause);
+        ASSERT_TRUE(Click(Screen(actor.first, actor.second)));
+    }
+    ASSERT_TRUE(WaitForState("stage-overlay", [](const std::string& v) { return v.rfind("3 1 ", 0) == 0; }))
+        << State()["stage-overlay"];
+    const std::string overlay = State()["stage-overlay"];
+    gui_test::Pause(kDoubleClickPause);
+    ASSERT_TRUE(Drag(Screen(actor.first, actor.second), Screen(actor.first + 40, actor.second + 30)));
+    EXPECT_EQ(WaitForUndoCount(start + 2).rfind("Transform Actor: ", 0), 0u) << State()["stage-undo"];
+    EXPECT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) { return v != overlay; }));
+    EXPECT_GT(OverlayMiddle().first, actor.first + 20);
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_EQ(WaitForUndoCount(start + 1), placed);
+    EXPECT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) { return v == overlay; }))
+        << State()["stage-overlay"] << " against " << overlay;
+
+    // Asset Management and back to Sample Presentation, two steps; Ctrl+Z takes back each.
+    ASSERT_TRUE(display->Key(window, "alt+t m"));
+    ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    ASSERT_TRUE(display->Key(window, "alt+t p"));
+    ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "1"; })) << designer->Log();
+    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; }));
+    EXPECT_EQ(WaitForUndoCount(start + 3), "Operating Mode");
+    // Regression: with the focus on the stage when its page was hidden, the focus was
+    // nowhere once it showed again, and Ctrl+Z reached no window.
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    EXPECT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "1"; }));
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "1"; })) << designer->Log();
+    EXPECT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; }));
+    EXPECT_EQ(WaitForUndoCount(start + 1), placed);
 
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     const unsigned long ask = display->WaitForWindow("^Corvantide Designer$", kWait);

@@ -365,8 +365,19 @@ void VQToolkitDialog::SetPaneRect(VQToolkitRect rect) {
 
 void VQToolkitDialog::ShowPane(bool on) {
     if (m_impl->dialog || m_impl->window->IsShown() == on) return;
-    m_impl->window->Show(on);
-    if (on) m_impl->window->Raise();
+    wxWindow* pane = m_impl->window;
+    if (!on) {
+        // GTK leaves a window whose focus is hidden with no focus at all, and the frame's
+        // shortcuts (Ctrl+Z) then reach no window: the focus goes to the pane's parent.
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus && (focus == pane || pane->IsDescendant(focus)) && pane->GetParent()) pane->GetParent()->SetFocus();
+    }
+    pane->Show(on);
+    if (!on) return;
+    pane->Raise();
+    // A pane shown where the focus is nowhere or hidden takes it.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || !focus->IsShownOnScreen()) pane->SetFocus();
 }
 
 void VQToolkitDialog::RaisePane() {

@@ -130,18 +130,21 @@ TEST_F(GuiDesignerAssetDragTest, ActorsSelectedTogetherMoveToAnotherCategoryInOn
     ASSERT_NE(window, 0u) << designer->Log();
     ASSERT_TRUE(WaitForState("design", "1")) << designer->Log();
 
-    // The movie's two actors are imported into the imported actors' category.
-    int x = 0, y = 0, width = 0, height = 0;
+    // The movie's two actors are imported into the imported actors' category: dropped on
+    // the frame's status bar, its own surface.
+    int x = 0, y = 0, width = 0, height = 0, top = 0, bottom = 0;
     ASSERT_TRUE(gui_test::WaitUntil(
         [&] {
             auto state = State();
             std::istringstream(state["place"]) >> x >> y;
             std::istringstream(state["view"]) >> width >> height;
-            return width >= 100 && height >= 20 && (x != 0 || y != 0);
+            std::istringstream(state["status"]) >> top >> bottom;
+            return width >= 100 && bottom > top && (x != 0 || y != 0);
         },
         kWait));
-    gui_test::Process drop({VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + height / 2), movie},
-                           display->Environment(), folder / "drop.log");
+    gui_test::Process drop(
+        {VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + (top + bottom) / 2), movie},
+        display->Environment(), folder / "drop.log");
     ASSERT_TRUE(drop.Started());
     EXPECT_EQ(drop.Wait(kWait), 0) << drop.Log();
     ASSERT_TRUE(WaitForState("asset-actor-TracedActor", "Miscellaneous")) << designer->Log();

@@ -90,18 +90,21 @@ protected:
     bool WaitForState(const std::string& key, const std::string& value) {
         return gui_test::WaitUntil([&] { return State()[key] == value; }, kWait);
     }
-    // Drops the files on the middle of the frame's view (xdnddrop plays the file manager).
+    // Drops the files on the middle of the frame's status bar (xdnddrop plays the file
+    // manager): the frame's own surface, where no edit of the page below takes the drop.
     std::unique_ptr<gui_test::Process> Drop(const std::vector<std::string>& paths) {
-        int32_t x = 0, y = 0, width = 0, height = 0;
+        int32_t x = 0, y = 0, width = 0, height = 0, top = 0, bottom = 0;
         gui_test::WaitUntil(
             [&] {
                 auto state = State();
                 std::istringstream(state["place"]) >> x >> y;
                 std::istringstream(state["view"]) >> width >> height;
-                return width >= 100 && height >= 20 && (x != 0 || y != 0);
+                std::istringstream(state["status"]) >> top >> bottom;
+                return width >= 100 && bottom > top && (x != 0 || y != 0);
             },
             kWait);
-        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + height / 2)};
+        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2),
+                                      std::to_string(y + (top + bottom) / 2)};
         argv.insert(argv.end(), paths.begin(), paths.end());
         auto drop = std::make_unique<gui_test::Process>(argv, display->Environment(), folder / "drop.log");
         EXPECT_TRUE(drop->Started());

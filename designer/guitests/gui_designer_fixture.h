@@ -96,16 +96,19 @@ protected:
             *display, [this] { return State(); }, command, kWait, ran);
     }
 
-    // Drops the files on the middle of the frame's view, once the frame is placed and its
-    // view laid out (xdnddrop plays the file manager), and waits for the drop to end.
+    // Drops the files on the middle of the frame's status bar, the frame's own surface
+    // where no edit of the page below takes the drop, once the frame is placed and laid
+    // out (xdnddrop plays the file manager), and waits for the drop to end.
     void DropFiles(const std::vector<std::string>& paths) {
-        int x = 0, y = 0, width = 0, height = 0;
+        int x = 0, y = 0, width = 0, height = 0, top = 0, bottom = 0;
         ASSERT_TRUE(WaitForStates([&](std::map<std::string, std::string>& state) {
             std::istringstream(state["place"]) >> x >> y;
             std::istringstream(state["view"]) >> width >> height;
-            return width >= 100 && height >= 20 && (x != 0 || y != 0);
+            std::istringstream(state["status"]) >> top >> bottom;
+            return width >= 100 && bottom > top && (x != 0 || y != 0);
         })) << StateText();
-        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + height / 2)};
+        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2),
+                                      std::to_string(y + (top + bottom) / 2)};
         argv.insert(argv.end(), paths.begin(), paths.end());
         gui_test::Process drop(argv, display->Environment(), folder / "drop.log");
         ASSERT_TRUE(drop.Started());

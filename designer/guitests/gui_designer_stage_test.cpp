@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,12 @@
 namespace {
 
 using namespace gui_designer;
+using gui_studio::DragMotion;
+using gui_studio::Middle;
+using gui_studio::NameOf;
 using gui_studio::Numbers;
+
+constexpr int kDoubleClickPause = 600;  // ms: longer than the desktop's double-click time
 
 class GuiDesignerStageTest : public DesignerWindowTest {
 protected:
@@ -72,6 +81,61 @@ protected:
         EXPECT_TRUE(VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
                                      size_t(width) * 3));
         return picture;
+    }
+
+    // The middle of the selection's outline (its eight points, in pane pixels).
+    std::pair<int, int> OverlayMiddle() {
+        const std::vector<int> n = Numbers(State()["stage-overlay"]);
+        int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+        for (size_t i = 2; i + 1 < n.size(); i += 2) {
+            left = std::min(left, n[i]), right = std::max(right, n[i]);
+            top = std::min(top, n[i + 1]), bottom = std::max(bottom, n[i + 1]);
+        }
+        return {(left + right) / 2, (top + bottom) / 2};
+    }
+    // The stage's undo history: its count and its newest step's name.
+    std::pair<size_t, std::string> Undo() {
+        std::istringstream in(State()["stage-undo"]);
+        size_t count = 0;
+        in >> count;
+        std::string name;
+        std::getline(in >> std::ws, name);
+        return {count, name};
+    }
+    // A press, moves in small steps (past the toolkit's drag threshold) and a release.
+    void DragInSteps(std::pair<int, int> from, std::pair<int, int> to) {
+        DragMotion motion;
+        motion.steps = 16;
+        motion.stepPause = "0.05";
+        motion.restBeforePress = "0.2";
+        motion.restBeforeRelease = "0.3";
+        Drag(from, to, motion);
+    }
+    // The gallery's cell of the named asset on the tab of that name, once the page shows
+    // it; empty when it never does.
+    std::string CellOf(const std::string& tabName, const std::string& name) {
+        int tab = -1;
+        gui_test::WaitUntil(
+            [&] {
+                auto state = State();
+                for (int i = 0; i < std::atoi(state["gallery-tabs"].c_str()); ++i)
+                    if (NameOf(state["gallery-tab-" + std::to_string(i)]) == tabName) tab = i;
+                return tab >= 0;
+            },
+            kWait);
+        if (tab < 0) return {};
+        Click(Middle(State()["gallery-tab-" + std::to_string(tab)]));
+        std::string cell;
+        gui_test::WaitUntil(
+            [&] {
+                auto state = State();
+                for (int i = 0; i < std::atoi(state["gallery-cells"].c_str()); ++i)
+                    if (NameOf(state["gallery-cell-" + std::to_string(i)]) == name)
+                        cell = state["gallery-cell-" + std::to_string(i)];
+                return !cell.empty();
+            },
+            kWait);
+        return cell;
     }
 
     VQDesignerDoc* design = nullptr;  // the test's document
@@ -184,6 +248,93 @@ TEST_F(GuiDesignerStageTest, TheThemeAspectButtonsAddAndDeleteAspectsWithUndo) {
     ASSERT_TRUE(display->Key(window, "ctrl+z"));
     EXPECT_TRUE(WaitForState("theme-aspects", [&](const std::string& v) { return v == "2 " + first; }))
         << State()["theme-aspects"];
+
+    ASSERT_NO_FATAL_FAILURE(ExitSavingChanges());
+}
+
+// An actor of a movie imported into the design is let go on the stage from the gallery,
+// moved there with the mouse as one step, and Ctrl+Z takes the move back; the mode changes
+// after it are undone one by one the same way.
+TEST_F(GuiDesignerStageTest, AnImportedActorPlacedOnTheStageMovesAndCtrlZUndoesTheMove) {
+    ASSERT_TRUE(design->ImportDroppedFiles({VQ_TRACED_ACTOR_SWF}, nullptr));
+    const VQString target = VQString::FromUtf8(folder / "Harbour.vqcd");
+    ASSERT_TRUE(design->DoSave(&target, true)) << design->GetLastError().ToUtf8();
+    ASSERT_NO_FATAL_FAILURE(StartDesigner(folder / "Harbour.vqcd"));
+    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+        const std::vector<int> r = Numbers(v);
+        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+    })) << State()["stage-rect"];
+    ASSERT_TRUE(WaitForState("gallery-button-0", [](const std::string& v) { return !v.empty(); })) << designer->Log();
+    if (State()["gallery-palette"] != "0") {
+        Click(Middle(State()["gallery-button-0"]));
+        ASSERT_TRUE(WaitForState("gallery-palette", [](const std::string& v) { return v == "0"; }));
+    }
+    // An act's own first entry takes no actors: the stage goes to a scene of its own.
+    if (State()["stage-scene"] == "0") {
+        ASSERT_TRUE(WaitForState("scenes-item-1", [](const std::string& v) { return Numbers(v).size() >= 4; }));
+        Click(Middle(State()["scenes-item-1"]));
+        ASSERT_TRUE(WaitForState("stage-scene", [](const std::string& v) { return v == "1"; }));
+    }
+    const size_t start = Undo().first;
+
+    // Let go on the stage's upper left quarter, the new actor is the stage's selection.
+    // The gallery may still lay its page out when the first drag starts: a drag that adds
+    // nothing is made again (at most three times) from the cell's new place.
+    const std::vector<int> rect = Numbers(State()["stage-rect"]);
+    const std::pair<int, int> at(rect[0] + (rect[2] - rect[0]) / 4, rect[1] + (rect[3] - rect[1]) / 4);
+    std::string placed;
+    for (int attempt = 0; attempt < 3 && placed.empty(); ++attempt) {
+        const std::string cell = CellOf("Miscellaneous", "TracedActor");
+        ASSERT_FALSE(cell.empty()) << StateText();
+        gui_test::Pause(kDoubleClickPause);
+        ASSERT_NO_FATAL_FAILURE(DragInSteps(Middle(cell), Screen(at.first, at.second)));
+        if (gui_test::WaitUntil([&] { return Undo().first == start + 1; }, kWait / 3)) placed = Undo().second;
+    }
+    EXPECT_FALSE(placed.empty()) << State()["stage-undo"] << "\n" << designer->Log();
+    EXPECT_EQ(placed, "Add Actor: TracedActor");
+    // The new actor is selected; a click on it edits its placement (the outline with
+    // handles). A press soon after a click is a double click: each press waits past its
+    // time.
+    ASSERT_TRUE(WaitForState("stage-overlay", [](const std::string& v) {
+        const std::vector<int> n = Numbers(v);
+        return n.size() == 18 && n[0] != 0;
+    })) << State()["stage-overlay"];
+    const std::pair<int, int> actor = OverlayMiddle();
+    if (State()["stage-overlay"].rfind("3 1 ", 0) != 0) {
+        gui_test::Pause(kDoubleClickPause);
+        ASSERT_NO_FATAL_FAILURE(Click(Screen(actor.first, actor.second)));
+    }
+    ASSERT_TRUE(WaitForState("stage-overlay", [](const std::string& v) { return v.rfind("3 1 ", 0) == 0; }))
+        << State()["stage-overlay"];
+    const std::string overlay = State()["stage-overlay"];
+    gui_test::Pause(kDoubleClickPause);
+    ASSERT_NO_FATAL_FAILURE(
+        DragInSteps(Screen(actor.first, actor.second), Screen(actor.first + 40, actor.second + 30)));
+    EXPECT_EQ(WaitForUndoCount(start + 2).rfind("Transform Actor: ", 0), 0u) << State()["stage-undo"];
+    EXPECT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) { return v != overlay; }));
+    EXPECT_GT(OverlayMiddle().first, actor.first + 20);
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_EQ(WaitForUndoCount(start + 1), placed);
+    EXPECT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) { return v == overlay; }))
+        << State()["stage-overlay"] << " against " << overlay;
+
+    // Asset Management and back to Sample Presentation, two steps; Ctrl+Z takes back each.
+    ASSERT_TRUE(display->Key(window, "alt+t m"));
+    ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    ASSERT_TRUE(display->Key(window, "alt+t p"));
+    ASSERT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "1"; })) << designer->Log();
+    ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; }));
+    EXPECT_EQ(WaitForUndoCount(start + 3), "Operating Mode");
+    // Regression: with the focus on the stage when its page was hidden, the focus was
+    // nowhere once it showed again, and Ctrl+Z reached no window.
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "0"; })) << designer->Log();
+    EXPECT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "1"; }));
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_TRUE(WaitForState("design-mode", [](const std::string& v) { return v == "1"; })) << designer->Log();
+    EXPECT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; }));
+    EXPECT_EQ(WaitForUndoCount(start + 1), placed);
 
     ASSERT_NO_FATAL_FAILURE(ExitSavingChanges());
 }

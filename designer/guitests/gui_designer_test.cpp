@@ -157,6 +157,16 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     // Undoing the mode (the Presentation category's Undo) brings back the asset
     // management's page, workspace and category.
     ASSERT_EQ(State()["undo-last"], "Operating Mode");
+    // Both undo buttons, the Theme category's and the Presentation category's, list the
+    // design's steps, newest first.
+    const std::string steps = State()["undo-steps"];
+    for (const char* category : {"Theme", "Presentation"})
+        EXPECT_TRUE(gui_test::WaitUntil(
+            [&] {
+                return State()[std::string("undo-list-57643-") + category].rfind(steps + " Operating Mode|", 0) == 0;
+            },
+            kWait))
+            << category << ": " << State()[std::string("undo-list-57643-") + category];
     ASSERT_TRUE(ClickPlace("designer-element-57643"));
     EXPECT_TRUE(WaitForState("design-mode", "0")) << designer->Log();
     EXPECT_TRUE(WaitForState("design-workspace", "213"));

@@ -74,9 +74,9 @@ void VQAppThemeSettingsView::Build() {
     w.AddText(-1, "Company", Units(15, 103, 38, 10));
     w.AddEdit(Form::kDesignerCompany, "", Units(55, 102, 120, 12));
     w.AddText(-1, "Contact", Units(15, 119, 38, 10));
-    w.AddEdit(Form::kDesignerContact, "", Units(55, 118, 120, 12));
+    w.AddMultiLineEdit(Form::kDesignerContact, "", Units(55, 118, 120, 72));
     w.AddText(Form::kNotesGroup, " Designer Notes ", Units(187, 74, 188, 10), BoldText());
-    w.AddEdit(Form::kDesignerNotes, "", Units(193, 86, 175, 12));
+    w.AddMultiLineEdit(Form::kDesignerNotes, "", Units(193, 86, 175, 104));
     m_groupInitial = w.GetRect(Form::kThemeGroup);
     m_nameInitial = w.GetRect(Form::kThemeName);
     m_notesInitial = w.GetRect(Form::kDesignerNotes);

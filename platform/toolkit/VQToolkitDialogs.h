@@ -55,6 +55,8 @@ public:
     // the focus kKillFocus.
     void AddEdit(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitEditFilter filter = {},
                  bool selectAllOnEnter = false);
+    // A multi-line edit: Return starts a new line, losing the focus notifies kKillFocus.
+    void AddMultiLineEdit(int32_t id, const std::string& text, VQToolkitRect rect);
     // Read-only HTML text (links are not followed).
     void AddHtml(int32_t id, const std::string& html, VQToolkitRect rect);
     // A vertical scroll bar; it tells its owner the kScroll... codes.

@@ -70,19 +70,6 @@ protected:
         if (place.size() < 2 || pane.size() < 2 || rect.size() < 4) return {0, 0, 0, 0};
         return {place[0] + pane[0] + rect[0], place[1] + pane[1] + rect[1], rect[2] - rect[0], rect[3] - rect[1]};
     }
-    // The test's own stage at the window's stage size, drawn by the headless renderer.
-    gui_test::Picture Headless(int width, int height) {
-        VQPresentationRenderer* renderer = design->GetRenderer();
-        renderer->SetViewRect(VQRect(0, 0, width, height), true);
-        gui_test::Picture picture;
-        picture.width = width;
-        picture.height = height;
-        picture.rgb.resize(size_t(width) * size_t(height) * 3);
-        EXPECT_TRUE(VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
-                                     size_t(width) * 3));
-        return picture;
-    }
-
     // The middle of the selection's outline (its eight points, in pane pixels).
     std::pair<int, int> OverlayMiddle() {
         const std::vector<int> n = Numbers(State()["stage-overlay"]);

@@ -63,8 +63,15 @@ bool VQActMap::SetPan(const VQPoint& pan) {
 bool VQActMap::SetScale(double scale) {
     VQCPresentation* p = Presentation();
     if (!p || !IsScaleChange(p->GetPreviewScale(), scale)) return false;
+    const double from = p->GetPreviewScale();
     p->SetPreviewScale(ClampScale(scale));
+    const double to = p->GetPreviewScale();
+    if (to == from) return false;
+    // The place the author looked at stays in the middle of the window, as far as the
+    // new limits let it.
+    const VQPoint pan = ZoomedPan(m_pan, m_clientWidth, m_clientHeight, from, to);
     Recalc(m_clientWidth, m_clientHeight);
+    SetPan(pan);
     return true;
 }
 

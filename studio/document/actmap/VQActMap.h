@@ -68,7 +68,8 @@ public:
     // Within the limits; false when it did not change.
     bool SetPan(const VQPoint& pan);
     const VQActMapGeometry::PanLimits& GetPanLimits() const { return m_limits; }
-    // The zoom slider: the presentation's preview scale, clamped; false when unchanged.
+    // The zoom slider: the presentation's preview scale, clamped; the map point at the
+    // centre of the client area stays there, within the pan limits. False when unchanged.
     bool SetScale(double scale);
 
     // ---- pointer (view pixels) ----

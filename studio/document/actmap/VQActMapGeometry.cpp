@@ -49,6 +49,18 @@ bool IsScaleChange(double current, double requested) {
     return std::fabs(ClampScale(requested) - current) > kScaleTolerance;
 }
 
+VQPoint ZoomedPan(const VQPoint& pan, int32_t clientWidth, int32_t clientHeight, double from, double to) {
+    if (!(from > 0) || !(to > 0) || !std::isfinite(from) || !std::isfinite(to)) return pan;
+    const double ratio = to / from;
+    const int64_t centreX = clientWidth / 2, centreY = clientHeight / 2;
+    // The map point at the centre, scaled, and the pan that brings it back there.
+    const double mapX = double(centreX - pan.x) * ratio, mapY = double(centreY - pan.y) * ratio;
+    const auto toPan = [](int64_t centre, double map) {
+        return Clamp32(centre - std::llround(std::clamp(map, double(INT32_MIN), double(INT32_MAX))));
+    };
+    return VQPoint(toPan(centreX, mapX), toPan(centreY, mapY));
+}
+
 TransitionFrame ComputeTransitionFrame(int step, bool entering) {
     const double scaleBegin = entering ? 1.0 : 0.05;
     const double scaleChange = entering ? -0.95 : 0.95;

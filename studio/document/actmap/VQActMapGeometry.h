@@ -34,6 +34,10 @@ constexpr double kMaxScale = 1.0;
 constexpr double kScaleTolerance = 0.00001;
 double ClampScale(double scale);
 bool IsScaleChange(double current, double requested);
+// The pan after the map was scaled from one scale to another: map coordinates scale
+// about the map's origin, and the map point at the client area's centre stays there
+// (the caller keeps the pan within the new limits). An unusable scale keeps the pan.
+VQPoint ZoomedPan(const VQPoint& pan, int32_t clientWidth, int32_t clientHeight, double from, double to);
 
 // One frame of the zoom transition (ten frames; entering zooms the stage picture out to
 // 0.05 while the map fades in, leaving the reverse).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -72,6 +73,25 @@ TEST(ActMapGeometry, ScaleStaysInItsRange) {
     EXPECT_FALSE(IsScaleChange(0.5, 0.500001));
     EXPECT_TRUE(IsScaleChange(0.5, 0.5001));
     EXPECT_FALSE(IsScaleChange(0.05, 0.01));
+}
+
+TEST(ActMapGeometry, ZoomKeepsTheMapPointAtTheCentre) {
+    struct Case {
+        VQPoint pan;
+        double from, to;
+        VQPoint expected;
+    };
+    // A 1000 x 600 client area: its centre (500, 300).
+    const Case cases[] = {
+        {{100, 50}, 0.5, 0.25, {300, 175}},    // zooming out pulls the point in towards the origin
+        {{300, 175}, 0.25, 0.5, {100, 50}},    // and back
+        {{700, 400}, 0.3, 0.6, {900, 500}},    // a centre left of and above the map's origin
+        {{-1234, 77}, 0.4, 0.4, {-1234, 77}},  // the same scale
+        {{100, 50}, 0.0, 0.5, {100, 50}},      // no usable scale: the pan stays
+        {{100, 50}, 0.5, std::nan(""), {100, 50}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZoomedPan(c.pan, 1000, 600, c.from, c.to), c.expected) << c.from << " -> " << c.to;
 }
 
 TEST(ActMapGeometry, TransitionRunsTenFramesToItsEnds) {
@@ -226,6 +246,47 @@ TEST_F(ActMapFixture, DragOnEmptyMapPansWithinLimits) {
     EXPECT_EQ(map->GetPan(), VQPoint(start.x - 200, 0));
     EXPECT_EQ(map->GetCursor(), VQActMap::kCursorPan);
     map->OnButtonUp(VQPoint(empty.x - 200, empty.y - 1000));
+}
+
+// The slider zooms about the middle of the window: the act shown there stays there, and
+// the pan keeps within the limits of the map's new size.
+TEST_F(ActMapFixture, ZoomKeepsTheActAtTheCentreInThePanLimits) {
+    const VQPoint centre(600, 400);
+    const VQPoint box = BoxOf(line[5]);
+    map->SetPan(VQPoint(map->GetPan().x + centre.x - box.x, map->GetPan().y + centre.y - box.y));
+    ASSERT_EQ(BoxOf(line[5]), centre);
+    for (double scale : {0.5, 0.15, 1.0, 0.05, 0.3}) {
+        SCOPED_TRACE(scale);
+        const double from = Presentation()->GetPreviewScale();
+        const VQPoint expected = ClampPan(ZoomedPan(map->GetPan(), 1200, 800, from, scale), map->GetPanLimits());
+        ASSERT_TRUE(map->SetScale(scale));
+        EXPECT_DOUBLE_EQ(Presentation()->GetPreviewScale(), scale);
+        const PanLimits& limits = map->GetPanLimits();
+        EXPECT_EQ(limits, ComputePanLimits(1200, 800, map->Tree().Bounds()));
+        EXPECT_EQ(map->GetPan(), ClampPan(map->GetPan(), limits));
+        if (map->GetPan() != expected) continue;  // held by a limit
+        // The act's box lies under the centre still (positions are whole pixels).
+        const VQRect act = NodeOf(line[5]).box;
+        const VQRect view(act.left + map->GetPan().x, act.top + map->GetPan().y, act.right + map->GetPan().x,
+                          act.bottom + map->GetPan().y);
+        EXPECT_TRUE(Contains(view, centre)) << view.left << " " << view.top << " " << view.right << " " << view.bottom;
+    }
+    // Repeating the scale does nothing.
+    const VQPoint pan = map->GetPan();
+    EXPECT_FALSE(map->SetScale(0.3));
+    EXPECT_EQ(map->GetPan(), pan);
+}
+
+// A zoom that would leave the map outside its limits stops at them.
+TEST_F(ActMapFixture, ZoomOutAtTheMapsEndKeepsThePanInItsLimits) {
+    ASSERT_TRUE(map->SetScale(1.0));
+    map->SetPan(VQPoint(map->GetPanLimits().minX, map->GetPanLimits().maxY));
+    ASSERT_TRUE(map->SetScale(0.05));
+    const PanLimits& limits = map->GetPanLimits();
+    EXPECT_EQ(limits, ComputePanLimits(1200, 800, map->Tree().Bounds()));
+    EXPECT_EQ(map->GetPan(), ClampPan(map->GetPan(), limits));
+    // The map's right edge is no further left than a tenth of the window.
+    EXPECT_GE(map->Tree().Bounds().right + map->GetPan().x, 1200 / 10);
 }
 
 TEST_F(ActMapFixture, ClickSelectsAndClickOnEmptyMapClears) {

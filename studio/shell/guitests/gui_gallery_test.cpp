@@ -126,8 +126,7 @@ TEST_F(GuiGalleryTest, AThumbnailsMenuAddsACategoryBesideItsOwnAndRemovesItsAsse
     EXPECT_EQ(WaitForUndoCount(start + 2), "Add New Asset Folder");
     ASSERT_TRUE(WaitForTab("New Asset Folder", true)) << StateText();
     EXPECT_EQ(State()["gallery-tabs"], std::to_string(tabs + 1));
-    // The asset's category stays the active one (a click on its tab is not needed: at
-    // this screen size the scene strip's bars reach under the tabs).
+    // The asset's category stays the active one.
     ASSERT_TRUE(WaitForState("gallery-active", std::to_string(TabNamed("Pictures")))) << StateText();
     ASSERT_EQ(State()["gallery-cells"], "1");
 
@@ -137,6 +136,40 @@ TEST_F(GuiGalleryTest, AThumbnailsMenuAddsACategoryBesideItsOwnAndRemovesItsAsse
     EXPECT_EQ(WaitForUndoCount(start + 3), "Remove Asset Source: clip.swf") << StateText();
 }
 #endif
+
+// At this screen size the scene strip's thumbnails run on below its pane, beside the
+// gallery's tabs. Their bars stay within the strip, so a click on a tab selects the tab
+// and deletes no scene (it hit a thumbnail's Delete Scene button).
+TEST_F(GuiGalleryTest, AClickOnTheGallerysTabSelectsItAndDeletesNoScene) {
+    OpenPresentationMedia();
+    ASSERT_TRUE(WaitForState("scenes-count", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }))
+        << StateText();
+    // Every bar shown lies within the strip's pane.
+    auto state = State();
+    const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["pane-currentAct"]);
+    ASSERT_EQ(pane.size(), 5u) << StateText();
+    const int left = place.at(0) + pane[1], top = place.at(1) + pane[2];
+    const int scenes = std::atoi(state["scenes-count"].c_str());
+    int shown = 0;
+    for (int i = 0; i < scenes; ++i) {
+        const std::vector<int> bar = Numbers(state["scenes-bar-" + std::to_string(i)]);
+        ASSERT_EQ(bar.size(), 5u) << StateText();
+        if (!bar[4]) continue;
+        ++shown;
+        EXPECT_GE(bar[0], left) << i;
+        EXPECT_GE(bar[1], top) << i;
+        EXPECT_LE(bar[0] + bar[2], left + pane[3]) << i;
+        EXPECT_LE(bar[1] + bar[3], top + pane[4]) << i;
+    }
+    EXPECT_GT(shown, 0) << StateText();
+
+    // The Pictures tab is not the active one yet: the click is seen to land on it.
+    if (std::atoi(State()["gallery-active"].c_str()) == TabNamed("Pictures")) ShowTab("Sounds");
+    const size_t start = UndoCount();
+    ShowTab("Pictures");
+    EXPECT_EQ(State()["scenes-count"], std::to_string(scenes));
+    EXPECT_EQ(UndoCount(), start) << State()["stage-undo"];
+}
 
 TEST_F(GuiGalleryTest, AFolderIsAddedRenamedAndRemovedEachAsOneStepAndASiblingsNameIsRefused) {
     OpenPresentationMedia();

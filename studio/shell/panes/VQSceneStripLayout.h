@@ -25,6 +25,7 @@ public:
     void Layout(int32_t count);
 
     bool IsHorizontal() const { return m_horizontal; }
+    VQPaneSize GetClientSize() const { return {m_clientWidth, m_clientHeight}; }
     int32_t GetCount() const { return m_count; }
     VQPaneSize GetItemSize() const { return m_item; }
     VQPaneSize GetPitch() const { return m_pitch; }

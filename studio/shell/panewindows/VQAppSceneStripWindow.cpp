@@ -13,6 +13,7 @@
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/controls/VQNumberEditRules.h"
 #include "studio/shell/panes/VQPaneStrings.h"
+#include "studio/shell/panes/VQSceneBarPlace.h"
 #include "studio/shell/panes/VQSceneStripLook.h"
 #include "studio/shell/panes/VQThumbnailPainter.h"
 #include "studio/shell/panewindows/VQPaneWindowSupport.h"
@@ -64,7 +65,9 @@ public:
     std::unique_ptr<VQAppIntegratedToolBar> toolbar;
     // The pause text last put in the edit (nothing: hidden).
     std::optional<std::string> shownPause;
+    // Shown over the strip (some of it within the client area), and where.
     bool placed = false;
+    VQSceneBarPlace place;
 };
 
 VQAppSceneStripWindow::VQAppSceneStripWindow(VQToolkitDialog& window, VQPresentation* presentation,
@@ -159,12 +162,26 @@ void VQAppSceneStripWindow::PlaceBars() {
         SceneBar* bar = GetBar(index);
         if (!bar) continue;
         if (index >= count) {
+            bar->placed = false;
             bar->window->ShowPane(false);
             continue;
         }
+        // Only the part of the bar over the strip's client area: a bar scrolled or laid
+        // out beyond the pane never lies over (and takes the clicks of) another pane.
         const VQPaneRect item = m_layout.ItemRect(index);
-        bar->window->SetPaneRect({item.x, item.y + item.height - kCaptionHeight, item.width, kCaptionHeight});
-        bar->window->SetRect(kBarToolbarId, {0, 0, std::min(item.width, kPauseEditLeft), kCaptionHeight});
+        const VQPaneSize client = m_layout.GetClientSize();
+        const VQSceneBarPlace place = VQPlaceSceneBar(item, kCaptionHeight, client.width, client.height);
+        bar->placed = place.shown;
+        bar->place = place;
+        if (!place.shown) {
+            bar->window->ShowPane(false);
+            continue;
+        }
+        bar->window->SetPaneRect({place.window.x, place.window.y, place.window.width, place.window.height});
+        bar->window->SetRect(kBarToolbarId,
+                             {place.offsetX, place.offsetY, std::min(item.width, kPauseEditLeft), kCaptionHeight});
+        bar->window->SetRect(kPauseEditId, {kPauseEditRect.x + place.offsetX, kPauseEditRect.y + place.offsetY,
+                                            kPauseEditRect.width, kPauseEditRect.height});
         bar->window->ShowPane(true);
         bar->window->RaisePane();
         // Another scene may have come to this bar: its edit is set again.
@@ -361,8 +378,21 @@ void VQAppSceneStripWindow::WriteState(std::ostream& out) const {
             << item.height << " " << (scene ? scene->GetName().ToUtf8() : std::string()) << "\n";
         const SceneBar* bar = GetBar(index);
         if (!bar || !scene) continue;
+        // The bar's window on the screen (x y width height shown): what of the bar lies
+        // within the strip.
+        VQToolkitRect barWindow;
+        if (bar->placed) {
+            // Found from where the toolbar really is, less its place in the bar's window.
+            bar->toolbar->GetControl()->GetScreenPosition(barWindow.x, barWindow.y);
+            barWindow = {barWindow.x - bar->place.offsetX, barWindow.y - bar->place.offsetY, bar->place.window.width,
+                         bar->place.window.height};
+        }
+        out << "scenes-bar-" << index << " " << barWindow.x << " " << barWindow.y << " " << barWindow.width << " "
+            << barWindow.height << " " << (bar->placed ? 1 : 0) << "\n";
+        out << "scenes-delay-" << index << " " << scene->GetAutoPlayDelay() << "\n";
+        if (!bar->placed) continue;
         // The bar: its toolbar's buttons (x y width height command) and the pause edit
-        // (shown, its place and text), and the scene's delay.
+        // (shown, its place and text).
         int32_t barLeft = 0, barTop = 0;
         bar->toolbar->GetControl()->GetScreenPosition(barLeft, barTop);
         const VQIntegratedToolBar& toolbar = bar->toolbar->GetToolBar();
@@ -376,6 +406,5 @@ void VQAppSceneStripWindow::WriteState(std::ostream& out) const {
         const VQToolkitRect edit = bar->window->GetRect(kPauseEditId);
         out << "scenes-pause-" << index << " " << barLeft + edit.x << " " << barTop + edit.y << " " << edit.width << " "
             << edit.height << " " << (bar->shownPause ? 1 : 0) << " " << bar->shownPause.value_or("-") << "\n";
-        out << "scenes-delay-" << index << " " << scene->GetAutoPlayDelay() << "\n";
     }
 }

@@ -11,6 +11,7 @@
 #include "studio/shell/panes/VQGalleryArrangement.h"
 #include "studio/shell/panes/VQPaneRebuild.h"
 #include "studio/shell/panes/VQPauseTime.h"
+#include "studio/shell/panes/VQSceneBarPlace.h"
 #include "studio/shell/panes/VQSceneStripLayout.h"
 #include "studio/shell/panes/VQThumbnailGrid.h"
 
@@ -193,6 +194,69 @@ TEST(SceneStrip, ScrollsTheCurrentSceneIntoViewDownATallStrip) {
     EXPECT_NE(strip.ScrollIntoView(6), 0);
     const VQPaneRect rect = strip.ItemRect(6);
     EXPECT_NEAR(rect.y + rect.height / 2, 250, 1);
+}
+
+// A scene's bar lies along its thumbnail's bottom, cut to the strip's client area and
+// hidden where none of it shows: never over a neighbouring pane.
+TEST(SceneBarPlace, TheBarIsCutToTheStripAndHiddenOutsideIt) {
+    constexpr int32_t kHeight = 25;
+    struct Case {
+        const char* what;
+        VQPaneRect thumbnail;
+        int32_t clientWidth, clientHeight;
+        VQSceneBarPlace expected;
+    };
+    const Case cases[] = {
+        {"fully in", {6, 8, 70, 80}, 100, 300, {true, {6, 63, 70, 25}, 0, 0}},
+        {"picture in, bar cut at the bottom", {6, 200, 70, 110}, 100, 300, {true, {6, 285, 70, 15}, 0, 0}},
+        {"picture in, bar below", {6, 250, 70, 80}, 100, 300, {}},
+        {"out below", {6, 400, 70, 80}, 100, 300, {}},
+        {"scrolled up, bar cut at the top", {6, -70, 70, 80}, 100, 300, {true, {6, 0, 70, 10}, 0, -15}},
+        {"scrolled out above", {6, -80, 70, 80}, 100, 300, {}},
+        {"wider than the pane", {6, 8, 170, 80}, 100, 300, {true, {6, 63, 94, 25}, 0, 0}},
+        {"across: cut on the right", {250, 8, 100, 70}, 300, 100, {true, {250, 53, 50, 25}, 0, 0}},
+        {"across: scrolled, cut on the left", {-40, 8, 100, 70}, 300, 100, {true, {0, 53, 60, 25}, -40, 0}},
+        {"across: out on the right", {300, 8, 100, 70}, 300, 100, {}},
+        {"pane resized: taller", {6, 200, 70, 80}, 100, 300, {true, {6, 255, 70, 25}, 0, 0}},
+        {"pane resized: lower", {6, 200, 70, 80}, 100, 200, {}},
+        {"pane resized: narrower", {6, 8, 70, 80}, 40, 300, {true, {6, 63, 34, 25}, 0, 0}},
+        {"no client area", {6, 8, 70, 80}, 0, 0, {}},
+        {"far away", {INT32_MAX - 10, INT32_MAX - 10, 70, 80}, 100, 300, {}},
+        {"far away above", {INT32_MIN, INT32_MIN, 70, 80}, 100, 300, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VQPlaceSceneBar(c.thumbnail, kHeight, c.clientWidth, c.clientHeight), c.expected) << c.what;
+}
+
+// Through the strip's layout: at every scroll position and size, each shown bar lies
+// within the client area, under its own thumbnail.
+TEST(SceneBarPlace, BarsFollowTheStripsScrollAndSize) {
+    VQSceneStripLayout strip;
+    strip.SetScrollBarWidth(kBar);
+    strip.SetAspect(16000, 12000);
+    for (VQPaneSize client : {VQPaneSize{100, 330}, VQPaneSize{160, 200}, VQPaneSize{600, 150}}) {
+        SCOPED_TRACE(testing::Message() << client.width << "x" << client.height);
+        strip.Resize(client.width, client.height);
+        strip.Layout(12);
+        for (int32_t position = 0; position <= strip.Scroll().GetLimit(); position += 37) {
+            strip.Scroll().ScrollTo(position);
+            int shown = 0;
+            for (int32_t index = 0; index < strip.GetCount(); ++index) {
+                const VQPaneRect item = strip.ItemRect(index);
+                const VQSceneBarPlace place = VQPlaceSceneBar(item, 25, client.width, client.height);
+                if (!place.shown) continue;
+                ++shown;
+                EXPECT_GE(place.window.x, 0);
+                EXPECT_GE(place.window.y, 0);
+                EXPECT_LE(place.window.x + place.window.width, client.width);
+                EXPECT_LE(place.window.y + place.window.height, client.height);
+                EXPECT_EQ(place.window.x + place.offsetX, item.x) << index;
+                EXPECT_EQ(place.window.y + place.offsetY, item.y + item.height - 25) << index;
+            }
+            EXPECT_GT(shown, 0) << position;
+            EXPECT_LT(shown, 12) << position;
+        }
+    }
 }
 
 TEST(ActTiles, SizesFromThePresentationsThumbnailOrTheClientWidth) {

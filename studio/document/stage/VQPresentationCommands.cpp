@@ -1,6 +1,7 @@
 #include "studio/document/stage/VQPresentationCommands.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/undo/VQUndoManager.h"
@@ -35,7 +36,13 @@ bool IsStageEditingMode(const VQAppThemeDoc& doc) { return doc.IsStageEditing();
 void OnZoomSlider(VQStageEditor& editor, int32_t position) { editor.SetZoom(std::max(position, kMinimumZoom)); }
 
 VQString ZoomPaneText(const VQAppThemeDoc& doc, const VQStageEditor& editor) {
-    return VQString::Formatted(u"%d%%", IsStageEditingMode(doc) ? int(editor.GetZoom()) : 0);
+    int percent = 0;
+    if (IsStageEditingMode(doc)) {
+        const VQCPresentation* p = doc.GetPresentation();
+        // The act map shows its own scale (rounded as the slider stands: 0.29 is 29).
+        percent = editor.IsActMapShown() && p ? int(std::lround(p->GetPreviewScale() * 100)) : int(editor.GetZoom());
+    }
+    return VQString::Formatted(u"%d%%", percent);
 }
 
 void AspectOffsets(const VQPresentationAspect& from, const VQPresentationAspect& to, int32_t& dx, int32_t& dy) {

@@ -24,7 +24,8 @@ constexpr int32_t kMinimumZoom = 15;
 bool SetEditMode(VQAppThemeDoc& doc, int32_t mode, VQStageEditor* editor);
 
 // The zoom slider (32848): its position, never below kMinimumZoom. The zoom pane's text
-// (32849): "%d%%" of the stage zoom, 0 outside the stage-editing modes.
+// (32849): "%d%%" of the stage zoom, or of the act map's scale while the map shows; 0
+// outside the stage-editing modes.
 void OnZoomSlider(VQStageEditor& editor, int32_t position);
 VQString ZoomPaneText(const VQAppThemeDoc& doc, const VQStageEditor& editor);
 bool IsStageEditingMode(const VQAppThemeDoc& doc);

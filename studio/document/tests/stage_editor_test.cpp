@@ -662,6 +662,13 @@ TEST_F(SampleStage, ZoomSliderAndEditMode) {
     EXPECT_EQ(editor->GetZoom(), Commands::kMinimumZoom);
     Commands::OnZoomSlider(*editor, 150);
     EXPECT_EQ(Commands::ZoomPaneText(*doc, *editor), VQString(u"150%"));
+    // The act map shows its scale, not the stage's zoom.
+    Presentation()->SetPreviewScale(0.29);
+    editor->EnterActMap();
+    ASSERT_TRUE(editor->IsActMapShown());
+    EXPECT_EQ(Commands::ZoomPaneText(*doc, *editor), VQString(u"29%"));
+    editor->LeaveActMap();
+    EXPECT_EQ(Commands::ZoomPaneText(*doc, *editor), VQString(u"150%"));
 
     const VQPoint centre = ViewCentreOf(SceneActor());
     editor->OnLButtonDown(Editor::kKeyLeftButton, centre);

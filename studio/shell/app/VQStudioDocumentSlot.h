@@ -77,6 +77,9 @@ public:
     virtual void RefreshDocumentStage() {}
     // The document's undo or redo steps changed: the undo buttons' lists are filled again.
     virtual void UndoListsChanged() {}
+    // The current act or scene changed: the stage's status panes (the zoom among them)
+    // show the document's state again.
+    virtual void StatusPanesChanged() {}
 };
 
 // The side panes of the document's frame that show the document (the order of the

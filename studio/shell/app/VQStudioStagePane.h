@@ -173,6 +173,9 @@ public:
     // Where the zoom slider is to stand (the act map's scale or the stage's zoom, in
     // percent); nothing for a pane without a zoom.
     virtual std::optional<int32_t> GetZoomSliderPosition() const { return std::nullopt; }
+    // The status bar's zoom pane text ("%d%%" of the act map's scale or the stage's zoom);
+    // empty for a pane without a zoom.
+    virtual std::string GetZoomPaneText() const { return {}; }
     // The context menu asked for at a point of the pane (the pointer's, or the middle for
     // the menu key): the press selects what it is on; the items to show (none: no menu).
     virtual std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t, int32_t) { return {}; }

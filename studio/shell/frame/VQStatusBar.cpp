@@ -25,7 +25,9 @@ VQStatusElement StatusElement(uint32_t id, StatusKind kind, std::string text, st
 VQStatusBar::VQStatusBar() {
     // The extended (right-hand) elements first, as the frame adds them.
     m_elements.push_back(StatusElement(kCancelId, StatusKind::button, "Cancel", "Cancel", true, kButtonWidth));
-    m_elements.push_back(StatusElement(kZoomPaneId, StatusKind::pane, std::string(10, ' '), "Zoom", true));
+    // The zoom pane is as wide as ten characters, whatever it shows.
+    m_elements.push_back(StatusElement(kZoomPaneId, StatusKind::pane, std::string(10, ' '), "Zoom", true,
+                                       10 * kCharacterWidth + 2 * kPaneMargin));
     VQStatusElement slider = StatusElement(kZoomSliderId, StatusKind::slider, "", "Zoom Slider", true, kSliderWidth);
     slider.minimum = kZoomMinimum;
     slider.maximum = kZoomMaximum;
@@ -75,6 +77,13 @@ int32_t VQStatusBar::SetZoom(int32_t position) {
     VQStatusElement* slider = FindElement(kZoomSliderId);
     slider->position = std::clamp(position, slider->minimum, slider->maximum);
     return slider->position;
+}
+
+bool VQStatusBar::SetZoomText(const std::string& text) {
+    VQStatusElement* pane = FindElement(kZoomPaneId);
+    if (pane->text == text) return false;
+    pane->text = text;
+    return true;
 }
 
 int32_t VQStatusBar::WidthOf(const VQStatusElement& element) const {

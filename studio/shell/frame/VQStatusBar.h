@@ -52,6 +52,9 @@ public:
     void SetCurrentActText(const std::string& name);
     // The slider's position, kept within its range; the value it now has.
     int32_t SetZoom(int32_t position);
+    // The zoom pane's text ("100%"); false when it had it already. The pane keeps its
+    // width, so that the elements beside it stay where they are.
+    bool SetZoomText(const std::string& text);
     // A text across the whole bar in place of the elements (the status-bar text of a
     // highlighted menu item); an empty text brings the elements back.
     void SetInformation(const std::string& text) { m_information = text; }

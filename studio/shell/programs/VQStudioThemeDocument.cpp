@@ -110,6 +110,10 @@ public:
             m_services.UndoListsChanged();
             return;
         }
+        if (reaction == VQDocumentReaction::kUpdateStatusPanes) {
+            m_services.StatusPanesChanged();
+            return;
+        }
         VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();
         if (!ribbon) return;
         switch (reaction) {

@@ -401,6 +401,10 @@ std::optional<int32_t> VQStageWindow::GetZoomSliderPosition() const {
     return m_editor->GetZoom();
 }
 
+std::string VQStageWindow::GetZoomPaneText() const {
+    return VQPresentationCommands::ZoomPaneText(m_document, *m_editor).ToUtf8();
+}
+
 bool VQStageWindow::SetOperatingMode(int32_t mode) {
     const VQCPresentation* p = m_editor->GetPresentation();
     if (!p || m_editor->IsPresentationPlaying()) return false;

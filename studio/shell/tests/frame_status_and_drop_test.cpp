@@ -87,6 +87,14 @@ TEST(StatusBar, SceneAndActTextsAndTheZoomRange) {
     EXPECT_EQ(bar.SetZoom(2), 5);
     EXPECT_EQ(bar.SetZoom(400), 100);
     EXPECT_EQ(bar.SetZoom(40), 40);
+    // The zoom pane takes its text and keeps its width.
+    bar.ShowStageStatusPanes(true);
+    const VQRect zoom = bar.Find(VQStatusBar::kZoomPaneId)->rect;
+    EXPECT_TRUE(bar.SetZoomText("40%"));
+    EXPECT_FALSE(bar.SetZoomText("40%"));
+    EXPECT_EQ(bar.Find(VQStatusBar::kZoomPaneId)->text, "40%");
+    bar.Layout(800, 24);
+    EXPECT_EQ(bar.Find(VQStatusBar::kZoomPaneId)->rect, zoom);
 }
 
 // A bar too narrow for its elements: nothing overlaps and nothing is placed outside.

@@ -214,6 +214,7 @@ private:
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
     void RefreshDocumentStage() override;
     void UndoListsChanged() override;
+    void StatusPanesChanged() override { FollowZoomSlider(); }
 
     // ---- publishing (VQStudioApplicationPublish.cpp) ----
     void BindPublishCommands();

@@ -30,6 +30,7 @@ void VQStudioApplication::AttachStage() {
     view.SetPageContent(VQAppThemeView::kStagePage, std::move(host));
     ShowStageBackground();
     FillDisplayAspectCombo();
+    FollowZoomSlider();
     AttachTimeline();
     AttachPanes();
 }

@@ -45,9 +45,16 @@ void VQStudioApplication::FollowZoomSlider() {
     const VQStudioStagePane* stage = GetStagePane();
     const std::optional<int32_t> position = stage ? stage->GetZoomSliderPosition() : std::nullopt;
     const VQStatusElement* slider = m_statusBar.Find(VQStatusBar::kZoomSliderId);
-    if (!position || !slider || slider->position == *position) return;
-    m_statusBar.SetZoom(*position);
+    bool changed = false;
+    if (position && slider && slider->position != *position) {
+        m_statusBar.SetZoom(*position);
+        changed = true;
+    }
+    // The pane beside the slider says the zoom in percent (the act map's scale while it shows).
+    if (m_statusBar.SetZoomText(stage ? stage->GetZoomPaneText() : std::string())) changed = true;
+    if (!changed) return;
     UpdateStatusControls();
+    WriteTestState();
 }
 
 void VQStudioApplication::OnMenuHighlight(uint32_t command) {

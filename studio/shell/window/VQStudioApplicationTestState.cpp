@@ -45,6 +45,7 @@ void VQStudioApplication::WriteTestState() const {
         << "statusfree " << m_statusBar.GetFreeRect().left << " " << m_statusBar.GetFreeRect().right << "\n"
         << "cancel " << (m_statusBar.Find(VQStatusBar::kCancelId)->visible ? 1 : 0) << "\n"
         << "stagepanes " << (m_statusBar.Find(VQStatusBar::kZoomPaneId)->visible ? 1 : 0) << "\n"
+        << "zoom-pane " << m_statusBar.Find(VQStatusBar::kZoomPaneId)->text << "\n"
         << "document " << (m_document && m_document->IsOpen() ? m_document->GetTitle() : std::string("none")) << "\n"
         << "title " << FrameTitle() << "\n"
         << "place " << screenX << " " << screenY << "\n"
@@ -56,6 +57,12 @@ void VQStudioApplication::WriteTestState() const {
         << "recent " << m_startPage.GetEntries().size() << "\n"
         << "preview " << (m_preview ? m_preview->GetPlayingEntry() : -1) << "\n"
         << "print-preview " << PrintPreviewStateLine() << "\n";
+    {
+        // The zoom slider in the view (x y width height) and its position.
+        const VQRect slider = m_view.GetStatusElementRect(VQStatusBar::kZoomSliderId);
+        out << "zoom-slider " << slider.left << " " << slider.top << " " << slider.right - slider.left << " "
+            << slider.bottom - slider.top << " " << m_statusBar.Find(VQStatusBar::kZoomSliderId)->position << "\n";
+    }
     // Each start-page entry: its place on the page, whether it opens, and its path.
     const VQStartPageLayout page(m_view.GetClientRect().right - m_view.GetClientRect().left,
                                  m_view.GetClientRect().bottom - m_view.GetClientRect().top,

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,38 +138,57 @@ TEST_F(GuiGalleryTest, AThumbnailsMenuAddsACategoryBesideItsOwnAndRemovesItsAsse
 }
 #endif
 
-// At this screen size the scene strip's thumbnails run on below its pane, beside the
-// gallery's tabs. Their bars stay within the strip, so a click on a tab selects the tab
-// and deletes no scene (it hit a thumbnail's Delete Scene button).
+// At this screen size the gallery's pane is narrow and the scene strip lies beside it.
+// With a new folder's tab the row of tabs is wider than the pane: the tabs give way so
+// that each stays within the gallery (Pictures was laid out beyond its edge, under a
+// scene's Delete Scene button, and a click meant for it deleted the scene), and the
+// strip's bars stay within the strip.
 TEST_F(GuiGalleryTest, AClickOnTheGallerysTabSelectsItAndDeletesNoScene) {
     OpenPresentationMedia();
     ASSERT_TRUE(WaitForState("scenes-count", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }))
         << StateText();
-    // Every bar shown lies within the strip's pane.
+    const std::string scenes = State()["scenes-count"];
+    const int tabs = std::atoi(State()["gallery-tabs"].c_str());
+    const size_t start = UndoCount();
+    ChooseFromTabMenu("Sounds", {"Down", "Down"});
+    ASSERT_EQ(WaitForUndoCount(start + 1), "Add New Asset Folder");
+    ASSERT_TRUE(WaitForState("gallery-tabs", std::to_string(tabs + 1))) << StateText();
+
+    // A pane's rectangle on the screen (left top right bottom).
+    const auto paneOnScreen = [this](const std::string& name) {
+        const std::vector<int> place = Numbers(State()["place"]), pane = Numbers(State()["pane-" + name]);
+        EXPECT_EQ(pane.size(), 5u) << StateText();
+        if (pane.size() != 5u) return std::vector<int>{0, 0, 0, 0};
+        return std::vector<int>{place.at(0) + pane[1], place.at(1) + pane[2], place.at(0) + pane[1] + pane[3],
+                                place.at(1) + pane[2] + pane[4]};
+    };
+    const auto within = [](const std::vector<int>& r, const std::vector<int>& area) {
+        return r.size() >= 4 && r[0] >= area[0] && r[1] >= area[1] && r[0] + r[2] <= area[2] && r[1] + r[3] <= area[3];
+    };
+    const std::vector<int> gallery = paneOnScreen("gallery"), strip = paneOnScreen("currentAct");
+    ASSERT_TRUE(WaitForStates([&](std::map<std::string, std::string>& state) {
+        for (int i = 0; i <= tabs; ++i)
+            if (!within(Numbers(state["gallery-tab-" + std::to_string(i)]), gallery)) return false;
+        return true;
+    })) << StateText();
     auto state = State();
-    const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["pane-currentAct"]);
-    ASSERT_EQ(pane.size(), 5u) << StateText();
-    const int left = place.at(0) + pane[1], top = place.at(1) + pane[2];
-    const int scenes = std::atoi(state["scenes-count"].c_str());
     int shown = 0;
-    for (int i = 0; i < scenes; ++i) {
+    for (int i = 0; i < std::atoi(scenes.c_str()); ++i) {
         const std::vector<int> bar = Numbers(state["scenes-bar-" + std::to_string(i)]);
         ASSERT_EQ(bar.size(), 5u) << StateText();
         if (!bar[4]) continue;
         ++shown;
-        EXPECT_GE(bar[0], left) << i;
-        EXPECT_GE(bar[1], top) << i;
-        EXPECT_LE(bar[0] + bar[2], left + pane[3]) << i;
-        EXPECT_LE(bar[1] + bar[3], top + pane[4]) << i;
+        EXPECT_TRUE(within(bar, strip)) << state["scenes-bar-" + std::to_string(i)];
     }
     EXPECT_GT(shown, 0) << StateText();
 
-    // The Pictures tab is not the active one yet: the click is seen to land on it.
-    if (std::atoi(State()["gallery-active"].c_str()) == TabNamed("Pictures")) ShowTab("Sounds");
-    const size_t start = UndoCount();
-    ShowTab("Pictures");
-    EXPECT_EQ(State()["scenes-count"], std::to_string(scenes));
-    EXPECT_EQ(UndoCount(), start) << State()["stage-undo"];
+    // Each tab's click selects it; no scene goes.
+    for (const std::string name : {"Sounds", "Pictures", "Videos", "New Asset Folder", "Pictures"}) {
+        if (std::atoi(State()["gallery-active"].c_str()) == TabNamed(name)) continue;
+        ShowTab(name);
+        EXPECT_EQ(State()["scenes-count"], scenes) << name;
+    }
+    EXPECT_EQ(UndoCount(), start + 1) << State()["stage-undo"];
 }
 
 TEST_F(GuiGalleryTest, AFolderIsAddedRenamedAndRemovedEachAsOneStepAndASiblingsNameIsRefused) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/shell/panes/VQGalleryTabRow.h"
 #include "studio/shell/panes/VQThumbnailPainter.h"
 
 namespace {
@@ -12,6 +13,9 @@ constexpr uint32_t kActiveTab = 0xFFFFFF;
 constexpr uint32_t kEdge = 0xA0A0A0;
 constexpr int32_t kTextMargin = 8;
 constexpr int32_t kTabTop = 2;
+// A tab cut short has narrower margins, and is never narrower than this.
+constexpr int32_t kCutMargin = 3;
+constexpr int32_t kMinimumTabWidth = 16;
 }  // namespace
 
 VQAppGalleryTabStrip::VQAppGalleryTabStrip(VQToolkitDialog& parent, int32_t id, VQToolkitRect rect, Handlers handlers)
@@ -44,20 +48,38 @@ void VQAppGalleryTabStrip::SetActive(int32_t active) {
 
 void VQAppGalleryTabStrip::Measure() {
     m_tabs.clear();
-    std::vector<VQToolkitOverlayText> texts;
-    int32_t x = 2;
-    for (size_t i = 0; i < m_labels.size(); ++i) {
+    const auto measure = [this](const std::string& text) {
         int32_t width = 0, height = 0;
-        if (m_control) m_control->MeasureText(m_labels[i], width, height);
-        const VQToolkitRect tab{x, kTabTop, width + 2 * kTextMargin, kHeight - kTabTop};
+        if (m_control) m_control->MeasureText(text, width, height);
+        return width;
+    };
+    std::vector<int32_t> natural;
+    for (const std::string& label : m_labels) natural.push_back(measure(label) + 2 * kTextMargin);
+    // Every tab within the strip, the widest cut short first when they do not all fit.
+    int32_t stripWidth = 0, stripHeight = 0;
+    if (m_control) m_control->GetSize(stripWidth, stripHeight);
+    m_laidWidth = stripWidth;
+    const std::vector<VQGalleryTabRow::Tab> row = VQGalleryTabRow::Layout(natural, stripWidth, kMinimumTabWidth);
+    std::vector<VQToolkitOverlayText> texts;
+    for (size_t i = 0; i < m_labels.size(); ++i) {
+        const VQToolkitRect tab{row[i].x, kTabTop, row[i].width, kHeight - kTabTop};
         m_tabs.push_back(tab);
+        const int32_t margin = tab.width < natural[i] ? kCutMargin : kTextMargin;
+        const std::string label = VQGalleryTabRow::FitLabel(m_labels[i], tab.width - 2 * margin, measure);
+        int32_t width = 0, height = 0;
+        if (m_control) m_control->MeasureText(label.empty() ? std::string("X") : label, width, height);
         texts.push_back(
-            {m_labels[i], tab.x + kTextMargin, tab.y + (tab.height - height) / 2, 0x000000, int32_t(i) == m_active});
-        x += tab.width + 1;
+            {label, tab.x + margin, tab.y + (tab.height - height) / 2, 0x000000, int32_t(i) == m_active});
     }
     if (!m_control) return;
     m_control->SetOverlayTexts(std::move(texts));
     m_control->RepaintAll();
+}
+
+void VQAppGalleryTabStrip::OnResized() {
+    int32_t width = 0, height = 0;
+    if (m_control) m_control->GetSize(width, height);
+    if (width != m_laidWidth) Measure();
 }
 
 int32_t VQAppGalleryTabStrip::HitTest(int32_t x, int32_t y) const {

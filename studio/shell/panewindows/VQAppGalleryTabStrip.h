@@ -1,6 +1,6 @@
 #pragma once
 // The tab strip of a gallery palette: one tab per asset category, drawn in one pixel
-// control with the names over it. A click activates a tab, the right button asks for
+// control with the names over it, all within the control's width (VQGalleryTabRow). A click activates a tab, the right button asks for
 // the category menu, and, while the strip takes drops, a theme asset dragged over a
 // tab activates it and dropped there is handed to the owner, as are files from the
 // desktop.
@@ -40,6 +40,8 @@ public:
     int32_t HitTest(int32_t x, int32_t y) const;
     // A tab's place in the control.
     VQToolkitRect TabRect(int32_t tab) const;
+    // The control was moved or sized: the tabs are fitted to its width again.
+    void OnResized();
     VQToolkitPixelControl* GetControl() const { return m_control; }
 
 private:
@@ -60,4 +62,6 @@ private:
     std::vector<VQToolkitRect> m_tabs;
     int32_t m_active = -1;
     bool m_dropsOn = false;
+    // The control's width the tabs were fitted to.
+    int32_t m_laidWidth = -1;
 };

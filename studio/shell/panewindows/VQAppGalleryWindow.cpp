@@ -255,6 +255,7 @@ void VQAppGalleryWindow::Arrange() {
     else left += assetWidth;
     const int32_t width = std::max(1, m_width - left), height = std::max(1, m_height - top);
     m_window.SetRect(kTabsId, {left, top, width, VQAppGalleryTabStrip::kHeight});
+    if (m_tabs) m_tabs->OnResized();
     m_window.SetRect(kPageId, {left, top + VQAppGalleryTabStrip::kHeight, width,
                                std::max(1, height - VQAppGalleryTabStrip::kHeight)});
     if (!m_closing) m_host.PaneChanged();

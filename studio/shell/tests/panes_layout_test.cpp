@@ -9,6 +9,7 @@
 
 #include "studio/shell/panes/VQActTileLayout.h"
 #include "studio/shell/panes/VQGalleryArrangement.h"
+#include "studio/shell/panes/VQGalleryTabRow.h"
 #include "studio/shell/panes/VQPaneRebuild.h"
 #include "studio/shell/panes/VQPauseTime.h"
 #include "studio/shell/panes/VQSceneBarPlace.h"
@@ -257,6 +258,59 @@ TEST(SceneBarPlace, BarsFollowTheStripsScrollAndSize) {
             EXPECT_LT(shown, 12) << position;
         }
     }
+}
+
+// The gallery's tabs fit their strip: the widest give way first, none below the least
+// width; a row that fits keeps every tab as wide as its label.
+TEST(GalleryTabRow, TheWidestTabsGiveWayUntilTheRowFits) {
+    using Tab = VQGalleryTabRow::Tab;
+    struct Case {
+        const char* what;
+        std::vector<int32_t> natural;
+        int32_t strip;
+        std::vector<Tab> expected;
+    };
+    const Case cases[] = {
+        {"fits", {68, 63, 60}, 300, {{2, 68}, {71, 63}, {135, 60}}},
+        {"fits exactly", {50, 50}, 103, {{2, 50}, {53, 50}}},
+        {"a new folder's tab in a narrow pane", {129, 68, 63, 60}, 109, {{2, 26}, {29, 26}, {56, 26}, {83, 26}}},
+        {"one wide among narrow ones", {200, 20, 20}, 150, {{2, 106}, {109, 20}, {130, 20}}},
+        {"a narrow tab keeps its width", {10, 100}, 40, {{2, 10}, {13, 27}}},
+        {"never below the least width", {100, 100, 100}, 40, {{2, 24}, {27, 24}, {52, 24}}},
+        {"no strip", {50}, 0, {{2, 24}}},
+        {"no tabs", {}, 100, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VQGalleryTabRow::Layout(c.natural, c.strip, 24), c.expected) << c.what;
+    // Whenever the least widths fit, the row ends within the strip.
+    for (int32_t strip = 0; strip < 400; strip += 7) {
+        const std::vector<Tab> tabs = VQGalleryTabRow::Layout({129, 68, 63, 60, 81}, strip, 20);
+        if (2 + 5 * 20 + 4 > strip) continue;
+        EXPECT_LE(tabs.back().x + tabs.back().width, strip) << strip;
+    }
+}
+
+TEST(GalleryTabRow, ALabelIsCutShortAtWholeCharacters) {
+    // Seven pixels a character.
+    const auto measure = [](const std::string& text) {
+        int32_t characters = 0;
+        for (char c : text) characters += (uint8_t(c) & 0xC0) != 0x80;
+        return 7 * characters;
+    };
+    struct Case {
+        std::string label;
+        int32_t room;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Pictures", 56, "Pictures"},
+        {"Pictures", 30, "Pic\u2026"},
+        {"Pictures", 14, "P\u2026"},
+        {"Pictures", 13, ""},
+        {"M\u00E9dias", 21, "M\u00E9\u2026"},
+        {"M\u00E9dias", 20, "M\u2026"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VQGalleryTabRow::FitLabel(c.label, c.room, measure), c.expected) << c.label;
 }
 
 TEST(ActTiles, SizesFromThePresentationsThumbnailOrTheClientWidth) {

@@ -1,10 +1,9 @@
 #pragma once
 // Where a scene's bar goes over the scene strip: along the bottom of its thumbnail, cut
-// to the strip's client area. The bar is a window of its own above the strip's pixels;
-// left whole where its thumbnail was scrolled or laid out beyond the pane, it lay over
-// the neighbouring panes and took their clicks (a click on the gallery's tab deleted a
-// scene). So the bar's window covers only the visible part of its thumbnail's bar, and
-// is hidden while none of it is visible.
+// to the strip's client area. The bar is a window of its own above the strip's pixels,
+// and a window placed beyond the strip's edge must never lie over a neighbouring pane
+// and take its clicks: the bar's window covers only the visible part of its thumbnail's
+// bar, and is hidden while none of it is visible.
 
 #include <cstdint>
 

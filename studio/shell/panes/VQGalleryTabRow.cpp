@@ -43,14 +43,15 @@ std::vector<Tab> Layout(const std::vector<int32_t>& naturalWidths, int32_t strip
     return tabs;
 }
 
-std::string FitLabel(const std::string& label, int32_t room, const std::function<int32_t(const std::string&)>& measure) {
+std::string FitLabel(const std::string& label, int32_t room,
+                     const std::function<int32_t(const std::string&)>& measure) {
     if (measure(label) <= room) return label;
     static const std::string kEllipsis = "\u2026";
     // Cut points at whole UTF-8 characters, the longest beginning first.
     for (size_t end = label.size(); end > 0;) {
         do --end;
         while (end > 0 && (uint8_t(label[end]) & 0xC0) == 0x80);
-        const std::string cut = label.substr(0, end) + kEllipsis;
+        std::string cut = label.substr(0, end) + kEllipsis;
         if (end > 0 && measure(cut) <= room) return cut;
     }
     return {};

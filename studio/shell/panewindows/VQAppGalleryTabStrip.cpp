@@ -68,8 +68,7 @@ void VQAppGalleryTabStrip::Measure() {
         const std::string label = VQGalleryTabRow::FitLabel(m_labels[i], tab.width - 2 * margin, measure);
         int32_t width = 0, height = 0;
         if (m_control) m_control->MeasureText(label.empty() ? std::string("X") : label, width, height);
-        texts.push_back(
-            {label, tab.x + margin, tab.y + (tab.height - height) / 2, 0x000000, int32_t(i) == m_active});
+        texts.push_back({label, tab.x + margin, tab.y + (tab.height - height) / 2, 0x000000, int32_t(i) == m_active});
     }
     if (!m_control) return;
     m_control->SetOverlayTexts(std::move(texts));

@@ -1,9 +1,9 @@
 #pragma once
 // The tab strip of a gallery palette: one tab per asset category, drawn in one pixel
-// control with the names over it, all within the control's width (VQGalleryTabRow). A click activates a tab, the right button asks for
-// the category menu, and, while the strip takes drops, a theme asset dragged over a
-// tab activates it and dropped there is handed to the owner, as are files from the
-// desktop.
+// control with the names over it, all within the control's width (VQGalleryTabRow). A
+// click activates a tab, the right button asks for the category menu, and, while the
+// strip takes drops, a theme asset dragged over a tab activates it and dropped there is
+// handed to the owner, as are files from the desktop.
 
 #include <cstdint>
 #include <functional>

@@ -213,6 +213,7 @@ private:
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
     void RefreshDocumentStage() override;
+    void RefreshDocumentTimeline() override;
     void UndoListsChanged() override;
 
     // ---- publishing (VQStudioApplicationPublish.cpp) ----
@@ -337,6 +338,9 @@ private:
     VQStudioStagePageHost* m_stage = nullptr;
     // The timeline in the frame's pane for it, beside the stage.
     VQStudioStagePageHost* m_timeline = nullptr;
+    // A refresh of the timeline's rows waits for the loop (the change that asked for it
+    // may be part of an undo still replaying).
+    bool m_timelineRefreshPosted = false;
     // The social-media view in the frame's sharing page (the page owns it); null until
     // the sharing steps first show it.
     VQAppSharingPage* m_sharingPage = nullptr;

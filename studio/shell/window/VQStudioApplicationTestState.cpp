@@ -55,7 +55,8 @@ void VQStudioApplication::WriteTestState() const {
         << "commands " << m_commandCount << "\n"
         << "recent " << m_startPage.GetEntries().size() << "\n"
         << "preview " << (m_preview ? m_preview->GetPlayingEntry() : -1) << "\n"
-        << "print-preview " << PrintPreviewStateLine() << "\n";
+        << "print-preview " << PrintPreviewStateLine() << "\n"
+        << "tutorials-notices " << m_tutorialsNoticesShown << "\n";
     // Each start-page entry: its place on the page, whether it opens, and its path.
     const VQStartPageLayout page(m_view.GetClientRect().right - m_view.GetClientRect().left,
                                  m_view.GetClientRect().bottom - m_view.GetClientRect().top,

@@ -303,6 +303,10 @@ TEST_F(GuiDesignerStageTest, AnImportedActorPlacedOnTheStageMovesAndCtrlZUndoesT
     EXPECT_GT(OverlayMiddle().first, actor.first + 20);
     ASSERT_TRUE(display->Key(window, "ctrl+z"));
     EXPECT_EQ(WaitForUndoCount(start + 1), placed);
+    // The undo drops the selection; the actor chosen again is where it was.
+    EXPECT_TRUE(WaitForState("stage-selected", "-")) << State()["stage-selected"];
+    gui_test::Pause(kDoubleClickPause);
+    ASSERT_NO_FATAL_FAILURE(Click(Screen(actor.first, actor.second)));
     EXPECT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) { return v == overlay; }))
         << State()["stage-overlay"] << " against " << overlay;
 

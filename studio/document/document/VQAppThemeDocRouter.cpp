@@ -35,6 +35,9 @@ using Layout = VQPresentationLayout;
 using Theme = VQCAssetTheme;
 
 void VQAppThemeDoc::React(VQDocumentReaction reaction, VQChangeObject* sender, void* parameter) {
+    // The stage and the timeline hang on the selection link, whatever the host shows.
+    if (reaction == R::kClearStageSelection) m_selectionLink.ClearSelection();
+    else if (reaction == R::kDropActorSelection) m_selectionLink.DropActorSelection(int32_t(intptr_t(parameter)));
     m_host.React(reaction, sender, parameter);
 }
 

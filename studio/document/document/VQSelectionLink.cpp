@@ -22,3 +22,14 @@ void VQSelectionLink::SelectTimelineAction(VQPresentationPointAction* action) {
 void VQSelectionLink::HighlightTimelineActor(int32_t actorId) {
     if (m_timeline) m_timeline->HighlightActorFromStage(actorId);
 }
+
+void VQSelectionLink::ClearSelection() {
+    if (m_stage) m_stage->ClearSelectionFromDocument();
+    if (!m_timeline) return;
+    m_timeline->SelectActionFromStage(nullptr);
+    m_timeline->HighlightActorFromStage(-1);
+}
+
+void VQSelectionLink::DropActorSelection(int32_t actorId) {
+    if (m_stage && actorId != -1) m_stage->DeselectActorFromDocument(actorId);
+}

@@ -4,7 +4,9 @@
 // exist. What the timeline picks reaches the stage through the document's change router
 // (the timeline's global changes 7000, 7001 and 7002); what the stage picks reaches the
 // timeline directly. The timeline ignores the stage's answer to its own broadcast, so a
-// choice never comes back to where it was made.
+// choice never comes back to where it was made. The document's own drops of the
+// selection (undo, redo, an actor hidden or locked) reach the stage, which tells the
+// timeline as for any change of its selection.
 
 #include <cstdint>
 
@@ -22,6 +24,11 @@ public:
         virtual void SelectActorFromTimeline(int32_t actorId) = 0;
         // "Delete Selected Actor" in the timeline: the stage deletes the actor.
         virtual void DeleteActorFromTimeline(int32_t actorId) = 0;
+        // The document drops the selection (before an undo or a redo replays, when a
+        // replay changed the scene): nothing stays selected on the stage.
+        virtual void ClearSelectionFromDocument() = 0;
+        // An actor was hidden or locked: the selection goes when it is that actor's.
+        virtual void DeselectActorFromDocument(int32_t actorId) = 0;
     };
     // The timeline's side: a selection made on the stage.
     class TimelineSide {
@@ -55,6 +62,10 @@ public:
     // From the stage.
     void SelectTimelineAction(VQPresentationPointAction* action);
     void HighlightTimelineActor(int32_t actorId);
+    // From the document: the stage's selection goes, and the timeline's with it (also
+    // when no stage is there to tell it); an actor's only when it is selected.
+    void ClearSelection();
+    void DropActorSelection(int32_t actorId);
 
 private:
     StageSide* m_stage = nullptr;

@@ -167,6 +167,12 @@ void VQStageEditor::SelectDisplayObject(VQPlayerDisplayObject* object, bool sele
     }
 }
 
+void VQStageEditor::DeselectActor(int32_t actorId) {
+    if (actorId == -1) return;
+    if (GetSelectedActorId() != actorId && !(m_selectedAction && m_selectedAction->GetActorId() == actorId)) return;
+    SelectDisplayObject(nullptr, false, true, true);
+}
+
 void VQStageEditor::SelectActorById(int32_t actorId) {
     VQPresentationRenderer* renderer = GetRenderer();
     SelectDisplayObject(renderer ? renderer->FindActorClip(actorId) : nullptr, true, true, true);

@@ -137,6 +137,9 @@ public:
     void SelectSequenceAction(VQPresentationPointAction* action, bool selectActor, bool force);
     // Drops the selected action and the transform editing.
     void ClearSelection();
+    // Nothing stays selected when the selected object's outermost actor, or the selected
+    // action's actor, is this one.
+    void DeselectActor(int32_t actorId);
     bool IsActorLocked(VQPlayerDisplayObject* object) const;
     // The actor under a point (view pixels): the "VQActor" ancestor-or-self of the
     // topmost hit (the outermost or the nearest one), else its "VQSoundActor" one; null

@@ -155,6 +155,51 @@ TEST_F(ActiveDocument, ABackgroundChangeReachesTheStageThroughTheRouterOnlyOnUnd
     EXPECT_NE(doc->GetPresentation()->GetBackgroundColor(), 0x123456FFu);
 }
 
+// The stage's and the timeline's sides of the selection link, recorded.
+struct RecordingSelectionSides : VQSelectionLink::StageSide, VQSelectionLink::TimelineSide {
+    int stageCleared = 0;
+    std::vector<int32_t> deselected;
+    std::vector<VQPresentationPointAction*> timelineActions;
+    std::vector<int32_t> timelineHighlights;
+    void SelectActionFromTimeline(VQPresentationPointAction*) override {}
+    void SelectActorFromTimeline(int32_t) override {}
+    void DeleteActorFromTimeline(int32_t) override {}
+    void ClearSelectionFromDocument() override { ++stageCleared; }
+    void DeselectActorFromDocument(int32_t actorId) override { deselected.push_back(actorId); }
+    void SelectActionFromStage(VQPresentationPointAction* action) override { timelineActions.push_back(action); }
+    void HighlightActorFromStage(int32_t actorId) override { timelineHighlights.push_back(actorId); }
+};
+
+// Undo and redo drop the selection before they replay, and so does a replay that changes
+// the scene; hiding or locking an actor drops its own. The router only named these to the
+// host, so the stage and the timeline kept a selection of what the step had undone.
+TEST_F(ActiveDocument, UndoRedoAndAHiddenOrLockedActorDropTheViewsSelection) {
+    RecordingSelectionSides sides;
+    doc->GetSelectionLink().AttachStage(&sides);
+    doc->GetSelectionLink().AttachTimeline(&sides);
+    Edit(u"one", 1);
+    int clearedWhileReplaying = -1;
+    probe->onReplay = [&] { clearedWhileReplaying = sides.stageCleared; };
+    doc->OnUndo(-1);
+    EXPECT_EQ(clearedWhileReplaying, 1) << "before the step replays";
+    EXPECT_EQ(sides.stageCleared, 1);
+    EXPECT_EQ(sides.timelineActions, std::vector<VQPresentationPointAction*>{nullptr});
+    EXPECT_EQ(sides.timelineHighlights, std::vector<int32_t>{-1});
+    doc->OnRedo(-1);
+    EXPECT_EQ(clearedWhileReplaying, 2);
+    probe->onReplay = nullptr;
+    EXPECT_EQ(sides.stageCleared, 2);
+    // A replay that changes the scene's actions drops it too.
+    ReplayReactions({5100});
+    EXPECT_EQ(sides.stageCleared, 3);
+
+    // Hidden (5015), locked (5016): that actor's selection; master layout (5017): none.
+    for (const int code : {5015, 5016, 5017}) doc->OnChange(nullptr, code, reinterpret_cast<void*>(intptr_t(code)));
+    EXPECT_EQ(sides.deselected, (std::vector<int32_t>{5015, 5016}));
+    doc->GetSelectionLink().DetachStage(&sides);
+    doc->GetSelectionLink().DetachTimeline(&sides);
+}
+
 TEST_F(ActiveDocument, UndoAndRedoOfSeveralStepsMoveTheirDescriptions) {
     Edit(u"one", 1);
     Edit(u"two", 2);

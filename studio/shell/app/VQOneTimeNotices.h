@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+#include "foundation/messages/VQMessageKinds.h"
 
 namespace VQOneTimeNotices {
 
@@ -32,6 +35,8 @@ constexpr uint32_t kImageReduced = 0x20000;
 constexpr uint32_t kVideoTutorials = 0x40000;
 
 constexpr uint32_t kAllShown = 0xFFFFFFFFu;
+// The tutorials notice is offered only while this bit of the word is set too.
+constexpr uint32_t kVideoTutorialsOffered = 0x80000000u;
 
 // The settings value saved beside the word once the tutorials notice has its own bit.
 constexpr const char16_t* kSplitMarkerName = u"Warning Flags Split";
@@ -41,6 +46,24 @@ inline uint32_t Suppress(uint32_t flags, uint32_t bit) { return flags & ~bit; }
 
 // The word as read, in the meaning of this version (see above).
 uint32_t AdoptStoredFlags(uint32_t stored, bool savedWithSplit);
+
+// A one-time notice: shown while its bit of the flags is set; a ticked "Don't show this
+// message again." clears the bit, and the word must then be saved at once. The answer is
+// the button that closed it (nothing when it was not shown).
+struct NoticeOutcome {
+    uint32_t flags = 0;
+    bool shown = false;
+    bool save = false;  // the check box was ticked
+    std::optional<VQMessageAnswer> answer;
+};
+// show shows the notice with the check box and returns the button pressed, setting
+// dontShowAgain when the box was ticked.
+NoticeOutcome ShowOnce(uint32_t flags, uint32_t bit, const std::function<VQMessageAnswer(bool& dontShowAgain)>& show);
+
+// The notice of the video tutorials once a theme was bound from its tile (Yes, No or
+// Cancel; Yes opens the tutorials): shown while its own bit and kVideoTutorialsOffered
+// are set.
+NoticeOutcome OfferVideoTutorials(uint32_t flags, const std::function<VQMessageAnswer(bool& dontShowAgain)>& show);
 
 // A one-time question: asked while its bit of the flags is set. Yes sets the bit of the
 // answers and No clears it; a ticked "Don't show this message again." clears the bit of

@@ -75,6 +75,9 @@ public:
     // The document's renderer took new assets (an import): its stage lays itself out
     // and draws again.
     virtual void RefreshDocumentStage() {}
+    // An action's length changed (a transform's or a sound effect's duration, by an edit,
+    // an undo or its asset): the sequencer lays its rows out again and redraws them.
+    virtual void RefreshDocumentTimeline() {}
     // The document's undo or redo steps changed: the undo buttons' lists are filled again.
     virtual void UndoListsChanged() {}
     // The current act or scene changed: the stage's status panes (the zoom among them)

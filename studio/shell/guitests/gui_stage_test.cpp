@@ -281,10 +281,14 @@ TEST_F(GuiStageTest, ShiftAndCtrlOnTheHandlesAndTheRotateZoneFollowTheEditorsRul
     const auto undo = [&] {
         ASSERT_TRUE(display->Key(window, "alt+e u"));
         WaitForUndoCount(start);
-        // The outline is drawn again from the model a moment after the undo count changes.
+        // Undo drops the selection; the actor chosen again is where it was.
+        ASSERT_TRUE(WaitForState("stage-selected", "-")) << State()["stage-selected"];
+        SelectMiddleActor();
         ASSERT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) {
             return v.rfind("3 1 ", 0) == 0 && OverlayBounds() == before;
         })) << State()["stage-overlay"];
+        // The next press is no double click.
+        gui_test::Pause(kDoubleClickPause);
     };
 
     // Shift on the right-bottom handle keeps the proportions from the axis moved more.

@@ -377,7 +377,14 @@ TEST_F(GuiThemeFrameTest, ApplyThemeOnASecondInstalledThemeBindsThePresentationT
     ASSERT_EQ(tiles[0].status, "current");
     ASSERT_EQ(tiles[1].status, "other");
     const std::string categories = State()["theme-categories"];
+    EXPECT_EQ(State()["tutorials-notices"], "0");
     ASSERT_TRUE(ClickApply(tiles[1]));
+    // Once the presentation shows on the theme: the one-time notice of the video
+    // tutorials; Escape declines them.
+    const unsigned long notice = display->WaitForWindow("^Information$", kWait);
+    ASSERT_NE(notice, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(notice, "Escape"));
+    ASSERT_TRUE(WaitForState("tutorials-notices", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("edit-mode", "11")) << studio->Log();
     ASSERT_TRUE(WaitForPanes("216", "1101")) << studio->Log();
     tiles = Tiles();

@@ -87,6 +87,17 @@ protected:
             << " in " << State()["pane-sequencer"];
         return laidOut;
     }
+    // The sequencer docks low under the stage: its sash dragged up makes room for the rows.
+    void MakeRoomForRows(std::map<std::string, std::string>& state) {
+        const std::vector<int> centre = Numbers(state["frame-centre"]), place = Numbers(state["place"]);
+        const int x = place.at(0) + centre.at(0) + centre.at(2) / 2;
+        const int y = place.at(1) + centre.at(1) + centre.at(3) + 2;
+        const int before = Numbers(state["pane-sequencer"]).at(4);
+        Drag({x, y}, {x, y - 200});
+        ASSERT_TRUE(
+            WaitForState("pane-sequencer", [&](const std::string& v) { return Numbers(v).at(4) > before + 100; }))
+            << State()["pane-sequencer"] << " from " << before;
+    }
     std::pair<int, int> OnScreen(std::map<std::string, std::string>& state, int x, int y) {
         const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["timeline-place"]);
         return {place.at(0) + pane.at(0) + x, place.at(1) + pane.at(1) + y};
@@ -104,17 +115,7 @@ TEST_F(GuiTimelineTest, BarsRetimeRowsRestackAndFlagsToggleEachAsOneStep) {
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
     std::map<std::string, std::string> state = LaidOut();
 
-    // The sequencer docks low under the stage: its sash dragged up makes room for the rows.
-    {
-        const std::vector<int> centre = Numbers(state["frame-centre"]), place = Numbers(state["place"]);
-        const int x = place.at(0) + centre.at(0) + centre.at(2) / 2;
-        const int y = place.at(1) + centre.at(1) + centre.at(3) + 2;
-        const int before = Numbers(state["pane-sequencer"]).at(4);
-        Drag({x, y}, {x, y - 200});
-        ASSERT_TRUE(
-            WaitForState("pane-sequencer", [&](const std::string& v) { return Numbers(v).at(4) > before + 100; }))
-            << State()["pane-sequencer"] << " from " << before;
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeRoomForRows(state));
     state = LaidOut();
     std::vector<TimelineRow> rows = TimelineRows(state);
     ASSERT_EQ(rows.size(), 4u) << state["timeline-rows"];
@@ -171,5 +172,38 @@ TEST_F(GuiTimelineTest, BarsRetimeRowsRestackAndFlagsToggleEachAsOneStep) {
             })) << State()["timeline-row-0"];
         }
     }
+    Quit(window, *studio);
+}
+
+// A step made, an action's bar chosen, then Ctrl+Z: the step goes and the selection with
+// it, in the timeline and on the stage (both kept it before).
+TEST_F(GuiTimelineTest, UndoLeavesNothingSelectedInTheTimelineOrOnTheStage) {
+    auto studio = Start("Timeline.vqcs");
+    const unsigned long window = display->WaitForWindow(" - Timeline\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::map<std::string, std::string> state = LaidOut();
+    ASSERT_NO_FATAL_FAILURE(MakeRoomForRows(state));
+    state = LaidOut();
+    const std::vector<TimelineRow> rows = TimelineRows(state);
+    ASSERT_GE(rows.size(), 2u) << state["timeline-rows"];
+    ASSERT_FALSE(rows[0].action);
+    ASSERT_TRUE(rows[1].action);
+    const std::vector<int> splitter = Numbers(state["timeline-splitter"]);
+    size_t steps = UndoCount();
+
+    // The step: the first actor's master layout icon.
+    Click(OnScreen(state, splitter.at(0) - 64 + 50, rows[0].top + 4));
+    EXPECT_EQ(WaitForUndoCount(++steps), "Toggle Actor Master Layout") << State()["timeline-row-0"];
+    // The first action's bar chosen.
+    Click(OnScreen(state, rows[1].left + 5, (rows[1].top + rows[1].bottom) / 2));
+    ASSERT_TRUE(WaitForState("timeline-selected", "1 " + std::to_string(rows[1].actor))) << StateText();
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    EXPECT_FALSE(WaitForUndoCount(--steps).empty()) << StateText();
+    EXPECT_TRUE(WaitForStates([](std::map<std::string, std::string>& now) {
+        const std::vector<TimelineRow> undone = TimelineRows(now);
+        return !undone.empty() && undone[0].flags == std::vector<int>{0, 0, 0} && now["timeline-selected"] == "-1 -1" &&
+               now["stage-selected"] == "-";
+    })) << StateText();
     Quit(window, *studio);
 }

@@ -98,8 +98,9 @@ public:
         return true;
     }
     void SetImportFolder(const VQString& folder) override { m_services.SetImportFolder(folder.ToUtf8()); }
-    // The ribbon's answers to the change router: an asset's description replaced builds
-    // its category again, a design element refreshed its "Actions" category, and an asset
+    // The views' answers to the change router: the stage after an import, the undo lists,
+    // the sequencer after an action's length changed. The ribbon's: an asset's
+    // description replaced builds its category again, a design element refreshed its "Actions" category, and an asset
     // or a design element going away takes its categories and their ids with it.
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
         if (reaction == VQDocumentReaction::kRendererReloaded) {
@@ -112,6 +113,10 @@ public:
         }
         if (reaction == VQDocumentReaction::kUpdateStatusPanes) {
             m_services.StatusPanesChanged();
+            return;
+        }
+        if (reaction == VQDocumentReaction::kRefreshTimeline) {
+            m_services.RefreshDocumentTimeline();
             return;
         }
         VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();

@@ -528,6 +528,12 @@ void VQStageWindow::DeleteActorFromTimeline(int32_t actorId) {
     RunCommand(VQStageCommands::kDeleteActor);
 }
 
+// The document's drops of the selection may come while an undo replays: the selection
+// goes at once, and the stage is drawn again when the document says it changed.
+void VQStageWindow::ClearSelectionFromDocument() { m_editor->SelectDisplayObject(nullptr, false, true, true); }
+
+void VQStageWindow::DeselectActorFromDocument(int32_t actorId) { m_editor->DeselectActor(actorId); }
+
 // ---- what the toolbar asks ----
 
 void VQStageWindow::Repaint(const VQRect& pixels) {

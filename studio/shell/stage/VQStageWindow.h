@@ -112,6 +112,8 @@ private:
     void SelectActionFromTimeline(VQPresentationPointAction* action) override;
     void SelectActorFromTimeline(int32_t actorId) override;
     void DeleteActorFromTimeline(int32_t actorId) override;
+    void ClearSelectionFromDocument() override;
+    void DeselectActorFromDocument(int32_t actorId) override;
     // ---- VQFlashToolBarHost ----
     void Repaint(const VQRect& pixels) override;
     void PostCommand(uint32_t command) override;

@@ -123,3 +123,50 @@ TEST(OneTimeNotices, AQuestionIsAskedUntilTickedAndItsAnswerIsRemembered) {
         EXPECT_EQ(outcome.answers, c.answersAfter) << c.what;
     }
 }
+
+// The notice of the video tutorials after a theme was bound: shown while its own bit (and
+// the word's bit 31) is set, whatever became of the auto-save notice; the box's answer
+// comes back, and a ticked box turns off this notice alone.
+TEST(OneTimeNotices, TheTutorialsNoticeIsShownUntilTickedAndAnswersWithItsButton) {
+    const struct {
+        const char* what;
+        uint32_t flags;
+        bool tick;
+        bool shown, save;
+        uint32_t flagsAfter;
+    } cases[] = {
+        {"fresh", kAllShown, false, true, false, kAllShown},
+        {"ticked", kAllShown, true, true, true, kAllShown & ~kVideoTutorials},
+        {"auto-save notice off", kAllShown & ~kAutoSave, false, true, false, kAllShown & ~kAutoSave},
+        {"turned off before", kAllShown & ~kVideoTutorials, false, false, false, kAllShown & ~kVideoTutorials},
+        {"bit 31 clear", kAllShown & ~kVideoTutorialsOffered, false, false, false, kAllShown & ~kVideoTutorialsOffered},
+    };
+    for (const auto& c : cases) {
+        for (const VQMessageAnswer pressed : {VQMessageAnswer::kYes, VQMessageAnswer::kNo, VQMessageAnswer::kCancel}) {
+            int shows = 0;
+            const NoticeOutcome outcome = OfferVideoTutorials(c.flags, [&](bool& dontShowAgain) {
+                ++shows;
+                dontShowAgain = c.tick;
+                return pressed;
+            });
+            EXPECT_EQ(shows, c.shown ? 1 : 0) << c.what;
+            EXPECT_EQ(outcome.shown, c.shown) << c.what;
+            EXPECT_EQ(outcome.save, c.save) << c.what;
+            EXPECT_EQ(outcome.flags, c.flagsAfter) << c.what;
+            EXPECT_EQ(outcome.answer, c.shown ? std::optional<VQMessageAnswer>(pressed) : std::nullopt) << c.what;
+        }
+    }
+    // Once ticked, the next offer shows nothing; the auto-save notice is still shown.
+    const NoticeOutcome first = OfferVideoTutorials(kAllShown, [](bool& dontShowAgain) {
+        dontShowAgain = true;
+        return VQMessageAnswer::kNo;
+    });
+    int shows = 0;
+    const NoticeOutcome second = OfferVideoTutorials(first.flags, [&](bool&) {
+        ++shows;
+        return VQMessageAnswer::kYes;
+    });
+    EXPECT_EQ(shows, 0);
+    EXPECT_FALSE(second.answer.has_value());
+    EXPECT_TRUE(ShowOnce(first.flags, kAutoSave, [](bool&) { return VQMessageAnswer::kOk; }).shown);
+}

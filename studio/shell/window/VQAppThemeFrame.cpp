@@ -222,6 +222,7 @@ void VQAppThemeFrame::ApplyTheme(const std::string& path, bool withSample) {
     m_host.OnThemeApplied();
     m_view->OnDocumentChanged();
     ApplyEditModeWorkspace(true);
+    m_host.OfferVideoTutorials();
 }
 
 bool VQAppThemeFrame::IsFrameCommand(uint32_t id) { return EntryOfCommand(id) || ModeOfCommand(id); }

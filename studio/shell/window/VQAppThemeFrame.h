@@ -38,6 +38,9 @@ public:
     // An installed theme bound to the open presentation (the start page's preview stops,
     // the title and the ribbon follow).
     virtual void OnThemeApplied() = 0;
+    // Then, once the presentation shows on its new theme: the one-time notice of the
+    // video tutorials.
+    virtual void OfferVideoTutorials() {}
     // The stage's picture moved on a frame (the window tests follow it).
     virtual void OnStageTicked() {}
     // The author changes the document's mode: the host does it as one undo step (true:

@@ -16,6 +16,7 @@
 // VQStudioDocumentSlot made by the factory given to Run), reached through the slot only.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitPrint.h"
 #include "platform/toolkit/VQToolkitStatusBar.h"
+#include "studio/shell/app/VQOneTimeNotices.h"
 #include "studio/shell/app/VQStudioCommandLine.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/app/VQStudioSettings.h"
@@ -187,6 +189,7 @@ private:
     void SelectMainCategory(int32_t index) override;
     void ShowStageStatusPanes(bool show) override;
     void OnThemeApplied() override;
+    void OfferVideoTutorials() override;
     void OnStageTicked() override { WriteTestState(); }
     std::optional<bool> ChangeOperatingMode(int32_t mode) override;
     bool KeepsEditModeWorkspaces() const override { return !m_addOn || !m_addOn->HasOwnWorkspaces(); }
@@ -203,6 +206,11 @@ private:
     VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) override;
     void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) override;
     bool AskOneTimeQuestion(uint32_t flagBit, const std::string& text, const std::string& caption) override;
+    // A one-time notice's box with the check box (VQOneTimeNotices::ShowOnce), and the
+    // flags saved when it was ticked.
+    std::function<VQMessageAnswer(bool&)> NoticeBox(VQMessageButtons buttons, const std::string& text,
+                                                    const std::string& caption, VQMessageIcon icon);
+    void KeepNoticeOutcome(const VQOneTimeNotices::NoticeOutcome& outcome);
     int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) override;
     void WriteSettingsInt(const VQString& name, int32_t value) override;
     const VQThemeIndex& GetThemeIndex() const override { return m_themes; }
@@ -213,6 +221,7 @@ private:
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
     void RefreshDocumentStage() override;
+    void RefreshDocumentTimeline() override;
     void UndoListsChanged() override;
     void StatusPanesChanged() override { FollowZoomSlider(); }
 
@@ -338,6 +347,11 @@ private:
     VQStudioStagePageHost* m_stage = nullptr;
     // The timeline in the frame's pane for it, beside the stage.
     VQStudioStagePageHost* m_timeline = nullptr;
+    // A refresh of the timeline's rows waits for the loop (the change that asked for it
+    // may be part of an undo still replaying).
+    bool m_timelineRefreshPosted = false;
+    // The video tutorials' notices shown (the window tests read it).
+    int32_t m_tutorialsNoticesShown = 0;
     // The social-media view in the frame's sharing page (the page owns it); null until
     // the sharing steps first show it.
     VQAppSharingPage* m_sharingPage = nullptr;

@@ -19,6 +19,10 @@ constexpr const char* kDocumentFilter = "Corvantide Studio Files (*.vqcs)|*.vqcs
 constexpr const char* kOpenFilter =
     "Corvantide Files (*.vqcs;*.vqct)|*.vqcs;*.vqct|Corvantide Studio Files (*.vqcs)|*.vqcs|"
     "Corvantide Themes (*.vqct)|*.vqct";
+// The one-time notice once a theme was bound from its tile.
+constexpr const char* kVideoTutorialsNotice =
+    "Your presentation is ready to be edited on its new theme.\r\n\r\nThe video tutorials show, step by step, how "
+    "to build a presentation with Corvantide Studio.  Would you like to watch them now?";
 
 }  // namespace
 
@@ -253,15 +257,38 @@ VQMessageAnswer VQStudioApplication::ShowMessage(const std::string& text, VQMess
 }
 
 void VQStudioApplication::ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) {
-    if (!m_settings || !(uint32_t(m_settings->GetWarningFlags()) & flagBit)) return;
-    CloseSplash();
-    VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kOk), m_frame.get(), text, MessageCaption(),
-                        VQMessageBoxIconCodeOf(icon), true);
-    box.DoModal();
-    if (!box.m_bDontShowAgain) return;
-    m_settings->SetWarningFlags(int32_t(uint32_t(m_settings->GetWarningFlags()) & ~flagBit),
-                                m_settings->GetWarningAnswerFlags());
+    if (!m_settings) return;
+    KeepNoticeOutcome(VQOneTimeNotices::ShowOnce(uint32_t(m_settings->GetWarningFlags()), flagBit,
+                                                 NoticeBox(VQMessageButtons::kOk, text, MessageCaption(), icon)));
+}
+
+std::function<VQMessageAnswer(bool&)> VQStudioApplication::NoticeBox(VQMessageButtons buttons, const std::string& text,
+                                                                     const std::string& caption, VQMessageIcon icon) {
+    return [this, buttons, text, caption, icon](bool& dontShowAgain) {
+        CloseSplash();
+        VQAppMessageBox box(VQMessageBoxTemplateOf(buttons), m_frame.get(), text, caption, VQMessageBoxIconCodeOf(icon),
+                            true);
+        const VQMessageAnswer answer = VQMessageBoxAnswerOf(box.DoModal());
+        dontShowAgain = box.m_bDontShowAgain;
+        return answer;
+    };
+}
+
+void VQStudioApplication::KeepNoticeOutcome(const VQOneTimeNotices::NoticeOutcome& outcome) {
+    if (!outcome.save) return;
+    m_settings->SetWarningFlags(int32_t(outcome.flags), m_settings->GetWarningAnswerFlags());
     m_settings->SaveWarningFlags();
+}
+
+void VQStudioApplication::OfferVideoTutorials() {
+    if (!m_settings) return;
+    const VQOneTimeNotices::NoticeOutcome outcome = VQOneTimeNotices::OfferVideoTutorials(
+        uint32_t(m_settings->GetWarningFlags()),
+        NoticeBox(VQMessageButtons::kYesNoCancel, kVideoTutorialsNotice, "Information", VQMessageIcon::kInformation));
+    KeepNoticeOutcome(outcome);
+    if (outcome.shown) ++m_tutorialsNoticesShown;
+    if (outcome.answer == VQMessageAnswer::kYes) m_dispatcher.Execute(VQHelpCommands::kVideoTutorials);
+    WriteTestState();
 }
 
 bool VQStudioApplication::AskOneTimeQuestion(uint32_t flagBit, const std::string& text, const std::string& caption) {

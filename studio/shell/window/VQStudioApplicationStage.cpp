@@ -107,3 +107,17 @@ std::optional<bool> VQStudioApplication::ChangeOperatingMode(int32_t mode) {
 void VQStudioApplication::RefreshDocumentStage() {
     if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
 }
+
+// An action's length changed: the timeline lays its rows out again once the change is
+// complete (the rest of a replay, the rest of the edit's step), once for all the changes
+// of a step.
+void VQStudioApplication::RefreshDocumentTimeline() {
+    if (m_timelineRefreshPosted || !GetTimelinePane()) return;
+    m_timelineRefreshPosted = true;
+    VQToolkitCallAfter([this] {
+        m_timelineRefreshPosted = false;
+        if (m_closing) return;
+        if (VQStudioStagePane* timeline = GetTimelinePane()) timeline->OnDocumentChanged();
+        WriteTestState();
+    });
+}

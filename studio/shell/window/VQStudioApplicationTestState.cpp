@@ -56,7 +56,8 @@ void VQStudioApplication::WriteTestState() const {
         << "commands " << m_commandCount << "\n"
         << "recent " << m_startPage.GetEntries().size() << "\n"
         << "preview " << (m_preview ? m_preview->GetPlayingEntry() : -1) << "\n"
-        << "print-preview " << PrintPreviewStateLine() << "\n";
+        << "print-preview " << PrintPreviewStateLine() << "\n"
+        << "tutorials-notices " << m_tutorialsNoticesShown << "\n";
     {
         // The zoom slider in the view (x y width height) and its position.
         const VQRect slider = m_view.GetStatusElementRect(VQStatusBar::kZoomSliderId);

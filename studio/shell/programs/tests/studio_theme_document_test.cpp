@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "assets/core/VQAssetHost.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "player/headless/VQEngineSession.h"
+#include "presentation/data/VQActionTransformData.h"
+#include "presentation/studio/VQCPresentationPointAction.h"
 #include "resources/VQBuiltinMovies.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/shell/commands/VQCommandIds.h"
@@ -17,6 +21,7 @@
 #include "studio/shell/programs/VQStudioThemeDocument.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/themes/VQThemeIndex.h"
+#include "studio/shell/timeline/VQAppTimelineToolbar.h"
 #include "swf/text/VQRenderFontDef.h"
 
 namespace {
@@ -55,6 +60,22 @@ public:
     void RefreshDocumentStage() override { ++stageRefreshes; }
     int undoListRefreshes = 0;
     void UndoListsChanged() override { ++undoListRefreshes; }
+    int timelineRefreshes = 0;
+    std::function<void()> onTimelineRefresh;
+    void RefreshDocumentTimeline() override {
+        ++timelineRefreshes;
+        if (onTimelineRefresh) onTimelineRefresh();
+    }
+};
+
+// A pane's frame that shows nothing.
+class QuietPaneHost : public VQStudioStagePaneHost {
+public:
+    void RepaintPane(const VQRect&) override {}
+    void StartPaneTimer(uint32_t) override {}
+    void StopPaneTimer() override {}
+    void SetPaneCursor(int32_t) override {}
+    void PostCommand(uint32_t) override {}
 };
 
 class StudioThemeDocumentTest : public ::testing::Test {
@@ -235,6 +256,59 @@ TEST_F(StudioThemeDocumentTest, TheUndoListsFollowTheStepsAndAPickedCountUndoesT
     document->Redo(2);
     EXPECT_EQ(document->GetUndoNames().size(), before.size() + 2);
     for (VQRenderFontDef* font : fonts) font->Release();
+}
+
+// An action's length changed by its transform, and the change undone: the sequencer's
+// bar follows both times. The change router asked for the sequencer's refresh, but no
+// view answered it, and the bar kept the length it had.
+TEST_F(StudioThemeDocumentTest, AnActionsNewLengthIsShownInTheSequencerAndSoIsItsUndo) {
+    VQAppThemeDoc* open = nullptr;
+    VQThemeDocumentHooks hooks;
+    hooks.changed = [&](VQAppThemeDoc* document) { open = document; };
+    auto document = VQMakeStudioThemeDocument(services, std::move(hooks));
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    ASSERT_NE(open, nullptr);
+    QuietPaneHost paneHost;
+    std::unique_ptr<VQStudioStagePane> pane = document->MakeTimelinePane(paneHost);
+    auto* sequencer = dynamic_cast<VQAppTimelineToolbar*>(pane.get());
+    ASSERT_NE(sequencer, nullptr);
+    sequencer->OnSize(900, 300);
+    services.onTimelineRefresh = [&] { sequencer->OnDocumentChanged(); };
+    const VQTimeline& timeline = sequencer->GetTimeline();
+    const auto barOf = [&](const VQPresentationPointAction* action) {
+        for (const VQTimeline::Row& row : timeline.Rows())
+            if (row.action == action) return row.rect;
+        return VQRect();
+    };
+    ASSERT_FALSE(timeline.Rows().empty());
+    // The scene's first actor moves over a transform of its own, as the stage adds one.
+    auto* transform = new VQActionTransformData;
+    transform->SetName(u"VQTransformActor");
+    transform->SetContentName(u"VQTransformActor");
+    VQCPresentationPointAction* action = nullptr;
+    {
+        VQUndoRecordingSuspender quiet;
+        action = open->GetPresentation()->AddActorAction(timeline.Rows().front().actorId, nullptr,
+                                                         VQString(u"VQTransformActor"), VQString(), 0);
+        ASSERT_NE(action, nullptr);
+        action->AddActionData(transform);
+        action->BindActionData();
+    }
+    sequencer->OnDocumentChanged();
+    const VQRect before = barOf(action);
+    ASSERT_LT(before.right - before.left, 6000);
+
+    {
+        VQUndoTransaction step(u"Change Transform Duration");
+        transform->SetDuration(60000);
+    }
+    EXPECT_EQ(services.timelineRefreshes, 1);
+    const VQRect minute = barOf(action);
+    EXPECT_EQ(minute.left, before.left);
+    EXPECT_EQ(minute.right - minute.left, 6000);
+    document->Undo(-1);
+    EXPECT_EQ(services.timelineRefreshes, 2);
+    EXPECT_EQ(barOf(action), before);
 }
 
 }  // namespace

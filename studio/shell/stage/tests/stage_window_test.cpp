@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "players/view/VQPlaybackView.h"
@@ -423,6 +424,66 @@ TEST_F(StageWindowTest, TheStageAndTheTimelineKeepOneSelection) {
     EXPECT_TRUE(pane.GetTimeline().DeleteActor());
     EXPECT_EQ(doc->GetUndoNames().size(), steps + 1);
     EXPECT_EQ(doc->GetRenderer()->FindActorClip(id), nullptr);
+}
+
+// Undo and redo drop the selection of the stage and of the timeline before they replay;
+// hiding the selected actor in the timeline drops it too. The stage kept its selection
+// through both (the selection is a path, found again after every replay), and the
+// timeline with it.
+TEST_F(StageWindowTest, UndoRedoAndHidingTheSelectedActorLeaveNothingSelected) {
+    doc->Activate(true);
+    RecordingPaneHost timelineHost;
+    VQAppTimelineToolbar pane(timelineHost, *doc);
+    pane.OnSize(900, 300);
+    const VQTimeline& timeline = pane.GetTimeline();
+    VQStageEditor& editor = window->GetEditor();
+    VQPlayerDisplayObject* actor = SceneActor();
+    ASSERT_NE(actor, nullptr);
+    const VQPoint centre = PaneCentreOf(actor);
+    const auto selectOnStage = [&] {
+        window->OnMouse(centre.x, centre.y, 4, true, 0);
+        window->OnMouse(centre.x, centre.y, 5, false, 0);
+        ASSERT_NE(editor.GetSelectedActorId(), -1);
+        ASSERT_NE(timeline.Selection().action, nullptr);
+    };
+    const auto expectNothingSelected = [&](const char* after) {
+        EXPECT_TRUE(editor.GetSelectedPath().IsEmpty()) << after;
+        EXPECT_EQ(editor.GetSelectedAction(), nullptr) << after;
+        EXPECT_EQ(timeline.Selection().action, nullptr) << after;
+        EXPECT_EQ(timeline.Selection().actor, -1) << after;
+        EXPECT_EQ(timeline.Selection().row, -1) << after;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(selectOnStage());
+    const int32_t id = editor.GetSelectedActorId();
+    // A step that leaves the actor where it is (its master layout flag).
+    {
+        VQUndoTransaction step(u"Toggle Actor Master Layout");
+        doc->GetPresentation()->ToggleActorFlags(id, VQTimeline::kActorMasterLayout);
+    }
+    EXPECT_EQ(editor.GetSelectedActorId(), id);
+    doc->OnUndo(-1);
+    window->OnDocumentChanged();
+    pane.OnDocumentChanged();
+    expectNothingSelected("undo");
+    ASSERT_NO_FATAL_FAILURE(selectOnStage());
+    doc->OnRedo(-1);
+    window->OnDocumentChanged();
+    pane.OnDocumentChanged();
+    expectNothingSelected("redo");
+
+    // The selected actor's hide icon in the timeline.
+    ASSERT_NO_FATAL_FAILURE(selectOnStage());
+    const VQTimeline::Row* row = nullptr;
+    for (const VQTimeline::Row& r : timeline.Rows())
+        if (!row && !r.action && r.actorId == id) row = &r;
+    ASSERT_NE(row, nullptr);
+    const VQRect actorRow = timeline.RowInWindow(*row);
+    const int32_t hideX = timeline.SplitterRect().left - 64 + 10;
+    pane.OnMouse(hideX, (actorRow.top + actorRow.bottom) / 2, 4, true, 0);
+    pane.OnMouse(hideX, (actorRow.top + actorRow.bottom) / 2, 5, false, 0);
+    ASSERT_TRUE(doc->GetPresentation()->TestActorFlags(id, VQTimeline::kActorHidden));
+    expectNothingSelected("hidden");
 }
 
 // The status bar's zoom slider zooms the stage, and scales the act map while it shows.

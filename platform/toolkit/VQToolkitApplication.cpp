@@ -15,6 +15,7 @@
 #include "platform/timer/VQFrameTimer.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitInputEvent_p.h"
+#include "platform/toolkit/VQToolkitMotion_p.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ public:
         // The toolkit's own command-line parsing is left out: the program reads its
         // arguments itself.
         wxImage::AddHandler(new wxPNGHandler);
+        VQToolkitTakeEveryMotion();
         if (m_init && !m_init()) {
             m_status = 1;
             return false;

@@ -4,11 +4,13 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <glib.h>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,8 +18,31 @@
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitInputEvent_p.h"
 #include "platform/toolkit/VQToolkitMotion_p.h"
+#include "platform/toolkit/VQToolkitPointerWatch.h"
 
 namespace {
+
+std::function<void(const VQToolkitPointerEvent&)>& PointerWatcher() {
+    static std::function<void(const VQToolkitPointerEvent&)> watcher;
+    return watcher;
+}
+
+// The pointer event a window event is (a move, an arrival or a departure counting as a
+// move), with its place on the screen; false for any other event.
+bool PointerEventOf(const wxEvent& event, VQToolkitPointerEvent& seen) {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) seen.kind = VQToolkitPointerEvent::kPress;
+    else if (type == wxEVT_LEFT_UP) seen.kind = VQToolkitPointerEvent::kRelease;
+    else if (type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW || type == wxEVT_LEAVE_WINDOW)
+        seen.kind = VQToolkitPointerEvent::kMove;
+    else return false;
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!window) return false;
+    const wxPoint place = window->ClientToScreen(static_cast<const wxMouseEvent&>(event).GetPosition());
+    seen.screenX = place.x;
+    seen.screenY = place.y;
+    return true;
+}
 
 class VQToolkitApp : public wxApp {
 public:
@@ -39,6 +64,21 @@ public:
         if (m_exit) m_status = m_exit();
         return wxApp::OnExit();
     }
+    // With a watcher, a pointer event is handled here and the watcher told after it: a
+    // call queued for later would wait for the next event to wake the loop.
+    int FilterEvent(wxEvent& event) override {
+        static uint64_t count = 0;
+        static const wxEvent* handling = nullptr;  // the event handled here (it comes back through)
+        VQToolkitPointerEvent seen;
+        if (&event == handling || !PointerWatcher() || !PointerEventOf(event, seen)) return wxApp::FilterEvent(event);
+        const wxEvent* outer = handling;
+        handling = &event;
+        const bool handled = static_cast<wxWindow*>(event.GetEventObject())->GetEventHandler()->ProcessEvent(event);
+        handling = outer;
+        seen.count = ++count;
+        if (PointerWatcher()) PointerWatcher()(seen);
+        return handled ? Event_Processed : Event_Ignore;
+    }
 
 private:
     std::function<bool()> m_init;
@@ -55,6 +95,10 @@ int VQToolkitRun(int argc, char** argv, const std::string& appName, const std::f
     wxTheApp->SetAppName(wxString::FromUTF8(appName.c_str()));
     const int loop = wxEntry(argc, argv);
     return status != 0 ? status : loop;
+}
+
+void VQToolkitWatchPointerEvents(std::function<void(const VQToolkitPointerEvent&)> watcher) {
+    PointerWatcher() = std::move(watcher);
 }
 
 void VQToolkitCallAfter(std::function<void()> function) {

@@ -23,6 +23,7 @@
 #include "foundation/text/VQStringTable.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "platform/toolkit/VQToolkitPointerWatch.h"
 #include "player/headless/VQEngineSession.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
@@ -89,6 +90,12 @@ class ControlsHost {
 public:
     bool Start() {
         m_stateFile = Env("VQ_TEST_CONTROLS_STATE_FILE");
+        // Each pointer event handled: a test's drag sends its next step after it.
+        VQToolkitWatchPointerEvents([this](const VQToolkitPointerEvent& seen) {
+            m_results["pointer"] = std::to_string(seen.count) + " " + char(seen.kind) + " " +
+                                   std::to_string(seen.screenX) + " " + std::to_string(seen.screenY);
+            WriteState();
+        });
         VQBuiltinMovies::Register();
         VQStudioResources::Register();
         VQAddResourceModule(&kHostModule);
@@ -198,6 +205,7 @@ public:
     }
 
     int Exit() {
+        VQToolkitWatchPointerEvents({});
         m_webView = nullptr;
         m_webFrame.reset();
         m_web.reset();

@@ -24,6 +24,7 @@
 
 #include "platform/settings/VQSettingsStore.h"
 #include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitPointerWatch.h"
 #include "platform/toolkit/VQToolkitPrint.h"
 #include "platform/toolkit/VQToolkitStatusBar.h"
 #include "studio/shell/app/VQStudioCommandLine.h"
@@ -285,6 +286,7 @@ private:
 
     // ---- the window tests' view (VQStudioApplicationTestState.cpp) ----
     void WriteTestState() const;
+    VQToolkitPointerEvent m_lastPointer;  // the last pointer event handled, for a test's drag
 
     VQStudioVersion m_version;
     VQSettingsStore m_store;

@@ -159,8 +159,8 @@ protected:
                 if (!gui_test::ReadPpm(AudiencePicture(), picture)) return false;
                 size_t showing = 0;
                 for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
-                    showing += picture.rgb[i] == ((colour >> 16) & 0xFF) && picture.rgb[i + 1] == ((colour >> 8) & 0xFF) &&
-                               picture.rgb[i + 2] == (colour & 0xFF);
+                    showing += picture.rgb[i] == ((colour >> 16) & 0xFF) &&
+                               picture.rgb[i + 1] == ((colour >> 8) & 0xFF) && picture.rgb[i + 2] == (colour & 0xFF);
                 return showing * 4 > picture.rgb.size() / 3;
             },
             kLiveWait);

@@ -37,10 +37,10 @@
 #include "studio/shell/window/VQAppFlashToolBar.h"
 #include "studio/shell/window/VQAppInformationTextWindow.h"
 #include "studio/shell/window/VQAppIntegratedToolBar.h"
-#include "studio/shell/window/VQSpinButtonControl.h"
 #include "studio/shell/window/VQAppTermsOfUseDialog.h"
 #include "studio/shell/window/VQAppWebBrowserView.h"
 #include "studio/shell/window/VQAppWebFrames.h"
+#include "studio/shell/window/VQSpinButtonControl.h"
 #include "swf/text/VQRenderFontDef.h"
 
 namespace {

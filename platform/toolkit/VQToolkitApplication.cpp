@@ -64,20 +64,15 @@ public:
         if (m_exit) m_status = m_exit();
         return wxApp::OnExit();
     }
-    // With a watcher, a pointer event is handled here and the watcher told after it: a
-    // call queued for later would wait for the next event to wake the loop.
+    // The watcher hears of a pointer event as it is taken, before its handler runs: the
+    // handler may run a loop of its own (a popup, a menu) before it returns.
     int FilterEvent(wxEvent& event) override {
         static uint64_t count = 0;
-        static const wxEvent* handling = nullptr;  // the event handled here (it comes back through)
-        VQToolkitPointerEvent seen;
-        if (&event == handling || !PointerWatcher() || !PointerEventOf(event, seen)) return wxApp::FilterEvent(event);
-        const wxEvent* outer = handling;
-        handling = &event;
-        const bool handled = static_cast<wxWindow*>(event.GetEventObject())->GetEventHandler()->ProcessEvent(event);
-        handling = outer;
-        seen.count = ++count;
-        if (PointerWatcher()) PointerWatcher()(seen);
-        return handled ? Event_Processed : Event_Ignore;
+        if (VQToolkitPointerEvent seen; PointerWatcher() && PointerEventOf(event, seen)) {
+            seen.count = ++count;
+            PointerWatcher()(seen);
+        }
+        return wxApp::FilterEvent(event);
     }
 
 private:

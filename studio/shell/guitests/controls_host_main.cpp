@@ -90,7 +90,7 @@ class ControlsHost {
 public:
     bool Start() {
         m_stateFile = Env("VQ_TEST_CONTROLS_STATE_FILE");
-        // Each pointer event handled: a test's drag sends its next step after it.
+        // Each pointer event taken: a test's drag sends its next step after it.
         VQToolkitWatchPointerEvents([this](const VQToolkitPointerEvent& seen) {
             m_results["pointer"] = std::to_string(seen.count) + " " + char(seen.kind) + " " +
                                    std::to_string(seen.screenX) + " " + std::to_string(seen.screenY);

@@ -286,7 +286,7 @@ private:
 
     // ---- the window tests' view (VQStudioApplicationTestState.cpp) ----
     void WriteTestState() const;
-    VQToolkitPointerEvent m_lastPointer;  // the last pointer event handled, for a test's drag
+    VQToolkitPointerEvent m_lastPointer;  // the last pointer event taken, for a test's drag
 
     VQStudioVersion m_version;
     VQSettingsStore m_store;

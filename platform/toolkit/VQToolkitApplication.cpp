@@ -37,7 +37,7 @@ bool PointerEventOf(const wxEvent& event, VQToolkitPointerEvent& seen) {
         seen.kind = VQToolkitPointerEvent::kMove;
     else return false;
     auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
-    if (!window) return false;
+    if (!window || !window->IsShownOnScreen()) return false;  // (a window going away has no place)
     const wxPoint place = window->ClientToScreen(static_cast<const wxMouseEvent&>(event).GetPosition());
     seen.screenX = place.x;
     seen.screenY = place.y;

@@ -401,12 +401,15 @@ protected:
         } else {
             ASSERT_NO_FATAL_FAILURE(MovePointer(from));
             ASSERT_NO_FATAL_FAILURE(PointerStep({"mousedown", "1"}, 'd', from));
-            for (int i = 1; i <= motion.steps; ++i)
-                if (stepAt(i) != stepAt(i - 1))
-                    ASSERT_NO_FATAL_FAILURE(
-                        PointerStep({"mousemove", std::to_string(stepAt(i).first), std::to_string(stepAt(i).second)},
-                                    'm', stepAt(i)));
-            if (motion.letGo) ASSERT_NO_FATAL_FAILURE(PointerStep({"mouseup", "1"}, 'u', to));
+            for (int i = 1; i <= motion.steps; ++i) {
+                if (stepAt(i) == stepAt(i - 1)) continue;
+                const std::pair<int, int> at = stepAt(i);
+                ASSERT_NO_FATAL_FAILURE(
+                    PointerStep({"mousemove", std::to_string(at.first), std::to_string(at.second)}, 'm', at));
+            }
+            if (motion.letGo) {
+                ASSERT_NO_FATAL_FAILURE(PointerStep({"mouseup", "1"}, 'u', to));
+            }
         }
         if (motion.letGo && !motion.held.empty()) Xdotool({"keyup", motion.held});
     }

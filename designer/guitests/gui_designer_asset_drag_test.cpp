@@ -84,8 +84,7 @@ TEST_F(GuiDesignerAssetDragTest, ActorsSelectedTogetherMoveToAnotherCategoryInOn
     ASSERT_TRUE(PlaceOf("asset-row-Extras", to)) << StateText();
     gui_studio::DragMotion motion;
     motion.steps = 20;
-    motion.stepPause = "0.05";
-    motion.restBeforeRelease = "0.3";
+    motion.dragAndDrop = true;
     ASSERT_NO_FATAL_FAILURE(Drag(from, to, motion));
     EXPECT_TRUE(WaitForState("asset-actor-TracedActor", "Extras")) << StateText() << designer->Log();
     EXPECT_EQ(State()["asset-actor-PropActor"], "Extras");

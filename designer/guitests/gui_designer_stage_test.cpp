@@ -89,14 +89,13 @@ protected:
         std::getline(in >> std::ws, name);
         return {count, name};
     }
-    // A press, moves in small steps (past the toolkit's drag threshold) and a release.
-    void DragInSteps(std::pair<int, int> from, std::pair<int, int> to) {
+    // A press, moves in small steps (past the toolkit's drag threshold) and a release;
+    // dragAndDrop: the toolkit's drag and drop carries it (a cell of the gallery).
+    void DragInSteps(std::pair<int, int> from, std::pair<int, int> to, bool dragAndDrop) {
         DragMotion motion;
         motion.steps = 16;
-        motion.stepPause = "0.05";
-        motion.restBeforePress = "0.2";
-        motion.restBeforeRelease = "0.3";
-        Drag(from, to, motion);
+        motion.dragAndDrop = dragAndDrop;
+        ASSERT_NO_FATAL_FAILURE(Drag(from, to, motion));
     }
     // The gallery's cell of the named asset on the tab of that name, once the page shows
     // it; empty when it never does.
@@ -275,7 +274,7 @@ TEST_F(GuiDesignerStageTest, AnImportedActorPlacedOnTheStageMovesAndCtrlZUndoesT
         const std::string cell = CellOf("Miscellaneous", "TracedActor");
         ASSERT_FALSE(cell.empty()) << StateText();
         gui_test::Pause(kDoubleClickPause);
-        ASSERT_NO_FATAL_FAILURE(DragInSteps(Middle(cell), Screen(at.first, at.second)));
+        ASSERT_NO_FATAL_FAILURE(DragInSteps(Middle(cell), Screen(at.first, at.second), true));
         if (gui_test::WaitUntil([&] { return Undo().first == start + 1; }, kWait / 3)) placed = Undo().second;
     }
     EXPECT_FALSE(placed.empty()) << State()["stage-undo"] << "\n" << designer->Log();
@@ -297,7 +296,7 @@ TEST_F(GuiDesignerStageTest, AnImportedActorPlacedOnTheStageMovesAndCtrlZUndoesT
     const std::string overlay = State()["stage-overlay"];
     gui_test::Pause(kDoubleClickPause);
     ASSERT_NO_FATAL_FAILURE(
-        DragInSteps(Screen(actor.first, actor.second), Screen(actor.first + 40, actor.second + 30)));
+        DragInSteps(Screen(actor.first, actor.second), Screen(actor.first + 40, actor.second + 30), false));
     EXPECT_EQ(WaitForUndoCount(start + 2).rfind("Transform Actor: ", 0), 0u) << State()["stage-undo"];
     EXPECT_TRUE(WaitForState("stage-overlay", [&](const std::string& v) { return v != overlay; }));
     EXPECT_GT(OverlayMiddle().first, actor.first + 20);

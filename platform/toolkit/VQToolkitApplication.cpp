@@ -4,19 +4,45 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <glib.h>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/timer/VQFrameTimer.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitInputEvent_p.h"
+#include "platform/toolkit/VQToolkitMotion_p.h"
+#include "platform/toolkit/VQToolkitPointerWatch.h"
 
 namespace {
+
+std::function<void(const VQToolkitPointerEvent&)>& PointerWatcher() {
+    static std::function<void(const VQToolkitPointerEvent&)> watcher;
+    return watcher;
+}
+
+// The pointer event a window event is (a move, an arrival or a departure counting as a
+// move), with its place on the screen; false for any other event.
+bool PointerEventOf(const wxEvent& event, VQToolkitPointerEvent& seen) {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) seen.kind = VQToolkitPointerEvent::kPress;
+    else if (type == wxEVT_LEFT_UP) seen.kind = VQToolkitPointerEvent::kRelease;
+    else if (type == wxEVT_MOTION || type == wxEVT_ENTER_WINDOW || type == wxEVT_LEAVE_WINDOW)
+        seen.kind = VQToolkitPointerEvent::kMove;
+    else return false;
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!window || !window->IsShownOnScreen()) return false;  // (a window going away has no place)
+    const wxPoint place = window->ClientToScreen(static_cast<const wxMouseEvent&>(event).GetPosition());
+    seen.screenX = place.x;
+    seen.screenY = place.y;
+    return true;
+}
 
 class VQToolkitApp : public wxApp {
 public:
@@ -27,6 +53,7 @@ public:
         // The toolkit's own command-line parsing is left out: the program reads its
         // arguments itself.
         wxImage::AddHandler(new wxPNGHandler);
+        VQToolkitTakeEveryMotion();
         if (m_init && !m_init()) {
             m_status = 1;
             return false;
@@ -36,6 +63,16 @@ public:
     int OnExit() override {
         if (m_exit) m_status = m_exit();
         return wxApp::OnExit();
+    }
+    // The watcher hears of a pointer event as it is taken, before its handler runs: the
+    // handler may run a loop of its own (a popup, a menu) before it returns.
+    int FilterEvent(wxEvent& event) override {
+        static uint64_t count = 0;
+        if (VQToolkitPointerEvent seen; PointerWatcher() && PointerEventOf(event, seen)) {
+            seen.count = ++count;
+            PointerWatcher()(seen);
+        }
+        return wxApp::FilterEvent(event);
     }
 
 private:
@@ -53,6 +90,10 @@ int VQToolkitRun(int argc, char** argv, const std::string& appName, const std::f
     wxTheApp->SetAppName(wxString::FromUTF8(appName.c_str()));
     const int loop = wxEntry(argc, argv);
     return status != 0 ? status : loop;
+}
+
+void VQToolkitWatchPointerEvents(std::function<void(const VQToolkitPointerEvent&)> watcher) {
+    PointerWatcher() = std::move(watcher);
 }
 
 void VQToolkitCallAfter(std::function<void()> function) {

@@ -56,6 +56,10 @@ bool WriteLiveShow(const std::string& path, std::string& error) {
     return written;
 }
 
+// The colour of the preview picture of the line's scene at index (the act's own point
+// first): the take-away shows the preview of the scene it follows.
+uint32_t PreviewColour(int index) { return uint32_t(0x203040 + index * 0x101010); }
+
 // The take-away of that presentation as the Studio writes one: the layout template with
 // the scenes' previews, the presentation's id and scene line, and the first scene as the
 // only snapshot, without a history.
@@ -69,7 +73,7 @@ bool MakeLiveTakeAwayRecord(VQPresentation& presentation, VQTakeAwayRecord& reco
     for (VQPresentationPlaybackPoint* scene = presentation.GetHeadPoint(); scene; scene = scene->GetNext(), ++shade) {
         VQPresentationPlaybackPoint* point = VQPresentationPlaybackPoint::ConstructWithId(scene->GetId(), last);
         point->GetPreview().Create(64, 48, 32);
-        point->GetPreview().Fill(0xFF000000u | uint32_t(0x203040 + shade * 0x101010));
+        point->GetPreview().Fill(0xFF000000u | PreviewColour(shade));
         if (last) last->SetNext(point);
         else chain = point;
         last = point;
@@ -144,6 +148,24 @@ protected:
     }
     std::string AudiencePicture() const { return scratch / "audience.ppm"; }
 
+    // Waits until the audience has settled on the line's scene at index: its picture shows
+    // that scene's preview over more than a quarter of it. A new picture alone may be one
+    // on the way there; a step sent after it, or a close, comes too early.
+    bool WaitForAudienceScene(int index) const {
+        const uint32_t colour = PreviewColour(index);
+        return gui_test::WaitUntil(
+            [&] {
+                gui_test::Picture picture;
+                if (!gui_test::ReadPpm(AudiencePicture(), picture)) return false;
+                size_t showing = 0;
+                for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+                    showing += picture.rgb[i] == ((colour >> 16) & 0xFF) &&
+                               picture.rgb[i + 1] == ((colour >> 8) & 0xFF) && picture.rgb[i + 2] == (colour & 0xFF);
+                return showing * 4 > picture.rgb.size() / 3;
+            },
+            kLiveWait);
+    }
+
     gui_test::Display display{1024, 768, scratch.path};
     uint16_t audiencePort = 0;
 };
@@ -158,20 +180,18 @@ TEST_F(GuiLive, TheAudienceFollowsThePresenterThroughFiveScenes) {
         gui_test::Process audience({takeAway}, AudienceEnvironment(), scratch / "takeaway.log");
         const unsigned long window = display.WaitForWindow("^Live - Take Away - Corvantide Projector$", kLiveWait);
         ASSERT_NE(window, 0u) << audience.Log();
-        std::string picture = gui_test::WaitForNewViewPicture(AudiencePicture(), "", kLiveWait);
-        ASSERT_FALSE(picture.empty()) << audience.Log();
+        ASSERT_TRUE(WaitForAudienceScene(0)) << audience.Log();
         // The audience asks for the presenter every two seconds and, answered, shows the
         // presenter's scene; then it follows each step.
         presenter.emplace(std::vector<std::string>{VQ_VIEWER_PATH, show}, display.Environment(),
                           scratch / "viewer.log");
         viewer = display.WaitForWindow("^Live\\.vqcv - Corvantide Viewer$", kLiveWait);
         ASSERT_NE(viewer, 0u) << presenter->Log();
-        picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
-        ASSERT_FALSE(picture.empty()) << "the audience never joined: " << audience.Log();
+        // The presenter's first scene (after the act's own point, which goes on by itself).
+        ASSERT_TRUE(WaitForAudienceScene(1)) << "the audience never joined: " << audience.Log();
         for (int scene = 1; scene < kLiveScenes; ++scene) {
             ASSERT_TRUE(display.Key(viewer, "Right"));
-            picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
-            ASSERT_FALSE(picture.empty()) << "the audience did not follow to scene " << scene + 1;
+            ASSERT_TRUE(WaitForAudienceScene(scene + 1)) << "the audience did not follow to scene " << scene + 1;
         }
         ASSERT_TRUE(display.Key(window, "alt+F4"));
         EXPECT_EQ(audience.Wait(kLiveWait), 0) << audience.Log();
@@ -237,12 +257,10 @@ TEST_F(GuiLive, NotesTypedBeforeTheFirstJoinOutliveAForgedReplyAndThePresenter) 
         ASSERT_TRUE(display.Key(again, "Return"));
         ASSERT_TRUE(display.WaitForNoWindow("^Live - Take Away$", kLiveWait));
         // Kept, the notes' scene and the presenter's join show; then each step does.
-        picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
-        ASSERT_FALSE(picture.empty()) << "the audience never joined: " << audience.Log();
+        ASSERT_TRUE(WaitForAudienceScene(1)) << "the audience never joined: " << audience.Log();
         for (int scene = 1; scene < 3; ++scene) {
             ASSERT_TRUE(display.Key(viewer, "Right"));
-            picture = gui_test::WaitForNewViewPicture(AudiencePicture(), picture, kLiveWait);
-            ASSERT_FALSE(picture.empty()) << "the audience did not follow to scene " << scene + 1;
+            ASSERT_TRUE(WaitForAudienceScene(scene + 1)) << "the audience did not follow to scene " << scene + 1;
         }
         ASSERT_TRUE(display.Key(window, "alt+F4"));
         EXPECT_EQ(audience.Wait(kLiveWait), 0) << audience.Log();

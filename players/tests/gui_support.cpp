@@ -465,4 +465,32 @@ std::map<std::string, std::string> ReadStateFile(const std::string& path) {
     return state;
 }
 
+PointerSeen ParsePointerSeen(const std::string& line) {
+    PointerSeen seen;
+    std::istringstream(line) >> seen.count >> seen.kind >> seen.x >> seen.y;
+    return seen;
+}
+
+bool PointerStep(const Display& display, const std::function<std::string()>& pointerLine,
+                 const std::vector<std::string>& step, char kind, int x, int y, int timeoutMs, std::string& error) {
+    const long long before = ParsePointerSeen(pointerLine()).count;
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), step.begin(), step.end());
+    std::string output;
+    if (!display.Run(argv, output)) {
+        error = output;
+        return false;
+    }
+    if (WaitUntil(
+            [&] {
+                const PointerSeen seen = ParsePointerSeen(pointerLine());
+                return seen.count > before && seen.kind == kind && seen.x == x && seen.y == y;
+            },
+            timeoutMs))
+        return true;
+    error = std::string("the program never took '") + kind + "' at " + std::to_string(x) + " " + std::to_string(y) +
+            "; it took " + pointerLine();
+    return false;
+}
+
 }  // namespace gui_test

@@ -131,4 +131,20 @@ std::string ReadFileText(const std::string& path);
 // space is a key with an empty value).
 std::map<std::string, std::string> ReadStateFile(const std::string& path);
 
+// The last pointer event a program handled, from its state line "pointer count kind x y"
+// (kind d: a press, m: a move, u: a release; x and y on the screen).
+struct PointerSeen {
+    long long count = 0;
+    char kind = 0;
+    int x = 0, y = 0;
+};
+PointerSeen ParsePointerSeen(const std::string& line);
+// One step of a drag: runs xdotool with the step's arguments, then waits until the
+// program (pointerLine reads its "pointer" state line) has handled an event of that kind
+// at that place after those it had handled before. A busy program otherwise takes a
+// press before it saw the pointer arrive, or merges moves. False, with what the program
+// took last in error, when it never does in timeoutMs.
+bool PointerStep(const Display& display, const std::function<std::string()>& pointerLine,
+                 const std::vector<std::string>& step, char kind, int x, int y, int timeoutMs, std::string& error);
+
 }  // namespace gui_test

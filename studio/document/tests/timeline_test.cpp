@@ -285,9 +285,6 @@ TEST_F(TimelineFixture, DraggingABarRetimesItAsOneUndoStep) {
     ASSERT_TRUE(timeline->GetState() & VQTimeline::kTimingDrag);
     EXPECT_EQ(timeline->Selection().action, action);
     timeline->OnMouseMove(VQPoint(press.x + 120, press.y));
-    VQPoint warp;
-    ASSERT_TRUE(timeline->TakePointerWarp(warp));
-    EXPECT_EQ(warp.x, press.x + 120);
     timeline->OnButtonUp(VQPoint(press.x + 120, press.y));
     EXPECT_EQ(action->GetStartTime(), start + 1200);
     EXPECT_EQ(doc->GetUndoNames().front(), VQString(u"Change Action Animation"));
@@ -318,6 +315,29 @@ TEST_F(TimelineFixture, TheReleasePointEndsTheDrag) {
     timeline->OnButtonUp(VQPoint(press.x + 80, press.y));
     EXPECT_EQ(action->GetStartTime(), start + 800);
     EXPECT_EQ(UndoCount(), steps + 1);
+}
+
+// The pointer is moved only where the bar could not follow it. Without the mend every
+// move warped it to the grab point: a busy program reading its moves late pulled the
+// pointer back from where the user had moved it since, and the release there dropped
+// the bar short (70 pixels of a 100-pixel drag).
+TEST_F(TimelineFixture, ThePointerIsMovedOnlyWhereTheBarCannotFollowIt) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    const VQPoint press = InBar(*row, 7);
+    timeline->OnButtonDown(press);
+    VQPoint warp;
+    timeline->OnMouseMove(VQPoint(press.x + 40, press.y));
+    EXPECT_FALSE(timeline->TakePointerWarp(warp));
+    // Left of time 0 the bar stays at 0 and the pointer goes back to where it holds it.
+    timeline->OnMouseMove(VQPoint(timeline->RowsLeft() + 1, press.y));
+    ASSERT_TRUE(timeline->TakePointerWarp(warp));
+    const VQRect bar = timeline->BarInWindow(action);
+    EXPECT_EQ(warp.x, bar.left + 7);
+    EXPECT_EQ(warp.y, press.y);
+    EXPECT_EQ(action->GetStartTime(), 0u);
+    timeline->OnButtonUp(VQPoint(warp.x, press.y));
 }
 
 TEST_F(TimelineFixture, DragLeftOfTimeZeroStopsAtZero) {

@@ -322,11 +322,14 @@ void VQTimeline::OnMouseMove(const VQPoint& point) {
         }
         m_state &= ~kAutoScrolling;
         if (DragTiming(int64_t(point.x) - m_press.x)) {
-            // The grab stays where it was in the bar; the pointer is put there when the
-            // display server allows it, and the next move is measured from there anyway.
+            // The grab stays where it was in the bar; the next move is measured from
+            // there. The pointer is put there only when the bar could not follow it (held
+            // at time 0): a busy program reads its moves late, and a warp to where the
+            // bar followed would pull the pointer back from where the user has moved it
+            // since, and a release there would drop the bar short.
             const VQRect bar = BarInWindow(m_selection.action);
             m_press.x = int32_t(std::clamp<int64_t>(int64_t(m_grab.x) + bar.left, INT32_MIN + 1, INT32_MAX));
-            if (m_canWarp) {
+            if (m_canWarp && m_press.x != point.x) {
                 m_warpPending = true;
                 m_warpTo = VQPoint(m_press.x, point.y);
             }

@@ -122,7 +122,8 @@ public:
     // The auto-scroll timer's tick (every 100 ms while IsAutoScrolling).
     void OnAutoScrollTimer();
     bool IsAutoScrolling() const { return (m_state & kAutoScrolling) != 0; }
-    // Where the window is to move the pointer after a bar moved (taken once), when it may.
+    // Where the window is to move the pointer after a bar moved without following it all
+    // the way (taken once), when it may.
     bool TakePointerWarp(VQPoint& to);
     int GetCursor() const { return m_cursor; }
     int GetTipKind() const { return m_tipKind; }

@@ -23,6 +23,7 @@
 #include "foundation/text/VQStringTable.h"
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "platform/toolkit/VQToolkitPointerWatch.h"
 #include "player/headless/VQEngineSession.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/studio/VQStudioResources.h"
@@ -36,10 +37,10 @@
 #include "studio/shell/window/VQAppFlashToolBar.h"
 #include "studio/shell/window/VQAppInformationTextWindow.h"
 #include "studio/shell/window/VQAppIntegratedToolBar.h"
-#include "studio/shell/window/VQSpinButtonControl.h"
 #include "studio/shell/window/VQAppTermsOfUseDialog.h"
 #include "studio/shell/window/VQAppWebBrowserView.h"
 #include "studio/shell/window/VQAppWebFrames.h"
+#include "studio/shell/window/VQSpinButtonControl.h"
 #include "swf/text/VQRenderFontDef.h"
 
 namespace {
@@ -89,6 +90,12 @@ class ControlsHost {
 public:
     bool Start() {
         m_stateFile = Env("VQ_TEST_CONTROLS_STATE_FILE");
+        // Each pointer event taken: a test's drag sends its next step after it.
+        VQToolkitWatchPointerEvents([this](const VQToolkitPointerEvent& seen) {
+            m_results["pointer"] = std::to_string(seen.count) + " " + char(seen.kind) + " " +
+                                   std::to_string(seen.screenX) + " " + std::to_string(seen.screenY);
+            WriteState();
+        });
         VQBuiltinMovies::Register();
         VQStudioResources::Register();
         VQAddResourceModule(&kHostModule);
@@ -198,6 +205,7 @@ public:
     }
 
     int Exit() {
+        VQToolkitWatchPointerEvents({});
         m_webView = nullptr;
         m_webFrame.reset();
         m_web.reset();

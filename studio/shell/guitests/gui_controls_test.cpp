@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "players/tests/gui_support.h"
 #include "resources/VQBuiltinMovies.h"
@@ -94,6 +95,21 @@ protected:
         MoveTo(x, y);
         Xdotool({"click", "1"});
     }
+    // One step of a drag, once the host has handled the one before (gui_test::PointerStep).
+    void PointerStep(const std::vector<std::string>& step, char kind) {
+        std::string error;
+        EXPECT_TRUE(gui_test::PointerStep(
+            *display, [this] { return State()["pointer"]; }, step, kind, pointerX, pointerY, kWait, error))
+            << error;
+    }
+    // The pointer moved, a press, a release, each once the host has handled it.
+    void DragTo(int x, int y) {
+        if (x == pointerX && y == pointerY) return;
+        pointerX = x, pointerY = y;
+        PointerStep({"mousemove", std::to_string(x), std::to_string(y)}, 'm');
+    }
+    void Press() { PointerStep({"mousedown", "1"}, 'd'); }
+    void Release() { PointerStep({"mouseup", "1"}, 'u'); }
     // The window's client area on the screen: the pane sits 10, 10 into it.
     void ClientOrigin(int& x, int& y) {
         std::istringstream(State()["pane"]) >> x >> y;
@@ -239,11 +255,14 @@ TEST_F(GuiControlsTest, DraggingTheSpinFromItsMiddleStepsOnePerPixel) {
     int x = 0, y = 0;
     ClientOrigin(x, y);
     // The spin: 18 x 28 at 351, 68; its middle band is at 82.
+    // (The pointer's arrival may come as an arrival only: a move inside the band after
+    // it is one the spin sees.)
     const int spinX = x + 360, middle = y + 82;
-    MoveTo(spinX, middle);
-    Xdotool({"mousedown", "1"});
-    MoveTo(spinX, middle - 5);
-    MoveTo(spinX, middle - 10);
+    DragTo(spinX, middle + 1);
+    DragTo(spinX, middle);
+    Press();
+    DragTo(spinX, middle - 5);
+    DragTo(spinX, middle - 10);
     // The information label shows the value, its top at y 30 and its centre over x 360.
     EXPECT_TRUE(WaitForState("info", "60"));
     EXPECT_TRUE(WaitForState("infoShown", "1"));
@@ -251,7 +270,7 @@ TEST_F(GuiControlsTest, DraggingTheSpinFromItsMiddleStepsOnePerPixel) {
     std::istringstream(State()["infoRect"]) >> labelX >> labelY >> labelWidth >> labelHeight;
     EXPECT_NEAR(labelX + labelWidth / 2, x + 360, 1);
     EXPECT_EQ(labelY, y + 30);
-    Xdotool({"mouseup", "1"});
+    Release();
     EXPECT_TRUE(WaitForState("infoShown", "0"));
     EXPECT_TRUE(WaitForState("spin", "60"));
     EXPECT_TRUE(WaitForState("integer", "60"));
@@ -272,10 +291,10 @@ TEST_F(GuiControlsTest, PictureButtonsToggleAndClickOnlyWhenReleasedOverThem) {
     // The push button (290, 146) clicks once per release over it.
     Click(x + 345, y + 163);
     EXPECT_TRUE(WaitForState("pressClicks", "1"));
-    MoveTo(x + 345, y + 163);
-    Xdotool({"mousedown", "1"});
-    MoveTo(x + 345, y + 120);
-    Xdotool({"mouseup", "1"});
+    DragTo(x + 345, y + 163);
+    Press();
+    DragTo(x + 345, y + 120);
+    Release();
     Ping();
     EXPECT_EQ(State()["pressClicks"], "1");
 }
@@ -469,9 +488,9 @@ TEST_F(GuiToolBarTest, ButtonsSendTheirCommandsAndTakeTheOwnersStates) {
     EXPECT_TRUE(WaitForState("toolCommands", "33285 33316"));
     EXPECT_TRUE(gui_test::WaitUntil([&] { return Button(33316).check == 1; }, kWait));
     // A press released off the button sends nothing.
-    Xdotool({"mousedown", "1"});
-    MoveTo(pointerX, pointerY + 60);
-    Xdotool({"mouseup", "1"});
+    Press();
+    DragTo(pointerX, pointerY + 60);
+    Release();
     Ping();
     EXPECT_EQ(State()["toolCommands"], "33285 33316");
 }
@@ -669,11 +688,12 @@ TEST_F(GuiControlsTest, DraggingTheAspectsWidthSpinWritesEachValueIntoTheWidth) 
         kWait))
         << State()["aspectSpin"];
     ASSERT_EQ(position, 800);
-    MoveTo(spinX + 9, spinY + 14);
-    Xdotool({"mousedown", "1"});
-    MoveTo(spinX + 9, spinY + 10);
-    MoveTo(spinX + 9, spinY + 2);
-    Xdotool({"mouseup", "1"});
+    DragTo(spinX + 9, spinY + 15);
+    DragTo(spinX + 9, spinY + 14);
+    Press();
+    DragTo(spinX + 9, spinY + 10);
+    DragTo(spinX + 9, spinY + 2);
+    Release();
     // Up 12 pixels: 812, written into the width edit, which OK then takes.
     ASSERT_TRUE(WaitForState("aspectSpin", std::to_string(spinX) + " " + std::to_string(spinY) + " 812"));
     ASSERT_TRUE(display->Key(dialog, "Return"));

@@ -29,13 +29,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
     }
     std::unique_ptr<gui_test::Process> Start(const std::string& name) { return StartOn(name); }
-    // The pointer rests on the point first (the press goes where the toolkit saw it
-    // arrive), then a press, moves in steps and a release on the target.
+    // A press, moves in steps and a release on the target, each taken before the next.
     void Drag(std::pair<int, int> from, std::pair<int, int> to, int steps = 8) {
         gui_studio::DragMotion motion;
         motion.steps = steps;
-        motion.restBeforePress = "0.2";
-        gui_studio::StudioWindowTest::Drag(from, to, motion);
+        ASSERT_NO_FATAL_FAILURE(gui_studio::StudioWindowTest::Drag(from, to, motion));
     }
 };
 

@@ -184,7 +184,7 @@ protected:
     void DragOnto(std::pair<int, int> from, std::pair<int, int> to) {
         DragMotion motion;
         motion.steps = 16;
-        motion.stepPause = "0.05";
+        motion.dragAndDrop = true;
         motion.letGo = false;
         Drag(from, to, motion);
     }

@@ -148,29 +148,12 @@ protected:
         }
         EXPECT_LT(differing * 500, compared) << differing << " of " << compared << " differ";
     }
-    // A drag of the pointer with the left button from one screen point to another.
+    // A drag of the pointer with the left button from one screen point to another, by
+    // the middle, each step taken before the next.
     void Drag(std::pair<int, int> from, std::pair<int, int> to) {
-        Xdotool({"mousemove",
-                 std::to_string(from.first),
-                 std::to_string(from.second),
-                 "sleep",
-                 "0.2",
-                 "mousedown",
-                 "1",
-                 "sleep",
-                 "0.1",
-                 "mousemove",
-                 std::to_string((from.first + to.first) / 2),
-                 std::to_string(from.second),
-                 "sleep",
-                 "0.1",
-                 "mousemove",
-                 std::to_string(to.first),
-                 std::to_string(to.second),
-                 "sleep",
-                 "0.1",
-                 "mouseup",
-                 "1"});
+        DragMotion motion;
+        motion.steps = 2;
+        ASSERT_NO_FATAL_FAILURE(StageWindowTest::Drag(from, to, motion));
     }
     // A click beside the stage: the edit is committed.
     void ClickBesideTheStage() {

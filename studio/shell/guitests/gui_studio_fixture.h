@@ -204,16 +204,18 @@ private:
     int m_pollMs;
 };
 
-// How a drag moves the pointer: keys held throughout ("shift", "ctrl"), a rest on the
-// first point before the press (the press goes where the toolkit saw the pointer arrive),
-// the steps and the pause after each, a rest over the target before the release (a drag
-// the toolkit's drag and drop carries).
+// How a drag moves the pointer: keys held throughout ("shift", "ctrl"), the steps, and
+// whether the toolkit's drag and drop carries it. Each step of a plain drag is sent once
+// the program has taken the one before (a busy program otherwise merges moves, or takes
+// the press before it saw the pointer arrive). The toolkit's drag and drop, and the
+// native lists it starts from, tell the program of no moves: such a drag is sent in one
+// go, with a pause after each step and a rest over the target before the release.
 struct DragMotion {
     int steps = 8;
-    std::string stepPause = "0.03";
     std::string held;
-    std::string restBeforePress;
-    std::string restBeforeRelease;
+    bool dragAndDrop = false;
+    std::string stepPause = "0.05";         // drag and drop only
+    std::string restBeforeRelease = "0.3";  // drag and drop only
     bool letGo = true;  // false: the button (and the keys) stay down for the caller to let go
 };
 
@@ -356,31 +358,67 @@ protected:
     void RightClick(std::pair<int, int> at) {
         Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "3"});
     }
-    // A press, moves in steps and a release from one screen point to another.
+    // Where the pointer is on the screen.
+    std::pair<int, int> PointerAt() {
+        std::string output;
+        EXPECT_TRUE(display->Run({"xdotool", "getmouselocation", "--shell"}, output)) << output;
+        std::map<std::string, std::string> values;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (const size_t equals = line.find('='); equals != std::string::npos)
+                values[line.substr(0, equals)] = line.substr(equals + 1);
+        return {std::atoi(values["X"].c_str()), std::atoi(values["Y"].c_str())};
+    }
+    // One step of a drag, once the program has handled the one before (gui_test::PointerStep).
+    void PointerStep(const std::vector<std::string>& step, char kind, std::pair<int, int> at) {
+        std::string error;
+        ASSERT_TRUE(gui_test::PointerStep(
+            *display, [this] { return State()["pointer"]; }, step, kind, at.first, at.second, kWait, error))
+            << error;
+    }
+    // The pointer moved to the point, once the program has seen it arrive there.
+    void MovePointer(std::pair<int, int> to) {
+        if (PointerAt() == to) return;  // no move comes of a move to where it is
+        PointerStep({"mousemove", std::to_string(to.first), std::to_string(to.second)}, 'm', to);
+    }
+    // A press, moves in steps and a release from one screen point to another, each step
+    // taken before the next; a drag the toolkit's drag and drop carries, in one go.
     void Drag(std::pair<int, int> from, std::pair<int, int> to, const DragMotion& motion = {}) {
-        std::vector<std::string> a;
-        if (!motion.held.empty()) a.insert(a.end(), {"keydown", motion.held});
-        a.insert(a.end(), {"mousemove", std::to_string(from.first), std::to_string(from.second)});
-        if (!motion.restBeforePress.empty()) a.insert(a.end(), {"sleep", motion.restBeforePress});
-        a.insert(a.end(), {"mousedown", "1"});
-        for (int i = 1; i <= motion.steps; ++i)
-            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / motion.steps),
-                               std::to_string(from.second + (to.second - from.second) * i / motion.steps), "sleep",
-                               motion.stepPause});
-        if (motion.letGo) {
-            if (!motion.restBeforeRelease.empty()) a.insert(a.end(), {"sleep", motion.restBeforeRelease});
-            a.insert(a.end(), {"mouseup", "1"});
-            if (!motion.held.empty()) a.insert(a.end(), {"keyup", motion.held});
+        if (!motion.held.empty()) Xdotool({"keydown", motion.held});
+        const auto stepAt = [&](int i) {
+            return std::pair<int, int>{from.first + (to.first - from.first) * i / motion.steps,
+                                       from.second + (to.second - from.second) * i / motion.steps};
+        };
+        if (motion.dragAndDrop) {
+            // The press goes where the toolkit saw the pointer arrive.
+            std::vector<std::string> a{
+                "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
+            for (int i = 1; i <= motion.steps; ++i)
+                a.insert(a.end(), {"mousemove", std::to_string(stepAt(i).first), std::to_string(stepAt(i).second),
+                                   "sleep", motion.stepPause});
+            if (motion.letGo) a.insert(a.end(), {"sleep", motion.restBeforeRelease, "mouseup", "1"});
+            Xdotool(a);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(MovePointer(from));
+            ASSERT_NO_FATAL_FAILURE(PointerStep({"mousedown", "1"}, 'd', from));
+            for (int i = 1; i <= motion.steps; ++i) {
+                if (stepAt(i) == stepAt(i - 1)) continue;
+                const std::pair<int, int> at = stepAt(i);
+                ASSERT_NO_FATAL_FAILURE(
+                    PointerStep({"mousemove", std::to_string(at.first), std::to_string(at.second)}, 'm', at));
+            }
+            if (motion.letGo) {
+                ASSERT_NO_FATAL_FAILURE(PointerStep({"mouseup", "1"}, 'u', to));
+            }
         }
-        Xdotool(a);
+        if (motion.letGo && !motion.held.empty()) Xdotool({"keyup", motion.held});
     }
     // A drag the toolkit's drag and drop carries: past its threshold in small steps, a
     // pause over the target before the release.
     void SlowDrag(std::pair<int, int> from, std::pair<int, int> to) {
         DragMotion motion;
         motion.steps = 16;
-        motion.stepPause = "0.05";
-        motion.restBeforeRelease = "0.3";
+        motion.dragAndDrop = true;
         Drag(from, to, motion);
     }
     bool ClickRibbon(uint32_t command) {

@@ -64,6 +64,11 @@ int VQStudioApplication::Run(int argc, char** argv, VQStudioDocumentFactory make
 bool VQStudioApplication::Start(const VQStudioCommandLine& line) {
     m_line = line;
     m_probe = VQStudioTestProbe::FromEnvironment();
+    if (m_probe.WritesState())
+        VQToolkitWatchPointerEvents([this](const VQToolkitPointerEvent& seen) {
+            m_lastPointer = seen;
+            WriteTestState();
+        });
     // The engine: the built-in default fonts and support movie, and the Studio's own resources.
     VQBuiltinMovies::Register();
     VQStudioResources::Register();
@@ -200,6 +205,7 @@ void VQStudioApplication::ContinueStart() {
 }
 
 int VQStudioApplication::Exit() {
+    VQToolkitWatchPointerEvents({});
     // Workers, the ribbon, the document and players go before the engine they use; the
     // settings last.
     if (m_ribbon) m_ribbon->StopCaption();

@@ -25,6 +25,7 @@
 
 #include "platform/settings/VQSettingsStore.h"
 #include "platform/toolkit/VQToolkit.h"
+#include "platform/toolkit/VQToolkitPointerWatch.h"
 #include "platform/toolkit/VQToolkitPrint.h"
 #include "platform/toolkit/VQToolkitStatusBar.h"
 #include "studio/shell/app/VQOneTimeNotices.h"
@@ -295,6 +296,7 @@ private:
 
     // ---- the window tests' view (VQStudioApplicationTestState.cpp) ----
     void WriteTestState() const;
+    VQToolkitPointerEvent m_lastPointer;  // the last pointer event taken, for a test's drag
 
     VQStudioVersion m_version;
     VQSettingsStore m_store;

@@ -49,6 +49,8 @@ void VQStudioApplication::WriteTestState() const {
         << "document " << (m_document && m_document->IsOpen() ? m_document->GetTitle() : std::string("none")) << "\n"
         << "title " << FrameTitle() << "\n"
         << "place " << screenX << " " << screenY << "\n"
+        << "pointer " << m_lastPointer.count << " " << char(m_lastPointer.kind) << " " << m_lastPointer.screenX << " "
+        << m_lastPointer.screenY << "\n"
         << "themes " << m_themes.GetRecords().size() << "\n"
         << "splash " << (m_splash ? (m_splashShown ? "shown" : "waiting") : "none") << "\n"
         << "status-info " << m_statusBar.GetInformation() << "\n"

@@ -304,3 +304,57 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndTheMapPansWi
     EXPECT_EQ(UndoCount(), start);
     Quit(window, *studio);
 }
+
+// An act of the map dragged out of it and let go on the stage's toolbar below, where
+// nothing takes an act, is deleted with the acts that hang from it: one undo step, and
+// the undo gives them back.
+TEST_F(GuiActMapTest, AnOwnActLetGoOnTheToolbarIsDeletedAsOneStep) {
+    auto studio = Start("Acts.vqcs");
+    const unsigned long window = display->WaitForWindow(" - Acts\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
+    const std::vector<int> tool = Numbers(State()["stage-tool-33644"]);
+    Click(Screen("stage-place", tool.at(0), tool.at(1)));
+    ASSERT_TRUE(WaitForState("actmap-shown", "1")) << studio->Log();
+    ASSERT_TRUE(WaitForState("actmap-transition", [](const std::string& v) { return v.rfind("0 ", 0) == 0; }));
+    const std::vector<int> toolbar = Numbers(State()["stage-toolbar"]);
+
+    // An act in view past the first (the first has no parent and is never deleted).
+    int chosen = -1;
+    std::vector<int> box;
+    for (int i = 1; i < kActs && chosen < 0; ++i) {
+        box = Numbers(State()["actmap-act-" + std::to_string(i)]);
+        const int x = (box.at(0) + box.at(2)) / 2, y = (box.at(1) + box.at(3)) / 2;
+        if (x > 0 && x < toolbar.at(2) && y > 0 && y < toolbar.at(1)) chosen = i;
+    }
+    ASSERT_GE(chosen, 1) << "no act in view";
+    const std::string name = NameOf(State()["actmap-act-" + std::to_string(chosen)]);
+    const std::pair<int, int> from = Screen("stage-place", (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+    const std::pair<int, int> onToolbar = Screen("stage-place", toolbar.at(0) + 5, toolbar.at(1) + 5);
+    const size_t start = UndoCount();
+    const int acts = Numbers(State()["actmap-acts"]).at(0);
+    std::vector<std::string> drag{
+        "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
+    const std::vector<std::string> steps = StepsBetween(from, onToolbar);
+    drag.insert(drag.end(), steps.begin(), steps.end());
+    Xdotool(drag);
+    // The map's drag runs and the act has left the map before the button goes up.
+    const bool left = WaitForState("actmap-own-drag", "1 1");
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(left) << State()["actmap-own-drag"];
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Delete Act: \"" + name + "\"") << studio->Log();
+    EXPECT_TRUE(WaitForState("actmap-own-drag", "0 0"));
+    // The act goes with what hangs from it.
+    EXPECT_TRUE(WaitForState("actmap-acts", [&](const std::string& v) { return std::stoi(v) < acts; }));
+    EXPECT_TRUE(WaitForStates([&](std::map<std::string, std::string>& now) {
+        for (int i = 0; i < std::stoi(now["actmap-acts"]); ++i)
+            if (NameOf(now["actmap-act-" + std::to_string(i)]) == name) return false;
+        return true;
+    }));
+    ASSERT_TRUE(display->Key(window, "alt+e u"));
+    WaitForUndoCount(start);
+    EXPECT_EQ(UndoCount(), start);
+    EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
+    Quit(window, *studio);
+}

@@ -70,11 +70,13 @@ void VQStageWindow::ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, 
     constexpr int kMove = 3;
     const size_t undoSteps = event == kMove ? 0 : m_document.GetUndoNames().size();
     const VQActMap& map = m_actMap->GetMap();
-    // What the pointer is over: the hovered act and scene, and where an act dragged on the
-    // map would land.
-    const auto place = [&map] {
+    // What the pointer is over: the hovered act and scene, where an act dragged on the map
+    // would land, and whether the map's own drag runs and has left the map.
+    const auto place = [this, &map] {
         return std::tuple(map.HoveredNode(), map.HoveredScene(), map.DropTargetNode(), map.DropTargetScene(),
-                          map.GetState() & (VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone));
+                          map.GetState() & (VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone |
+                                            VQActMap::kOwnDragLeft),
+                          m_actMap->IsDraggingAct());
     };
     const auto before = place();
     if (m_actMap->OnMouse(x, y, event, leftDown, keyFlags)) m_parent.RepaintPane(ActMapArea());
@@ -108,6 +110,9 @@ void VQStageWindow::WriteActMapState(std::ostream& out) {
     }
     out << "actmap-selected " << map.SelectedNode() << "\n";
     out << "actmap-hovered " << map.HoveredNode() << "\n";
+    // The map's own drag of an act: whether it runs, and whether the act has left the map.
+    out << "actmap-own-drag " << (m_actMap->IsDraggingAct() ? 1 : 0) << " "
+        << ((map.GetState() & VQActMap::kOwnDragLeft) != 0 ? 1 : 0) << "\n";
     // Where a drag over the map would land: the act, its scene, the zone bits.
     out << "actmap-drop " << map.DropTargetNode() << " " << map.DropTargetScene() << " "
         << (map.GetState() & (VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone)) << "\n";

@@ -16,6 +16,7 @@
 namespace gui_sequence {
 
 using gui_studio::kWait;
+using gui_studio::Middle;
 using gui_studio::NameOf;
 using gui_studio::Numbers;
 

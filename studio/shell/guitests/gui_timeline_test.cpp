@@ -130,8 +130,7 @@ bool SameColour(const uint8_t* pixel, uint32_t rgb, int tolerance) {
 // What a colour laid over a pixel at alpha (of 255) gives.
 uint32_t Over(uint32_t rgb, const uint8_t* under, int alpha) {
     uint32_t out = 0;
-    for (int c = 0; c < 3; ++c)
-        out = (out << 8) | uint32_t((Channel(rgb, c) * alpha + under[c] * (255 - alpha)) / 255);
+    for (int c = 0; c < 3; ++c) out = (out << 8) | uint32_t((Channel(rgb, c) * alpha + under[c] * (255 - alpha)) / 255);
     return out;
 }
 

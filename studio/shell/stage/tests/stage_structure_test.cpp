@@ -15,9 +15,9 @@
 #include "presentation/studio/VQCPresentation.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/document/actmap/VQActMapGeometry.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
-#include "studio/document/actmap/VQActMapGeometry.h"
 #include "studio/shell/actmap/VQStageActMapView.h"
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageWindow.h"
@@ -433,7 +433,8 @@ TEST_F(StructureFixture, AReleaseCountsWhereItHappensWhateverTheLastMoveReported
         zone.Offset(view.GetArea().left, view.GetArea().top);
         const VQRect toolbar = VQStageLayout::ToolbarRect(1000, 700);
         const VQPoint onToolbar(toolbar.left + 5, toolbar.top + 5);
-        const VQPoint release = c.releaseOnToolbar ? onToolbar : VQPoint((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
+        const VQPoint release =
+            c.releaseOnToolbar ? onToolbar : VQPoint((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
         const VQPoint lastMove = c.lastMoveInside ? VQPoint(act.x + 10, act.y) : onToolbar;
         const size_t steps = UndoCount();
         const std::string name = line[2]->GetSection()->GetName().ToUtf8();

@@ -208,8 +208,10 @@ bool VQStageActMapView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, 
     if (m_payload) {
         // The map's own drag of an act: places over the map are drop places; outside it
         // the act has left, and let go there it is removed (undoably).
+        // The toolkit folds moves: the release is taken where it happens, as a move there
+        // first, whatever side of the map's edge the last reported move was on.
         const bool wasOutside = (m_map.GetState() & VQActMap::kOwnDragLeft) != 0;
-        if (event == kMove) {
+        if (event == kMove || event == kUp) {
             if (inside && wasOutside) {
                 const VQDragToken::Bytes bytes = m_payload->Bytes();
                 m_map.OnDropEnter(VQDragPayloads::kLayoutFormat, bytes.data(), bytes.size());
@@ -218,7 +220,8 @@ bool VQStageActMapView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, 
                 m_effect = VQActMap::kEffectNone;
             }
             if (inside) m_effect = m_map.OnDropOver(keyFlags, point);
-        } else if (event == kUp) {
+        }
+        if (event == kUp) {
             if (inside && m_effect != VQActMap::kEffectNone) m_map.OnDropData(m_effect, point);
             m_map.EndOwnDrag(inside ? m_effect : VQActMap::kEffectNone);
             m_payload.reset();

@@ -54,6 +54,10 @@ public:
     // The map holds the pointer while its button is down (a press, a pan, a drag of an
     // act): the release is the map's wherever it happens.
     bool HoldsPointer() const { return m_payload != nullptr || m_map.IsButtonDown(); }
+    // Whether the map's own drag of an act runs.
+    bool IsDraggingAct() const { return m_payload != nullptr; }
+    // The drop effect the map's own drag has at the pointer (0 none).
+    uint32_t GetOwnDragEffect() const { return m_effect; }
     // Transition frames that reached the screen (copied out by a paint) since the view was made.
     uint32_t GetTransitionFramesPainted() const { return m_framesPainted; }
     VQActMap& GetMap() { return m_map; }

@@ -304,3 +304,376 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndTheMapPansWi
     EXPECT_EQ(UndoCount(), start);
     Quit(window, *studio);
 }
+
+// An act of the map dragged out of it and let go on the stage's toolbar below, where
+// nothing takes an act, is deleted with the acts that hang from it: one undo step, and
+// the undo gives them back.
+TEST_F(GuiActMapTest, AnOwnActLetGoOnTheToolbarIsDeletedAsOneStep) {
+    auto studio = Start("Acts.vqcs");
+    const unsigned long window = display->WaitForWindow(" - Acts\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
+    const std::vector<int> tool = Numbers(State()["stage-tool-33644"]);
+    Click(Screen("stage-place", tool.at(0), tool.at(1)));
+    ASSERT_TRUE(WaitForState("actmap-shown", "1")) << studio->Log();
+    ASSERT_TRUE(WaitForState("actmap-transition", [](const std::string& v) { return v.rfind("0 ", 0) == 0; }));
+    const std::vector<int> toolbar = Numbers(State()["stage-toolbar"]);
+
+    // An act in view past the first (the first has no parent and is never deleted).
+    int chosen = -1;
+    std::vector<int> box;
+    for (int i = 1; i < kActs && chosen < 0; ++i) {
+        box = Numbers(State()["actmap-act-" + std::to_string(i)]);
+        const int x = (box.at(0) + box.at(2)) / 2, y = (box.at(1) + box.at(3)) / 2;
+        if (x > 0 && x < toolbar.at(2) && y > 0 && y < toolbar.at(1)) chosen = i;
+    }
+    ASSERT_GE(chosen, 1) << "no act in view";
+    const std::string name = NameOf(State()["actmap-act-" + std::to_string(chosen)]);
+    const std::pair<int, int> from = Screen("stage-place", (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+    const std::pair<int, int> onToolbar = Screen("stage-place", toolbar.at(0) + 5, toolbar.at(1) + 5);
+    const size_t start = UndoCount();
+    const int acts = Numbers(State()["actmap-acts"]).at(0);
+    std::vector<std::string> drag{
+        "mousemove", std::to_string(from.first), std::to_string(from.second), "sleep", "0.2", "mousedown", "1"};
+    const std::vector<std::string> steps = StepsBetween(from, onToolbar);
+    drag.insert(drag.end(), steps.begin(), steps.end());
+    Xdotool(drag);
+    // The map's drag runs and the act has left the map before the button goes up; the
+    // toolkit may fold the last moves into one it reports later, so the pointer goes on
+    // moving by a pixel over the toolbar until the map says so.
+    int nudge = 0;
+    const bool left = gui_test::WaitUntil(
+        [&] {
+            if (State()["actmap-own-drag"] == "1 1") return true;
+            nudge = 1 - nudge;
+            Xdotool({"mousemove", std::to_string(onToolbar.first + nudge), std::to_string(onToolbar.second)});
+            gui_test::Pause(100);
+            return false;
+        },
+        kWait);
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(left) << State()["actmap-own-drag"];
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Delete Act: \"" + name + "\"") << studio->Log();
+    EXPECT_TRUE(WaitForState("actmap-own-drag", "0 0"));
+    // The act goes with what hangs from it.
+    EXPECT_TRUE(WaitForState("actmap-acts", [&](const std::string& v) { return std::stoi(v) < acts; }));
+    EXPECT_TRUE(WaitForStates([&](std::map<std::string, std::string>& now) {
+        for (int i = 0; i < std::stoi(now["actmap-acts"]); ++i)
+            if (NameOf(now["actmap-act-" + std::to_string(i)]) == name) return false;
+        return true;
+    }));
+    ASSERT_TRUE(display->Key(window, "alt+e u"));
+    WaitForUndoCount(start);
+    EXPECT_EQ(UndoCount(), start);
+    EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
+    Quit(window, *studio);
+}
+
+namespace gui_sequence {
+
+// The twelve acts with one more hanging from the first added scene of the fourth: an act
+// nested in a scene has the zone above it.
+class GuiActMapDropTest : public GuiActMapTest {
+protected:
+    enum class Zone { kScene, kAbove, kBefore };
+    struct Round {
+        bool fromGallery;  // an act of the act windows, else one of the map
+        Zone zone;
+        const char* keys;  // held while the act is let go ("" for none)
+        const char* step;  // the undo step's name before the act's
+        int effect;        // 1 copy, 2 move, 4 link
+    };
+
+    void SetUp() override {
+        GuiActMapTest::SetUp();
+        if (HasFatalFailure()) return;
+        VQCPresentation* p = Presentation();
+        {
+            VQUndoRecordingSuspender quiet;
+            VQPresentationLayout* holder = p->GetRootLayout();
+            for (int i = 0; i < 3; ++i) holder = holder->GetChildLayout();
+            VQPresentationLayout* nested =
+                holder->AddNewLayoutToContext(holder->GetPointByIndex(1), p->AddNewSection());
+            ASSERT_NE(nested, nullptr);
+            nested->GetSection()->AddNewPoint();
+            nested->CreateContexts();
+            p->RebuildPlaybackChain(nullptr, nullptr, false);
+        }
+        SaveDocument("Acts.vqcs");
+    }
+
+    // The studio up with its act map shown; answers the main window.
+    unsigned long ShowMap(gui_test::Process& studio) {
+        const unsigned long window = display->WaitForWindow(" - Acts\\.vqcs$", kWait);
+        EXPECT_NE(window, 0u) << studio.Log();
+        EXPECT_TRUE(WaitForState("stage-mode", "11")) << studio.Log();
+        EXPECT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
+        const std::vector<int> tool = Numbers(State()["stage-tool-33644"]);
+        Click(Screen("stage-place", tool.at(0), tool.at(1)));
+        EXPECT_TRUE(WaitForState("actmap-shown", "1")) << studio.Log();
+        EXPECT_TRUE(WaitForState("actmap-transition", [](const std::string& v) { return v.rfind("0 ", 0) == 0; }));
+        const std::vector<int> toolbar = Numbers(State()["stage-toolbar"]);
+        width = toolbar.at(2), height = toolbar.at(1);
+        return window;
+    }
+
+    // The acts on the main line, and the one nested in a scene, by their map indexes.
+    void ReadTree() {
+        auto state = State();
+        mainLine.clear();
+        nested = -1;
+        for (int i = 0; i < std::atoi(state["actmap-acts"].c_str()); ++i) {
+            if (Numbers(state["actmap-scenes-" + std::to_string(i)]).at(0)) nested = i;
+            else mainLine.push_back(i);
+        }
+    }
+    int SceneCount(int node) { return int(Numbers(State()["actmap-scenes-" + std::to_string(node)]).size() / 4); }
+    std::vector<int> Box(int node) { return Numbers(State()["actmap-act-" + std::to_string(node)]); }
+    std::string Name(int node) { return NameOf(State()["actmap-act-" + std::to_string(node)]); }
+    // Where in the pane the pointer lets go on the zone of a node (scene 1 for a scene), and
+    // what the map's drop state says there.
+    std::pair<std::pair<int, int>, std::string> Target(int node, Zone zone) {
+        const std::vector<int> b = Box(node);
+        const int h = b.at(3) - b.at(1);
+        switch (zone) {
+        case Zone::kScene: {
+            const std::vector<int> s = Numbers(State()["actmap-scenes-" + std::to_string(node)]);
+            return {{(s.at(5) + s.at(7)) / 2, (s.at(6) + s.at(8)) / 2}, std::to_string(node) + " 1 0"};
+        }
+        case Zone::kAbove: return {{(b[0] + b[2]) / 2, b[1] - h / 10}, std::to_string(node) + " -1 1024"};
+        case Zone::kBefore: return {{b[0] - h / 4, (b[1] + b[3]) / 2}, std::to_string(node) + " -1 512"};
+        }
+        return {};
+    }
+    bool InView(std::pair<int, int> p) const {
+        return p.first > width / 20 && p.first < width * 19 / 20 && p.second > 0 && p.second < height;
+    }
+    // Pans the map (a drag along its empty bottom edge) until the pane points that the
+    // function gives are in view.
+    bool PanToShow(const std::function<std::vector<std::pair<int, int>>()>& points) {
+        const auto shown = [&] {
+            const std::vector<std::pair<int, int>> now = points();
+            return std::all_of(now.begin(), now.end(), [&](std::pair<int, int> p) { return InView(p); });
+        };
+        for (int attempt = 0; attempt < 12 && !shown(); ++attempt) {
+            const std::vector<std::pair<int, int>> now = points();
+            int low = INT32_MAX, high = INT32_MIN;
+            for (const auto& p : now) low = std::min(low, p.first), high = std::max(high, p.first);
+            const int dx = std::clamp(width / 2 - (low + high) / 2, -width * 2 / 5, width * 2 / 5);
+            const std::string before = State()["actmap-act-0"];
+            const std::pair<int, int> a = Screen("stage-place", width / 2 - dx / 2, height - 3);
+            const std::pair<int, int> b = Screen("stage-place", width / 2 + dx / 2, height - 3);
+            std::vector<std::string> pan{
+                "mousemove", std::to_string(a.first), std::to_string(a.second), "sleep", "0.2", "mousedown", "1"};
+            const std::vector<std::string> steps = StepsBetween(a, b);
+            pan.insert(pan.end(), steps.begin(), steps.end());
+            pan.insert(pan.end(), {"mouseup", "1"});
+            Xdotool(pan);
+            // Done when the first act has moved by the whole drag (at the map's limits it
+            // moves less: the look again decides).
+            std::vector<int> moved = Numbers(before);
+            moved.at(0) += b.first - a.first, moved.at(2) += b.first - a.first;
+            const std::string expected = std::to_string(moved[0]) + " " + std::to_string(moved[1]) + " " +
+                                         std::to_string(moved[2]) + " " + std::to_string(moved[3]) + " " +
+                                         NameOf(before);
+            WaitForState("actmap-act-0", expected, kWait / 6);
+        }
+        return shown();
+    }
+
+    // Lets go where the map says the act lands, keys held; the pointer moves on by a pixel
+    // until the map says so (the toolkit may fold the last moves into one it reports later).
+    bool LetGoOn(std::pair<int, int> at, const std::string& where, const char* keys, int effect) {
+        int nudge = 0;
+        const auto nudged = [&] {
+            nudge = 1 - nudge;
+            Xdotool({"mousemove", std::to_string(at.first + nudge), std::to_string(at.second)});
+            gui_test::Pause(100);
+        };
+        bool reached = gui_test::WaitUntil(
+            [&] {
+                if (State()["actmap-drop"] == where) return true;
+                nudged();
+                return false;
+            },
+            kWait);
+        // The key goes down over the place, and the pointer moves on by a pixel until the
+        // map has the key's effect.
+        if (*keys) Xdotool({"keydown", keys});
+        reached =
+            reached && gui_test::WaitUntil(
+                           [&] {
+                               auto state = State();
+                               if (state["actmap-drop"] == where && state["actmap-effect"] == std::to_string(effect))
+                                   return true;
+                               nudged();
+                               return false;
+                           },
+                           kWait);
+        Xdotool({"mouseup", "1"});
+        if (*keys) Xdotool({"keyup", keys});
+        return reached;
+    }
+
+    int width = 0, height = 0;
+    std::vector<int> mainLine;
+    int nested = -1;
+};
+
+}  // namespace gui_sequence
+
+// Acts of the map dropped into a scene of an earlier act (moved by default, cloned with
+// Shift) and above the act nested in a scene (copied with Ctrl), each one undo step with
+// its name, undone as one.
+TEST_F(GuiActMapDropTest, OwnActsDroppedIntoAScenesOrAboveANestedActDoWhatTheirKeysSay) {
+    auto studio = Start("Acts.vqcs");
+    const unsigned long window = ShowMap(*studio);
+    ASSERT_FALSE(HasFailure());
+    for (const Round round :
+         {Round{false, Zone::kScene, "", "Move Act \"", 2}, Round{false, Zone::kScene, "shift", "Clone Act: \"", 4},
+          Round{false, Zone::kAbove, "ctrl", "Copy Act: \"", 1}}) {
+        SCOPED_TRACE(std::string(round.zone == Zone::kScene ? "scene " : "above ") + round.keys);
+        ReadTree();
+        ASSERT_GE(nested, 0);
+        ASSERT_GE(mainLine.size(), 8u);
+        // Scene: an act two after the target on the line (never one that hangs from the
+        // dragged act). Above: an act after the one the nested act hangs from.
+        size_t k = 1;
+        while (k + 2 < mainLine.size() && SceneCount(mainLine[k]) < 2) ++k;
+        const int target = round.zone == Zone::kScene ? mainLine[k] : nested;
+        const int dragged = round.zone == Zone::kScene ? mainLine[k + 2] : mainLine[5];
+        const auto points = [&] {
+            const std::vector<int> d = Box(dragged);
+            return std::vector<std::pair<int, int>>{Target(target, round.zone).first,
+                                                    {(d[0] + d[2]) / 2, (d[1] + d[3]) / 2}};
+        };
+        ASSERT_TRUE(PanToShow(points)) << StateText();
+        const auto [to, where] = Target(target, round.zone);
+        const std::pair<int, int> from = points()[1];
+        const std::string name = Name(dragged);
+        const size_t start = UndoCount();
+        const int acts = std::atoi(State()["actmap-acts"].c_str());
+        std::vector<std::string> drag{"mousemove",
+                                      std::to_string(Screen("stage-place", from.first, 0).first),
+                                      std::to_string(Screen("stage-place", 0, from.second).second),
+                                      "sleep",
+                                      "0.2",
+                                      "mousedown",
+                                      "1"};
+        const std::vector<std::string> steps =
+            StepsBetween(Screen("stage-place", from.first, from.second), Screen("stage-place", to.first, to.second));
+        drag.insert(drag.end(), steps.begin(), steps.end());
+        Xdotool(drag);
+        ASSERT_TRUE(LetGoOn(Screen("stage-place", to.first, to.second), where, round.keys, round.effect))
+            << State()["actmap-drop"] << " for " << where;
+        EXPECT_EQ(WaitForUndoCount(start + 1), round.step + name + "\"") << studio->Log();
+        ASSERT_TRUE(display->Key(window, "alt+e u"));
+        WaitForUndoCount(start);
+        EXPECT_EQ(UndoCount(), start);
+        EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
+    }
+    Quit(window, *studio);
+}
+
+// An act of the act windows dropped before the first act and into a scene is cloned, and
+// above the act nested in a scene with Ctrl copied: each one undo step with its name,
+// undone as one.
+TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCopied) {
+    auto studio = Start("Acts.vqcs");
+    const unsigned long window = ShowMap(*studio);
+    ASSERT_FALSE(HasFailure());
+    // The acts' pane is shown from the View menu.
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
+    // A tile that lies within the pane, once the pane's window has its place; grabbed in
+    // its middle.
+    std::pair<int, int> grab;
+    const auto tileInView = [&](std::string& line) {
+        auto state = State();
+        const std::vector<int> pane = Numbers(state["pane-acts"]), place = Numbers(state["place"]);
+        if (pane.size() != 5 || place.size() < 2) return false;
+        const int left = place[0] + pane[1], top = place[1] + pane[2];
+        const int right = left + pane[3], bottom = top + pane[4];
+        for (int i = 0; !state["acts-tile-" + std::to_string(i)].empty(); ++i) {
+            const std::vector<int> tile = Numbers(state["acts-tile-" + std::to_string(i)]);
+            if (tile.size() < 4) continue;
+            const int l = std::max(tile[0], left), t = std::max(tile[1], top);
+            const int r = std::min(tile[0] + tile[2], right), b = std::min(tile[1] + tile[3], bottom);
+            if (l == tile[0] && t == tile[1] && r == tile[0] + tile[2] && b == tile[1] + tile[3]) {
+                line = state["acts-tile-" + std::to_string(i)];
+                grab = {(l + r) / 2, (t + b) / 2};
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string tileLine;
+    ASSERT_TRUE(WaitForState("pane-acts", [&](const std::string&) { return tileInView(tileLine); }))
+        << State()["pane-acts"];
+    // The View menu's grab may still take the first click as it closes (a click selects
+    // the tile's act, nothing more).
+    Click(grab);
+    Click(grab);
+
+    for (const Round round :
+         {Round{true, Zone::kBefore, "", "Clone Act: \"", 4}, Round{true, Zone::kScene, "", "Clone Act: \"", 4},
+          Round{true, Zone::kAbove, "ctrl", "Copy Act: \"", 1}}) {
+        SCOPED_TRACE(std::string(round.zone == Zone::kScene   ? "scene "
+                                 : round.zone == Zone::kAbove ? "above "
+                                                              : "before ") +
+                     round.keys + " in the acts' pane at " + State()["pane-acts"]);
+        ReadTree();
+        ASSERT_GE(nested, 0);
+        // A copy undone may leave the list scrolled past its end: the wheel brings tiles back.
+        if (!WaitForState(
+                "pane-acts", [&](const std::string&) { return tileInView(tileLine); }, kWait / 6)) {
+            const std::vector<int> pane = Numbers(State()["pane-acts"]), place = Numbers(State()["place"]);
+            Xdotool({"mousemove", std::to_string(place.at(0) + pane.at(1) + pane.at(3) / 2),
+                     std::to_string(place.at(1) + pane.at(2) + pane.at(4) / 2), "sleep", "0.2", "click", "--repeat",
+                     "5", "--delay", "100", "4"});
+        }
+        ASSERT_TRUE(WaitForState("pane-acts", [&](const std::string&) { return tileInView(tileLine); })) << StateText();
+        const std::string name = NameOf(tileLine);
+        // Before: the first act. Scene: an act of the line that shows another act than the tile's.
+        int target = round.zone == Zone::kBefore ? mainLine[0] : nested;
+        if (round.zone == Zone::kScene)
+            for (size_t k = 1; k < mainLine.size() && round.zone == Zone::kScene; ++k)
+                if (SceneCount(mainLine[k]) >= 2 && Name(mainLine[k]) != name) {
+                    target = mainLine[k];
+                    break;
+                }
+        ASSERT_TRUE(PanToShow([&] { return std::vector<std::pair<int, int>>{Target(target, round.zone).first}; }))
+            << StateText();
+        const auto [to, where] = Target(target, round.zone);
+        const size_t start = UndoCount();
+        const int acts = std::atoi(State()["actmap-acts"].c_str());
+        const std::pair<int, int> tile = grab, onMap = Screen("stage-place", to.first, to.second);
+        // The press and a move past the threshold start the toolkit's drag; the pointer goes
+        // on to the map once it runs (a press a closing menu took starts none: again then).
+        bool dragging = false;
+        for (int attempt = 0; attempt < 3 && !dragging; ++attempt) {
+            Xdotool({"mousemove", std::to_string(tile.first), std::to_string(tile.second), "sleep", "0.2", "mousedown",
+                     "1"});
+            for (int step = 1; step <= 4; ++step)
+                Xdotool(
+                    {"mousemove", std::to_string(tile.first + 3 * step), std::to_string(tile.second), "sleep", "0.05"});
+            dragging = WaitForState(
+                "acts-drags", [](const std::string& v) { return Numbers(v).size() == 3 && Numbers(v)[1] == 1; },
+                kWait / 6);
+            if (!dragging) Xdotool({"mouseup", "1"});
+        }
+        ASSERT_TRUE(dragging) << State()["acts-drags"];
+        Xdotool(StepsBetween({tile.first + 12, tile.second}, onMap));
+        ASSERT_TRUE(LetGoOn(onMap, where, round.keys, round.effect))
+            << State()["actmap-drop"] << " for " << where << " at " << to.first << "," << to.second << "; drags "
+            << State()["acts-drags"] << "; act " << State()["actmap-act-" + std::to_string(target)];
+        EXPECT_EQ(WaitForUndoCount(start + 1), round.step + name + "\"") << studio->Log();
+        EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts + 1)));
+        ASSERT_TRUE(display->Key(window, "alt+e u"));
+        WaitForUndoCount(start);
+        EXPECT_EQ(UndoCount(), start);
+        EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
+    }
+    Quit(window, *studio);
+}

@@ -16,6 +16,8 @@
 namespace gui_sequence {
 
 using gui_studio::kWait;
+using gui_studio::Middle;
+using gui_studio::NameOf;
 using gui_studio::Numbers;
 
 class StudioWindowTest : public gui_studio::StudioWindowTest {

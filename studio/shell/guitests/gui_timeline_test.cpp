@@ -65,6 +65,7 @@ protected:
             ASSERT_TRUE(actions[1]->SetPredecessor(actions[0]));
             actions[1]->SetStartTime(2500);
         }
+        for (VQPresentationPointAction* action : actions) kinds.push_back(action->GetKind());
         SaveDocument("Timeline.vqcs");
     }
 
@@ -102,7 +103,37 @@ protected:
         const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["timeline-place"]);
         return {place.at(0) + pane.at(0) + x, place.at(1) + pane.at(1) + y};
     }
+    // The kinds of the current scene's actions, top to bottom.
+    std::vector<int32_t> kinds;
 };
+
+// An action kind's colours as the timeline shows them: the bar's frame in the dark one,
+// its inside the light one laid over the row at three quarters (RGB, red high).
+struct KindColours {
+    int32_t kind;
+    uint32_t dark, light;
+};
+constexpr KindColours kKindColours[] = {
+    {1, 0x006000, 0xA0E0A0}, {2, 0x500000, 0xC00000}, {3, 0x000050, 0x0000C0}, {4, 0x000040, 0x0000A0},
+    {5, 0x500050, 0xC000C0}, {6, 0x505000, 0xC0C000}, {7, 0x404000, 0xA0A000}, {1000, 0x000060, 0xA0A0E0},
+};
+
+uint8_t Channel(uint32_t rgb, int c) { return uint8_t(rgb >> (16 - 8 * c)); }
+
+bool SameColour(const uint8_t* pixel, uint32_t rgb, int tolerance) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(pixel[c]) - int(Channel(rgb, c))) > tolerance) return false;
+    return true;
+}
+
+// What a colour laid over a pixel at alpha (of 255) gives.
+uint32_t Over(uint32_t rgb, const uint8_t* under, int alpha) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) out = (out << 8) | uint32_t((Channel(rgb, c) * alpha + under[c] * (255 - alpha)) / 255);
+    return out;
+}
+
+int Brightness(const uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2]; }
 
 }  // namespace gui_sequence
 
@@ -205,5 +236,100 @@ TEST_F(GuiTimelineTest, UndoLeavesNothingSelectedInTheTimelineOrOnTheStage) {
         return !undone.empty() && undone[0].flags == std::vector<int>{0, 0, 0} && now["timeline-selected"] == "-1 -1" &&
                now["stage-selected"] == "-";
     })) << StateText();
+    Quit(window, *studio);
+}
+
+// The timeline's picture on the screen, checked where its state lines put the rows. No
+// other renderer draws a timeline, so the pixels are read against the kinds' colours: each
+// bar framed in its kind's dark colour exactly at the row's edges, filled with its light
+// colour at three quarters over the row, and each actor's own row shaded darker than the
+// rows of its actions.
+TEST_F(GuiTimelineTest, TheRowsShowTheirKindsColoursWhereTheStatePutsThem) {
+    auto studio = Start("Timeline.vqcs");
+    const unsigned long window = display->WaitForWindow(" - Timeline\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::map<std::string, std::string> state = LaidOut();
+    ASSERT_NO_FATAL_FAILURE(MakeRoomForRows(state));
+    state = LaidOut();
+    const std::vector<TimelineRow> rows = TimelineRows(state);
+    ASSERT_EQ(rows.size(), 4u) << state["timeline-rows"];
+    ASSERT_EQ(kinds.size(), 2u);
+    const std::vector<int> pane = Numbers(state["pane-sequencer"]);
+    ASSERT_LT(rows.back().bottom, pane.at(4)) << "the last row in view";
+
+    // The failures of the last look at the screen: the state is written before the
+    // toolkit paints, so the screen is looked at until it shows the rows.
+    std::vector<std::string> faults;
+    const auto check = [&] {
+        faults.clear();
+        gui_test::Picture screen;
+        std::string error;
+        if (!display->Screenshot(screen, error)) {
+            faults.push_back(error);
+            return false;
+        }
+        const auto at = [&](int x, int y) {
+            const std::pair<int, int> p = OnScreen(state, x, y);
+            return screen.At(p.first, p.second);
+        };
+        size_t action = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TimelineRow& row = rows[i];
+            const std::string where = "row " + std::to_string(i) + ": ";
+            const int middle = (row.top + row.bottom) / 2;
+            if (!row.action) {
+                // Shaded darker than the first action's row below it, at the same x.
+                const TimelineRow& below = rows.at(i + 1);
+                const int x = below.right + 10;
+                if (Brightness(at(x, row.top + 2)) + 45 > Brightness(at(x, (below.top + below.bottom) / 2)))
+                    faults.push_back(where + "the actor's row is not shaded");
+                continue;
+            }
+            const int32_t kind = kinds.at(action++);
+            const KindColours* colours = nullptr;
+            for (const KindColours& k : kKindColours)
+                if (k.kind == kind) colours = &k;
+            const uint8_t* edge = at(row.left, middle);
+            const uint8_t* top = at(row.left + 3, row.top + 1);
+            const uint8_t* bottom = at(row.left + 3, row.bottom - 2);
+            const uint8_t* inside = at(row.left + 2, middle);
+            const uint8_t* beside = at(row.left - 3, middle);
+            if (colours) {
+                // The frame on the bar's edges, the row's own colour just outside it.
+                if (!SameColour(edge, colours->dark, 2)) faults.push_back(where + "no dark frame at the left edge");
+                if (!SameColour(top, colours->dark, 2) || !SameColour(bottom, colours->dark, 2))
+                    faults.push_back(where + "no dark frame at the bar's top and bottom");
+                if (SameColour(at(row.left - 2, middle), colours->dark, 40))
+                    faults.push_back(where + "the frame reaches left of the bar");
+                // Inside, left of the label: the light colour over what the row shows beside the bar.
+                if (!SameColour(inside, Over(colours->light, beside, 192), 8))
+                    faults.push_back(where + "the bar is not filled with its light colour");
+                continue;
+            }
+            // The sounds' kinds (20 to 24) and unknown ones take the bar colours of the
+            // look: a grey frame, the same all round, lighter grey inside.
+            const auto grey = [](const uint8_t* p) { return std::abs(p[0] - p[1]) <= 2 && std::abs(p[1] - p[2]) <= 2; };
+            if (!grey(edge) || !grey(inside))
+                faults.push_back(where + "kind " + std::to_string(kind) + " is not drawn in grey");
+            if (!SameColour(top, (uint32_t(edge[0]) << 16) | (uint32_t(edge[1]) << 8) | edge[2], 2) ||
+                !SameColour(bottom, (uint32_t(edge[0]) << 16) | (uint32_t(edge[1]) << 8) | edge[2], 2))
+                faults.push_back(where + "the frame is not the same all round");
+            if (Brightness(inside) <= Brightness(edge) + 30) faults.push_back(where + "the inside is not lighter");
+            if (SameColour(at(row.left - 2, middle), (uint32_t(edge[0]) << 16) | (uint32_t(edge[1]) << 8) | edge[2], 4))
+                faults.push_back(where + "the frame reaches left of the bar");
+        }
+        return faults.empty();
+    };
+    const bool shown = gui_test::WaitUntil(
+        [&] {
+            if (check()) return true;
+            gui_test::Pause(250);
+            return false;
+        },
+        kWait);
+    std::string all;
+    for (const std::string& fault : faults) all += fault + "\n";
+    EXPECT_TRUE(shown) << all;
     Quit(window, *studio);
 }

@@ -70,11 +70,13 @@ void VQStageWindow::ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, 
     constexpr int kMove = 3;
     const size_t undoSteps = event == kMove ? 0 : m_document.GetUndoNames().size();
     const VQActMap& map = m_actMap->GetMap();
-    // What the pointer is over: the hovered act and scene, and where an act dragged on the
-    // map would land.
-    const auto place = [&map] {
+    // What the pointer is over: the hovered act and scene, where an act dragged on the map
+    // would land, whether the map's own drag runs and has left the map, and its effect.
+    const auto place = [this, &map] {
         return std::tuple(map.HoveredNode(), map.HoveredScene(), map.DropTargetNode(), map.DropTargetScene(),
-                          map.GetState() & (VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone));
+                          map.GetState() & (VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone |
+                                            VQActMap::kOwnDragLeft),
+                          m_actMap->IsDraggingAct(), m_actMap->GetOwnDragEffect());
     };
     const auto before = place();
     if (m_actMap->OnMouse(x, y, event, leftDown, keyFlags)) m_parent.RepaintPane(ActMapArea());
@@ -106,8 +108,24 @@ void VQStageWindow::WriteActMapState(std::ostream& out) {
             << " " << node.box.right + pan.x + area.left << " " << node.box.bottom + pan.y + area.top << " "
             << (node.section ? node.section->GetName().ToUtf8() : std::string("-")) << "\n";
     }
+    // Each act's scenes in pane pixels, after whether the act hangs from a scene.
+    for (size_t i = 0; i < map.Tree().nodes.size(); ++i) {
+        const VQActMapNode& node = map.Tree().nodes[i];
+        out << "actmap-scenes-" << i << " " << (node.nestedInScene ? 1 : 0);
+        for (size_t s = 0; s < node.scenes.size(); ++s) {
+            const VQRect r = map.Tree().SceneRect(int(i), int(s));
+            out << " " << r.left + pan.x + area.left << " " << r.top + pan.y + area.top << " "
+                << r.right + pan.x + area.left << " " << r.bottom + pan.y + area.top;
+        }
+        out << "\n";
+    }
     out << "actmap-selected " << map.SelectedNode() << "\n";
     out << "actmap-hovered " << map.HoveredNode() << "\n";
+    // The map's own drag of an act: whether it runs, and whether the act has left the map.
+    out << "actmap-own-drag " << (m_actMap->IsDraggingAct() ? 1 : 0) << " "
+        << ((map.GetState() & VQActMap::kOwnDragLeft) != 0 ? 1 : 0) << "\n";
+    // The effect a drop would have now: of the map's own drag, or of the toolkit's.
+    out << "actmap-effect " << (m_actMap->IsDraggingAct() ? m_actMap->GetOwnDragEffect() : m_dragEffect) << "\n";
     // Where a drag over the map would land: the act, its scene, the zone bits.
     out << "actmap-drop " << map.DropTargetNode() << " " << map.DropTargetScene() << " "
         << (map.GetState() & (VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone)) << "\n";

@@ -15,6 +15,7 @@
 #include "presentation/studio/VQCPresentation.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/document/actmap/VQActMapGeometry.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/shell/actmap/VQStageActMapView.h"
@@ -401,6 +402,55 @@ TEST_F(StructureFixture, AnActLetGoOnTheToolbarIsDroppedNowhereAndDeleted) {
     doc->OnUndo(-1);
     window.OnDocumentChanged();
     EXPECT_GE(view.GetMap().Tree().FindLayout(line[2]), 0);
+}
+
+// The toolkit folds pointer moves: the release may come where no move was reported. Let go
+// on the toolbar right after moves over the map, the act is still dropped nowhere and
+// deleted; let go over the zone after an act right after moves outside, it moves there
+// and nothing is deleted. Without the mend the first did nothing and the second deleted
+// the act.
+TEST_F(StructureFixture, AReleaseCountsWhereItHappensWhateverTheLastMoveReported) {
+    struct Case {
+        const char* name;
+        bool lastMoveInside;
+        bool releaseOnToolbar;
+        const char* step;
+    };
+    for (const Case c : {Case{"on the toolbar", true, true, "Delete Act: \""},
+                         Case{"after the first act", false, false, "Move Act \""}}) {
+        SCOPED_TRACE(c.name);
+        VQStageWindow window(paneHost, *doc);
+        paneHost.pane = &window;
+        window.OnSize(1000, 700);
+        ASSERT_TRUE(window.RunCommand(33391));
+        TickTransition(window);
+        VQStageActMapView& view = window.GetActMap();
+        ASSERT_TRUE(view.IsShown());
+        const VQActMap& map = view.GetMap();
+        const VQPoint act = ActOnPane(view, line[2]);
+        VQRect zone = VQActMapGeometry::AfterZone(map.Tree().nodes[size_t(map.Tree().FindLayout(line[0]))].box);
+        zone.Offset(map.GetPan());
+        zone.Offset(view.GetArea().left, view.GetArea().top);
+        const VQRect toolbar = VQStageLayout::ToolbarRect(1000, 700);
+        const VQPoint onToolbar(toolbar.left + 5, toolbar.top + 5);
+        const VQPoint release =
+            c.releaseOnToolbar ? onToolbar : VQPoint((zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2);
+        const VQPoint lastMove = c.lastMoveInside ? VQPoint(act.x + 10, act.y) : onToolbar;
+        const size_t steps = UndoCount();
+        const std::string name = line[2]->GetSection()->GetName().ToUtf8();
+        window.OnMouse(act.x, act.y, kMove, false, 0);
+        window.OnMouse(act.x, act.y, kDown, true, 0);
+        window.OnMouse(act.x + 10, act.y, kMove, true, 0);
+        window.OnMouse(lastMove.x, lastMove.y, kMove, true, 0);
+        window.OnMouse(release.x, release.y, kUp, false, 0);
+        ASSERT_EQ(UndoCount(), steps + 1);
+        EXPECT_EQ(NewestUndo(), c.step + name + "\"");
+        EXPECT_FALSE(view.HoldsPointer());
+        doc->OnUndo(-1);
+        window.OnDocumentChanged();
+        EXPECT_EQ(UndoCount(), steps);
+        paneHost.pane = nullptr;
+    }
 }
 
 }  // namespace stage_structure

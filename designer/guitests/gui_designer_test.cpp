@@ -7,10 +7,13 @@
 // operating modes show the theme settings and the stage with the gallery's two filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "designer/document/VQDesignerDoc.h"
 #include "player/headless/VQEngineSession.h"
@@ -166,4 +169,56 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     EXPECT_TRUE(WaitForState("design-workspace", "213"));
     EXPECT_TRUE(WaitForState("theme-view-page", "1"));
     EXPECT_TRUE(WaitForState("active", "Theme"));
+}
+
+// A fresh start (no settings) on a design named on the command line: the theme-design
+// frame is made before the window has its size and lays its panes out again once it has.
+// The Theme Assets pane then docks a third of the settled room's width (at most 410),
+// the Output pane a quarter of its height (at most 300); before, they kept the start-up
+// guess's sizes (the assets pane its 40-pixel minimum) and saved them as the defaults.
+// The next start finds the same arrangement in the settings.
+TEST_F(GuiDesignerTest, AFreshStartLaysTheDesignersPanesOutForTheSettledFrame) {
+    const std::string design = folder / "Harbour.vqcd";
+    MakeDesign(design);
+    const auto numbers = [](const std::string& text) {
+        std::istringstream in(text);
+        std::vector<int> values;
+        for (int n = 0; in >> n;) values.push_back(n);
+        return values;
+    };
+    std::map<std::string, std::string> state;
+    const auto settled = [&] {
+        return gui_test::WaitUntil(
+            [&] {
+                state = State();
+                return state["layout-final"] == "1" && state["design-workspace"] == "213" &&
+                       numbers(state["pane-themeAssets"]).size() == 5 && numbers(state["pane-output"]).size() == 5 &&
+                       numbers(state["pane-themeAssets"])[0] == 1 && numbers(state["pane-output"])[0] == 1;
+            },
+            kWait);
+    };
+    auto designer = Start({design});
+    const unsigned long window = display->WaitForWindow("^Corvantide Designer .*Harbour", kWait);
+    ASSERT_NE(window, 0u) << designer->Log();
+    ASSERT_TRUE(settled()) << state["layout-final"] << " " << state["pane-themeAssets"] << designer->Log();
+    const std::vector<int> dock = numbers(state["frame-dock"]), assets = numbers(state["pane-themeAssets"]),
+                           output = numbers(state["pane-output"]);
+    ASSERT_EQ(dock.size(), 2u);
+    EXPECT_EQ(numbers(state["frame-first-layout"]), dock) << "laid out for another room than the frame's";
+    EXPECT_GE(dock[1], 400);
+    EXPECT_LE(std::abs(assets[3] - std::min(dock[0] / 3, 410)), 4) << state["pane-themeAssets"];
+    EXPECT_GE(assets[3], 120) << state["pane-themeAssets"];
+    EXPECT_LE(std::abs(output[4] - std::min(dock[1] / 4, 300)), 4) << state["pane-output"];
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    ASSERT_EQ(designer->Wait(kWait), 0) << designer->Log();
+    EXPECT_EQ(designer->Log().find("Sanitizer"), std::string::npos) << designer->Log();
+
+    std::filesystem::remove(folder / "state");
+    designer = Start({design});
+    ASSERT_NE(display->WaitForWindow("^Corvantide Designer .*Harbour", kWait), 0u) << designer->Log();
+    ASSERT_TRUE(settled()) << designer->Log();
+    EXPECT_EQ(numbers(state["pane-themeAssets"])[3], assets[3]) << state["pane-themeAssets"];
+    EXPECT_EQ(numbers(state["pane-output"])[4], output[4]) << state["pane-output"];
+    ASSERT_TRUE(display->Key(display->WaitForWindow("^Corvantide Designer .*Harbour", kWait), "alt+f x"));
+    EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();
 }

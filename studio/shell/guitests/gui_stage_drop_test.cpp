@@ -230,6 +230,8 @@ protected:
         window = display->WaitForWindow(" - Drops\\.vqcs$", kWait);
         ASSERT_NE(window, 0u) << studio->Log();
         ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+        // Places are read once the frame has laid its panes out for the window's size.
+        ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
         ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
             const std::vector<int> r = Numbers(v);
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];

@@ -95,6 +95,8 @@ TEST_F(GuiStructureTest, TheActMapShowsInTheStageAnActIsSelectedAndRemovedAsOneS
     const unsigned long window = display->WaitForWindow(" - Structure\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
     const std::vector<uint8_t> scene = StillStageOnScreen();
     const size_t start = UndoCount();
@@ -173,14 +175,15 @@ TEST_F(GuiStructureTest, AnActorDraggedFromTheGalleryIsAddedWhereItIsLetGo) {
     const unsigned long window = display->WaitForWindow(" - Untitled$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("gallery-cells", [](const std::string& v) { return std::atoi(v.c_str()) > 0; }));
     ASSERT_TRUE(WaitForState("scenes-count", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
-    // The frame has laid its panes out once the stage has its place.
+    // The stage has its place in the frame laid out for the window's lasting size.
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
         const std::vector<int> r = Numbers(v);
         return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
     }));
-    gui_test::Pause(500);
     // An act's own first entry takes no actors: the stage goes to a scene of its own.
     if (State()["stage-scene"] == "0") {
         Click(MiddleOf(State()["scenes-item-1"]));
@@ -235,6 +238,8 @@ TEST_F(GuiStructureTest, AnActDraggedFromTheActWindowsLandsAfterAnActClonedOrCop
     const unsigned long window = display->WaitForWindow(" - Structure\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
         const std::vector<int> r = Numbers(v);
         return r.size() == 4 && r[2] > r[0] && r[3] > r[1];

@@ -206,7 +206,8 @@ TEST_F(GuiDesignerTest, AFreshStartLaysTheDesignersPanesOutForTheSettledFrame) {
     ASSERT_EQ(dock.size(), 2u);
     EXPECT_EQ(numbers(state["frame-first-layout"]), dock) << "laid out for another room than the frame's";
     EXPECT_GE(dock[1], 400);
-    EXPECT_LE(std::abs(assets[3] - std::min(dock[0] / 3, 410)), 4) << state["pane-themeAssets"];
+    // The assets' dock (the pane's window after its gripper) a third of the width.
+    EXPECT_LE(std::abs(assets[1] + assets[3] - std::min(dock[0] / 3, 410)), 4) << state["pane-themeAssets"];
     EXPECT_GE(assets[3], 120) << state["pane-themeAssets"];
     EXPECT_LE(std::abs(output[4] - std::min(dock[1] / 4, 300)), 4) << state["pane-output"];
     ASSERT_TRUE(display->Key(window, "alt+f x"));

@@ -30,6 +30,9 @@ struct VQToolkitDockFrame::Impl {
         manager.SetManagedWindow(hostWindow);
         // Transparent hints need a compositor the tests' display does not have.
         manager.SetFlags(wxAUI_MGR_ALLOW_FLOATING | wxAUI_MGR_RECTANGLE_HINT | wxAUI_MGR_LIVE_RESIZE);
+        // A dock sized from its panes takes at most a third of the window; the manager's
+        // own limit (three tenths) kept panes from the third of the width they ask for.
+        manager.SetDockSizeConstraint(1.0 / 3, 1.0 / 3);
         manager.AddPane(VQToolkitDialogWindow(*centre), wxAuiPaneInfo().Name("centre").CenterPane().PaneBorder(false));
         hostWindow->Bind(wxEVT_AUI_PANE_CLOSE, [this](wxAuiManagerEvent& event) {
             const std::string name = event.GetPane() ? event.GetPane()->name.utf8_string() : std::string();

@@ -347,8 +347,6 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         if (impl.frame && impl.mapHandler) g_signal_handler_disconnect(GTK_WIDGET(impl.Window()), impl.mapHandler);
         impl.mapHandler = 0;
         impl.settleTimer.Stop();
-        // The window goes when the loop next runs: what was queued for it must not run.
-        if (impl.frame) impl.frame->DeletePendingEvents();
         if (impl.frame) impl.frame->Destroy();
         impl.frame = nullptr;
         impl.view = nullptr;

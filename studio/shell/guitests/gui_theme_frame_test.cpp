@@ -400,8 +400,9 @@ TEST_F(GuiThemeFrameTest, AFreshStartOnAPresentationLaysThePanesOutForTheSettled
     EXPECT_GE(first[1], 400);
     EXPECT_GE(sequencer[4], 120) << state["pane-sequencer"];
     EXPECT_LE(std::abs(sequencer[4] - std::min(first[1] / 4, 300)), 4) << state["pane-sequencer"];
-    EXPECT_GE(sequencer[3], first[0] - 4) << state["pane-sequencer"];
-    EXPECT_LE(std::abs(gallery[3] - std::min(first[0] / 3, 410)), 4) << state["pane-gallery"];
+    // Across the frame; the gallery's dock (its window after the gripper) a third of it.
+    EXPECT_GE(sequencer[1] + sequencer[3], first[0] - 4) << state["pane-sequencer"];
+    EXPECT_LE(std::abs(gallery[1] + gallery[3] - std::min(first[0] / 3, 410)), 4) << state["pane-gallery"];
 
     // The defaults saved for the next start are those of the settled room.
     const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
@@ -440,6 +441,7 @@ TEST_F(GuiThemeFrameTest, AnArrangementFromTheSettingsIsKeptWhenTheFrameSettles)
     // The author's sequencer: its dock 60 pixels taller in the saved arrangement.
     {
         VQSettingsStore store(folder / "home/.config/velquar/corvantide-settings");
+        ASSERT_EQ(store.Load(), VQSettingsStore::LoadResult::loaded);
         VQStudioSettings studioSettings(store, VQCurrentStudioVersion());
         VQEditModeWorkspaces workspaces(store, studioSettings.GetProfileKey());
         std::optional<std::string> layout = workspaces.LoadLayout(VQEditModeWorkspaces::kPresentation);

@@ -214,14 +214,13 @@ void VQAppThemeFrame::OnViewSettled(const VQRect& client) {
         // The defaults again, in their proportions of the lasting client.
         m_dock->SetPaneSizes(GetDefaultPaneSizes());
         SaveDefaultWorkspaces();
-    } else if (const std::optional<std::string> saved = m_workspaces.LoadLayout(m_workspaces.GetCurrent());
-               saved && m_dock->LoadLayout(*saved)) {
-        // The author's arrangement as it was saved, its docks' sizes as they were (a
-        // layout in the guessed room may have squeezed them).
-        m_dock->Update();
-    } else {
-        m_dock->Update();
+        return;
     }
+    // The author's arrangement as it was saved, its docks' sizes as they were (a layout
+    // in the guessed room may have squeezed them).
+    if (const std::optional<std::string> saved = m_workspaces.LoadLayout(m_workspaces.GetCurrent()))
+        m_dock->LoadLayout(*saved);
+    m_dock->Update();
 }
 
 bool VQAppThemeFrame::LoadWorkspace(int32_t workspace) {

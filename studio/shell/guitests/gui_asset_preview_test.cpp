@@ -130,6 +130,8 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
 
     auto studio = Start(file);
     ASSERT_NE(display->WaitForWindow(" - Untitled$", kWait), 0u) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("gallery-cells", std::to_string(elements.size()))) << StateText() << studio->Log();
     // The pane has placed its asset window: a preview below the toolbar.
     ASSERT_TRUE(WaitForState("gallery-asset-window", [](const std::string& v) {

@@ -146,6 +146,8 @@ protected:
     // The frame has placed its panes once the stage has its place (the window manager
     // has placed the window by then too).
     void WaitForPanes() {
+        // The frame lays its panes out again once the window has its size.
+        ASSERT_TRUE(WaitForState("layout-final", [](const std::string& v) { return v == "1"; })) << StateText();
         ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
             const std::vector<int> r = Numbers(v);
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];

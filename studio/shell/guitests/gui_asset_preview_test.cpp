@@ -119,6 +119,8 @@ protected:
 };
 
 TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePreview) {
+    // A preview large enough for two elements' pictures to tell apart.
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
     sample_theme::Held<VQCAssetTheme> theme;
     sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
@@ -129,9 +131,11 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
     ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(file), *theme, nullptr, nullptr, &error)) << error.what();
 
     auto studio = Start(file);
-    ASSERT_NE(display->WaitForWindow(" - Untitled$", kWait), 0u) << studio->Log();
+    const unsigned long window = display->WaitForWindow(" - Untitled$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
     // Places are read once the frame has laid its panes out for the window's size.
     ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
     ASSERT_TRUE(WaitForState("gallery-cells", std::to_string(elements.size()))) << StateText() << studio->Log();
     // The pane has placed its asset window: a preview below the toolbar.
     ASSERT_TRUE(WaitForState("gallery-asset-window", [](const std::string& v) {

@@ -34,6 +34,9 @@ namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
+constexpr int kTallScreenHeight = 1200;
+constexpr int kGalleryScreenHeight = 940;
+constexpr int kActsScreenHeight = 1600;
 constexpr int kWait = 90000;  // ms: a bound for a failure only
 
 std::vector<int> Numbers(const std::string& text) {
@@ -83,6 +86,30 @@ protected:
     void TearDown() override {
         document.reset();
         engine.reset();
+    }
+    // A taller screen (and so a taller frame) for a test that needs whole tiles or cells
+    // in the side panes: the default layout gives them what the window's height allows.
+    void UseTallScreen(int height = kTallScreenHeight) {
+        display.reset();
+        display = std::make_unique<gui_test::Display>(kScreenWidth, height, folder.Path());
+        tallScreenHeight = height;
+        ASSERT_TRUE(display->Ready()) << display->Error();
+        tallScreen = true;
+    }
+    // On the tall screen the user makes the settled frame fill it (the program opens at its
+    // own size); the panes are read once the view has the new height.
+    void FillTallScreen(unsigned long window) {
+        ASSERT_TRUE(WaitForState("layout-final", "1")) << StateText();
+        std::string output;
+        ASSERT_TRUE(
+            display->Run({"xdotool", "windowmove", std::to_string(window), "0", "0", "windowsize",
+                          std::to_string(window), std::to_string(kScreenWidth), std::to_string(tallScreenHeight - 40)},
+                         output))
+            << output;
+        ASSERT_TRUE(WaitForState("view", [&](const std::string& v) {
+            const std::vector<int> n = Numbers(v);
+            return n.size() == 2 && n[1] > tallScreenHeight - 300;
+        })) << StateText();
     }
     std::string talk() const { return folder / "Panes.vqcs"; }
     std::unique_ptr<gui_test::Process> Start(const std::string& file = {}) {
@@ -145,9 +172,10 @@ protected:
     }
     // The frame has placed its panes once the stage has its place (the window manager
     // has placed the window by then too).
-    void WaitForPanes() {
+    void WaitForPanes(unsigned long window = 0) {
         // The frame lays its panes out again once the window has its size.
         ASSERT_TRUE(WaitForState("layout-final", [](const std::string& v) { return v == "1"; })) << StateText();
+        if (tallScreen) ASSERT_NO_FATAL_FAILURE(FillTallScreen(window));
         ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
             const std::vector<int> r = Numbers(v);
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
@@ -198,6 +226,8 @@ protected:
 
     ShellTestFolder folder;
     std::unique_ptr<gui_test::Display> display;
+    bool tallScreen = false;
+    int tallScreenHeight = kTallScreenHeight;
     std::unique_ptr<VQEngineSession> engine;
     VQDocumentHost documentHost;
     std::unique_ptr<VQAppThemeDoc> document;
@@ -206,6 +236,8 @@ protected:
 // The sample theme with its actors analysed, written as a theme file: the Studio opens
 // it as a new presentation on it.
 TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
+    // Room for a whole cell on the page, while the last cell stays below it.
+    ASSERT_NO_FATAL_FAILURE(UseTallScreen(kGalleryScreenHeight));
     if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
     sample_theme::Held<VQCAssetTheme> theme;
     sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
@@ -216,8 +248,9 @@ TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
     ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(file), *theme, nullptr, nullptr, &error)) << error.what();
 
     auto studio = Start(file);
-    ASSERT_NE(display->WaitForWindow(" - Untitled$", kWait), 0u) << studio->Log();
-    WaitForPanes();
+    const unsigned long window = display->WaitForWindow(" - Untitled$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes(window));
     ASSERT_TRUE(WaitForState("gallery-cells", std::to_string(actors.size()))) << StateText() << studio->Log();
     EXPECT_EQ(State()["gallery-palette"], "0");
     for (size_t i = 0; i < actors.size(); ++i)
@@ -291,9 +324,12 @@ TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
 }
 
 TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) {
+    // Room for whole tiles and cells in the side panes.
+    ASSERT_NO_FATAL_FAILURE(UseTallScreen());
     auto studio = Start();
-    ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
-    WaitForPanes();
+    const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes(window));
     // The strip's pane is widened by its sash until the thumbnails' toolbars show whole.
     ASSERT_TRUE(WaitForState("pane-currentAct", [](const std::string& v) { return Numbers(v).size() == 5; }));
     const std::vector<int> pane = Numbers(State()["pane-currentAct"]), place = Numbers(State()["place"]);
@@ -345,10 +381,12 @@ TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) 
 }
 
 TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnActInUse) {
+    // Room for whole tiles and cells in the side panes.
+    ASSERT_NO_FATAL_FAILURE(UseTallScreen());
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes(window));
     // The acts' pane is shown from the View menu.
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; })) << StateText();
@@ -437,10 +475,12 @@ TEST_F(GuiPanesTest, TheSashBetweenTheGalleryAndTheActsResizesBoth) {
 // takes it (only the stage does), so the acts, their order, the scene and the undo
 // history stay as they were.
 TEST_F(GuiPanesTest, AnActTileDraggedOntoAnotherTileChangesNothing) {
+    // Room for two whole tiles below the acts' name field.
+    ASSERT_NO_FATAL_FAILURE(UseTallScreen(kActsScreenHeight));
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes(window));
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));

@@ -234,12 +234,15 @@ std::vector<std::string> MovesBetween(std::pair<int, int> from, std::pair<int, i
 // in the zone after an act it is cloned there, held with Ctrl it is copied: each one undo
 // step, undone with Ctrl+Z.
 TEST_F(GuiStructureTest, AnActDraggedFromTheActWindowsLandsAfterAnActClonedOrCopied) {
+    // Room for whole tiles and cells in the side panes.
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Structure\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
     // Places are read once the frame has laid its panes out for the window's size.
     ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
         const std::vector<int> r = Numbers(v);
         return r.size() == 4 && r[2] > r[0] && r[3] > r[1];

@@ -119,9 +119,9 @@ protected:
 };
 
 TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePreview) {
-    // A preview large enough for two elements' pictures to tell apart.
-    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
+    // A preview large enough to show the elements' frames apart.
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     sample_theme::Held<VQCAssetTheme> theme;
     sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
     const std::vector<VQCAsset*> elements = FirstActorCategory(*theme);
@@ -161,11 +161,21 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
     // Shown: once its add action has run, the preview holds what the engine draws of the
     // element headless; another element's picture does not pass for it.
     const gui_test::Picture expected = HeadlessElement(*theme, element, rect[2], rect[3]);
-    const gui_test::Picture other = HeadlessElement(*theme, elements[1], rect[2], rect[3]);
+    // The other element is the one that looks least like it at the preview's size (near
+    // ones differ by little more than the tolerance in a small preview).
     ASSERT_FALSE(expected.rgb.empty());
-    ASSERT_FALSE(other.rgb.empty());
-    ASSERT_GT(gui_test::Compare(expected, other, kTolerance).differingShare, kMatchingShare * 2)
-        << "the two elements look alike";
+    gui_test::Picture other;
+    double otherShare = -1;
+    for (size_t i = 1; i < elements.size(); ++i) {
+        gui_test::Picture candidate = HeadlessElement(*theme, elements[i], rect[2], rect[3]);
+        ASSERT_FALSE(candidate.rgb.empty());
+        const double share = gui_test::Compare(expected, candidate, kTolerance).differingShare;
+        if (share > otherShare) {
+            otherShare = share;
+            other = std::move(candidate);
+        }
+    }
+    ASSERT_GT(otherShare, kMatchingShare * 2) << "the elements look alike";
     gui_test::Picture last;
     const auto showsElement = [&] {
         last = PreviewShot(rect);

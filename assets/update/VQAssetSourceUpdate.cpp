@@ -379,7 +379,10 @@ bool VQAssetSourceUpdate::RemoveSource(VQCAssetBase& library, VQCAssetSource* so
         text.Format(VQAssetString(VQAssetMediaText::kSourceHasDependents).c_str(), source->GetName().c_str(),
                     source->GetName().c_str(), list.c_str());
         if (VQAssetHost* host = VQGetAssetHost()) host->ShowMessage(text, VQAssetHost::kIconStop);
-        VQAssetReports::ReportNames(VQOutput::kColourError, VQOutputText::kCannotRemoveSource, source->GetName(),
+        // The asset library's errors are written in the warning colour, as its warnings
+        // are: the author asked for the removal and has the message already, so the output
+        // pane is not brought to the front.
+        VQAssetReports::ReportNames(VQOutput::kColourWarning, VQOutputText::kCannotRemoveSource, source->GetName(),
                                     VQOutputText::kDependentAsset, dependents);
         return false;
     }

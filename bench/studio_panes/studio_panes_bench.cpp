@@ -82,7 +82,8 @@ void BM_PageOfThumbnailsLaidOutAndFirstDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_PageOfThumbnailsLaidOutAndFirstDrawn)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// One asset updated from its source: the rebuild it asks for, then the screen drawn.
+// One asset updated from its source: its new picture (made with the clock stopped), the
+// rebuild the update asks for, then the screen drawn with the new picture fitted.
 void BM_RebuildAfterOneAssetChanged(benchmark::State& state) {
     Category category(int(state.range(0)));
     QuietHost host;
@@ -91,7 +92,13 @@ void BM_RebuildAfterOneAssetChanged(benchmark::State& state) {
     palette.SetScrollBarWidth(16);
     palette.Resize(kWidth, kHeight);
     palette.SetSource(category.folder);
+    Paint(palette, rgb);
+    int updates = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        // The first asset: always on the screen drawn.
+        MakePicture(category.assets.front().get(), ++updates);
+        state.ResumeTiming();
         category.theme->NotifyChange(7102);
         palette.RunRequestedRebuild();
         Paint(palette, rgb);

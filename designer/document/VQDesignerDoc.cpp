@@ -118,9 +118,14 @@ void VQDesignerDoc::OnModeCommand(uint32_t command) {
     SetOperatingMode(mode);
 }
 
+bool VQDesignerDoc::IsStageEditing() const {
+    return (GetTheme() && GetThemeMode() == kModeSamplePresentation) || VQAppThemeDoc::IsStageEditing();
+}
+
 bool VQDesignerDoc::CanSaveOrClose() const {
     const VQCPresentation* presentation = GetPresentation();
-    return !presentation || (presentation->GetRunFlags() & VQPresentation::kRunPlaying) == 0;
+    return !presentation ||
+           (presentation->GetRunFlags() & (VQPresentation::kRunShowRunning | VQPresentation::kRunPlaying)) == 0;
 }
 
 // ---- new ----

@@ -46,6 +46,9 @@ public:
     void Deactivate(bool releaseListeners) override;
     // Save, Save As and Close are offered unless the sample presentation plays.
     bool CanSaveOrClose() const;
+    // The stage edits while the theme is in its sample presentation mode (the mode is the
+    // theme's: the sample presentation keeps whatever mode it was made in).
+    bool IsStageEditing() const override;
 
     // ---- operating mode ----
     int32_t GetThemeMode() const;

@@ -33,11 +33,13 @@ void VQAppOutputLineList::AppendToCurrent(std::u16string_view part, uint32_t col
         std::memcpy(line.text + length, part.data(), part.size() * sizeof(char16_t));
         line.length = int32_t(length + part.size());
     } else if (length < size_t(kLineCap)) {
-        const size_t room = size_t(kLineCap) - length;
+        size_t room = size_t(kLineCap) - length;
+        // The cut never keeps half of a surrogate pair.
+        if (part[room - 1] >= 0xD800 && part[room - 1] <= 0xDBFF) --room;
         std::memcpy(line.text + length, part.data(), room * sizeof(char16_t));
         const std::u16string_view mark(kCutMark);
-        std::memcpy(line.text + kLineCap, mark.data(), mark.size() * sizeof(char16_t));
-        line.length = int32_t(kLineCap + mark.size());
+        std::memcpy(line.text + length + room, mark.data(), mark.size() * sizeof(char16_t));
+        line.length = int32_t(length + room + mark.size());
     }
     line.text[line.length] = 0;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "designer/document/VQDesignerDoc.h"
 #include "designer/file/VQDesignFile.h"
@@ -13,6 +14,8 @@
 #include "foundation/storage/VQStorage.h"
 #include "foundation/storage/VQStreamFile.h"
 #include "foundation/undo/VQUndoManager.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "studio/document/assetwindow/VQThemeAssetPreview.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/tests/document_test_support.h"
 #include "studio/document/theme/VQThemeFile.h"
@@ -188,6 +191,105 @@ TEST(DesignFile, ForeignOrDamagedFilesAreRefused) {
     ASSERT_EQ(host.messages.size(), 1u);
 }
 
+// The version stream decides: version 1 (no tag) and version 2 with the tag exactly
+// "vqcd" open; another version, or a design whose tag says it is a presentation
+// document, is refused with the access failure and leaves the design empty.
+TEST(DesignFile, VersionStreamDecidesWhatOpens) {
+    const std::string folder = TestFolder("design");
+    RecordingHost host;
+    {
+        VQDesignerDoc doc(host);
+        FillDesign(doc);
+        ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "good.vqcd")));
+    }
+    const struct {
+        const char* name;
+        uint32_t version;
+        const char16_t* tag;  // null: none written
+        bool opens;
+    } table[] = {
+        {"v1.vqcd", 1, nullptr, true},    {"v2.vqcd", 2, u"vqcd", true},      {"v0.vqcd", 0, nullptr, false},
+        {"v3.vqcd", 3, u"vqcd", false},   {"vqcs.vqcd", 2, u"vqcs", false},   {"Vqcd.vqcd", 2, u"Vqcd", false},
+        {"short.vqcd", 2, u"vqc", false}, {"v2none.vqcd", 2, nullptr, false},
+    };
+    for (const auto& row : table) {
+        const std::string path = folder + row.name;
+        std::filesystem::copy_file(folder + "good.vqcd", path);
+        {
+            VQStorage storage;
+            ASSERT_TRUE(storage.Open(Path(path), VQStorage::kOpenUpdate));
+            storage.RemoveStream(VQString(u"VQVersion"));
+            VQArchive archive(&storage, VQDocumentStreams::kStoreMode, false, VQDocumentStreams::kArchiveBuffer);
+            archive.OpenStream(VQString(u"VQVersion"), VQStorage::kStreamWrite);
+            archive.WriteU32(row.version);
+            if (row.tag) archive.WriteString(VQString(row.tag));
+            archive.Close();
+            storage.Close();
+        }
+        host.messages.clear();
+        VQDesignerDoc doc(host);
+        EXPECT_EQ(doc.OnOpenDocument(Path(path)), row.opens) << row.name;
+        if (row.opens) {
+            EXPECT_TRUE(host.messages.empty()) << row.name;
+            ASSERT_NE(doc.GetTheme(), nullptr) << row.name;
+            EXPECT_EQ(doc.GetTheme()->GetDesignerName(), VQString(u"Ada")) << row.name;
+        } else {
+            EXPECT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringAccessFailed}) << row.name;
+            EXPECT_EQ(doc.GetTheme(), nullptr) << row.name;
+        }
+    }
+}
+
+// The splash images travel as their streams' bytes: a stream with bytes sets the image, an
+// empty one clears it, and without the stream the image is what the theme asset brought.
+TEST(DesignFile, SplashStreamsSetClearOrLeaveTheImages) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "splash.vqcd";
+    RecordingHost host;
+    const std::vector<uint8_t> carried{'P', 'N', 'G', 1, 2, 3};
+    {
+        VQDesignerDoc doc(host);
+        FillDesign(doc);
+        doc.GetTheme()->GetDesignerSplash()->SetData(carried.data(), uint32_t(carried.size()));
+        doc.GetTheme()->GetPresentationSplash()->SetData(carried.data(), uint32_t(carried.size()));
+        ASSERT_TRUE(doc.OnSaveDocument(Path(path)));
+    }
+    EXPECT_EQ(StreamBytes(path, u"VQDesignerSplash"), Bytes(carried.begin(), carried.end()));
+    const Bytes other{'J', 'P', 'G'};
+    {
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path(path), VQStorage::kOpenUpdate));
+        storage.RemoveStream(VQString(u"VQDesignerSplash"));
+        VQArchive archive(&storage, VQDocumentStreams::kStoreMode, false, VQDocumentStreams::kArchiveBuffer);
+        archive.OpenStream(VQString(u"VQDesignerSplash"), VQStorage::kStreamWrite);
+        archive.Write(other.data(), uint32_t(other.size()));
+        archive.Close();
+        storage.Close();
+    }
+    {
+        VQDesignerDoc doc(host);
+        ASSERT_TRUE(doc.OnOpenDocument(Path(path)));
+        EXPECT_EQ(doc.GetTheme()->GetDesignerSplash()->GetData(), std::vector<uint8_t>(other.begin(), other.end()));
+        EXPECT_EQ(doc.GetTheme()->GetPresentationSplash()->GetData(), carried);
+    }
+    {
+        VQStorage storage;
+        ASSERT_TRUE(storage.Open(Path(path), VQStorage::kOpenUpdate));
+        storage.RemoveStream(VQString(u"VQDesignerSplash"));
+        storage.RemoveStream(VQString(u"VQPresentationSplash"));
+        VQArchive archive(&storage, VQDocumentStreams::kStoreMode, false, VQDocumentStreams::kArchiveBuffer);
+        archive.OpenStream(VQString(u"VQDesignerSplash"), VQStorage::kStreamWrite);
+        archive.Close();
+        storage.Close();
+    }
+    // The theme asset's own record of a splash keeps no bytes: without its stream the
+    // image is empty too, and the design still opens.
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(path)));
+    EXPECT_TRUE(doc.GetTheme()->GetDesignerSplash()->GetData().empty());
+    EXPECT_TRUE(doc.GetTheme()->GetPresentationSplash()->GetData().empty());
+}
+
 TEST(DesignFile, AutoSaveGoesIntoTheFileAndRecoveryIsOffered) {
     const std::string folder = TestFolder("design");
     const std::string path = folder + "auto.vqcd";
@@ -289,6 +391,39 @@ TEST(DesignerDocument, OperatingModeWithUndo) {
     EXPECT_FALSE(doc.IsModified());
     doc.OnRedo(-1);
     EXPECT_EQ(doc.GetThemeMode(), VQDesignerDoc::kModeSamplePresentation);
+}
+
+// Save, Save As and Close wait while the sample presentation plays (on the stage or as a
+// show) and are offered again when it stops.
+TEST(DesignerDocument, SaveAndCloseWaitWhileTheSamplePlays) {
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    VQCPresentation* presentation = doc.GetPresentation();
+    ASSERT_NE(presentation, nullptr);
+    const uint32_t idle = presentation->GetRunFlags();
+    EXPECT_TRUE(doc.CanSaveOrClose());
+    for (const uint32_t flag : {VQPresentation::kRunPlaying, VQPresentation::kRunShowRunning}) {
+        presentation->SetRunFlags(idle | flag);
+        EXPECT_FALSE(doc.CanSaveOrClose()) << flag;
+        presentation->SetRunFlags(idle);
+        EXPECT_TRUE(doc.CanSaveOrClose()) << flag;
+    }
+}
+
+// The stage edits in the theme's sample presentation mode, whatever mode the sample
+// presentation itself was made in (a published theme's sample carries 10). Without the
+// mend the stage asked the presentation and never edited in the program.
+TEST(DesignerDocument, TheStageEditsInTheThemesSampleMode) {
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(doc.GetPresentation()->SetOperatingMode(VQCPresentation::kModeSelectTheme));
+    EXPECT_FALSE(doc.IsStageEditing());
+    doc.OnModeCommand(VQDesignerDoc::kCommandSamplePresentation);
+    EXPECT_TRUE(doc.IsStageEditing());
+    doc.OnModeCommand(VQDesignerDoc::kCommandAssetManagement);
+    EXPECT_FALSE(doc.IsStageEditing());
 }
 
 TEST(DesignerDocument, ModeCommandStates) {
@@ -426,4 +561,59 @@ TEST(DesignFile, AutoIncrementedBuildIsTheThemesOption) {
     EXPECT_EQ(again.GetTheme()->GetVersionBuild(), build + 2);
     EXPECT_EQ(again.GetTheme()->GetThemeOptionWord(),
               VQCAssetTheme::kOptionIncrementBuild | VQCAssetTheme::kOptionIncrementBuildStored);
+}
+
+namespace {
+
+struct QuietPreviewHost : VQThemeAssetPreviewHost {
+    int64_t Now() const override { return 1000; }
+};
+
+}  // namespace
+
+// The preview's sound switch and the theme's auto-increment option are two things: the
+// option never mutes a preview, and muting one changes nothing the design keeps (no
+// option bit, no undo step, the same file when saved).
+TEST(DesignFile, PreviewMuteIsNeverTheAutoIncrementOption) {
+    const std::string folder = TestFolder("design");
+    const std::string path = folder + "mute.vqcd";
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnNewDocument());
+    VQCAssetTheme* theme = doc.GetTheme();
+    {
+        VQUndoTransaction step(u"Auto-increment");
+        theme->SetFlag(true);
+    }
+    ASSERT_EQ(theme->GetThemeOptionWord() & VQCAssetTheme::kOptionIncrementBuild, VQCAssetTheme::kOptionIncrementBuild);
+    const VQString target = Path(path);
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    const Bytes saved = ReadAll(path);
+    const uint32_t options = theme->GetThemeOptionWord(), libraryOptions = theme->GetOptionWord();
+    const size_t steps = doc.GetUndoNames().size();
+
+    QuietPreviewHost previewHost;
+    VQThemeAssetPreview preview(previewHost);
+    preview.SetTheme(theme);
+    EXPECT_FALSE(preview.IsMuted());
+    preview.ToggleSound();
+    EXPECT_TRUE(preview.IsMuted());
+    EXPECT_EQ(theme->GetThemeOptionWord(), options);
+    EXPECT_EQ(theme->GetOptionWord(), libraryOptions);
+    EXPECT_EQ(doc.GetUndoNames().size(), steps);
+    EXPECT_FALSE(doc.IsModified());
+    preview.SetTheme(nullptr);
+
+    // Saved again: the same file. Reopened: the option comes back, and a new preview is
+    // not muted.
+    ASSERT_TRUE(doc.DoSave(&target, true));
+    EXPECT_EQ(ReadAll(path), saved);
+    VQDesignerDoc again(host);
+    ASSERT_TRUE(again.OnOpenDocument(target));
+    EXPECT_EQ(again.GetTheme()->GetThemeOptionWord(), options);
+    EXPECT_EQ(again.GetTheme()->GetVersionBuild(), theme->GetVersionBuild());
+    VQThemeAssetPreview reopened(previewHost);
+    reopened.SetTheme(again.GetTheme());
+    EXPECT_FALSE(reopened.IsMuted());
+    reopened.SetTheme(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "designer/document/VQDesignerDoc.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "studio/document/tests/document_test_support.h"
+#include "swf/core/VQRenderDictionary.h"
 
 using namespace doc_test;
 
@@ -61,7 +62,18 @@ TEST(SupportElementsUpdate, AnUpdateReloadsThemFromTheProgramsResource) {
     ASSERT_NE(source, nullptr);
     ASSERT_NE(theme->FindBySymbolName(VQString(u"VQPlaceholderActor")), nullptr);
 
+    // The movie's export name of the container is lost from the theme's dictionary: only
+    // a reading of the movie again brings it back.
+    VQRenderDictionary* dictionary = theme->GetDictionary();
+    ASSERT_GT(dictionary->LookupName(VQString(u"VQContentContainer")), 0);
+    dictionary->RemoveName(VQString(u"VQContentContainer"));
+    ASSERT_EQ(dictionary->LookupName(VQString(u"VQContentContainer")), -1);
+    const size_t steps = doc.GetUndoNames().size();
+
     EXPECT_TRUE(VQAssetSourceUpdate::UpdateAssetFromSource(false, source, *theme));
+    EXPECT_GT(dictionary->LookupName(VQString(u"VQContentContainer")), 0);
+    ASSERT_EQ(doc.GetUndoNames().size(), steps + 1);
+    EXPECT_EQ(doc.GetUndoNames().front().ToUtf8(), "Update Theme Assets: VQSupportElements");
 
     EXPECT_EQ(theme->FindByName(VQString(u"VQSupportElements")), source);
     VQCAsset* placeholder = theme->FindBySymbolName(VQString(u"VQPlaceholderActor"));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,107 @@ TEST(DesignerMessages, TagNames) {
     EXPECT_EQ(VQOutputText::TagName(1026), nullptr);
 }
 
+// The whole table, code by code, as the product names the tags.
+TEST(DesignerMessages, TagNameOfEveryCode) {
+    const char* const kUndefined = "** Undefined Tag **";
+    const char* const names[] = {"tagEnd",
+                                 "tagShowFrame",
+                                 "tagShapeDef",
+                                 "tagFreeCharacter",
+                                 "tagPlaceObject",
+                                 "tagRemoveObject1",
+                                 "tagBitmapDef",
+                                 "tagDefineButton",
+                                 "tagJPEGTableDef",
+                                 "tagSetBackgroundColor",
+                                 "tagFontDef",
+                                 "tagTextDef",
+                                 "tagDoAction",
+                                 "tagFontInfoDef",
+                                 "tagSoundDef",
+                                 "tagStartSound",
+                                 kUndefined,
+                                 "tagButtonSoundDef",
+                                 "tagSoundStreamHead",
+                                 "tagSoundStreamBlock",
+                                 "tagDefineBitsLossless",
+                                 "tagDefineBitsJPEG2",
+                                 "tagDefineShape2",
+                                 "tagDefineButtonTransform",
+                                 "tagProtect",
+                                 kUndefined,
+                                 "tagPlaceObject2",
+                                 kUndefined,
+                                 "tagRemoveObject",
+                                 kUndefined,
+                                 kUndefined,
+                                 "tagFreeAll",
+                                 "tagDefineShape3",
+                                 "tagDefineText2",
+                                 "tagButtonDef",
+                                 "tagDefineBitsJPEG3",
+                                 "tagDefineBitsLossless2",
+                                 "tagTextFieldDef",
+                                 "tagDefineMouseTarget",
+                                 "tagSpriteDef",
+                                 "tagNameCharacter",
+                                 kUndefined,
+                                 kUndefined,
+                                 "tagFrameLabel",
+                                 kUndefined,
+                                 "tagSoundStreamHead2",
+                                 "tagMorphDef",
+                                 kUndefined,
+                                 "tagDefineFont2",
+                                 kUndefined,
+                                 kUndefined,
+                                 kUndefined,
+                                 kUndefined,
+                                 kUndefined,
+                                 kUndefined,
+                                 kUndefined,
+                                 "tagExportAssets",
+                                 "tagImportAssets",
+                                 "tagEnableDebugger",
+                                 "tagDoInitAction",
+                                 "tagVideoStreamDef",
+                                 "tagVideoFrame",
+                                 "tagFontInfo2",
+                                 kUndefined,
+                                 "tagEnableDebugger2",
+                                 "tagScriptLimits",
+                                 "tagSetTabIndex",
+                                 kUndefined,
+                                 kUndefined,
+                                 "tagFileAttributes",
+                                 "tagPlaceObject3",
+                                 "tagImportAssets2",
+                                 kUndefined,
+                                 "tagDefineFontAlignZones",
+                                 "tagCSMTextSettings",
+                                 "tagDefineFont3",
+                                 "tagSymbolClass",
+                                 "tagMetadata",
+                                 "tagDefineScalingGrid",
+                                 kUndefined,
+                                 kUndefined,
+                                 kUndefined,
+                                 "tagDoABC",
+                                 "tagDefineShape4",
+                                 "tagMorphDef2",
+                                 kUndefined,
+                                 "tagDefineSceneAndFrameLabelData",
+                                 "tagDefineBinaryData",
+                                 "tagDefineFontName",
+                                 "tagStartSound2"};
+    ASSERT_EQ(std::size(names), 90u);
+    for (uint32_t code = 0; code < 90; ++code) {
+        ASSERT_NE(VQOutputText::TagName(code), nullptr) << code;
+        EXPECT_EQ(Utf8(VQOutputText::TagName(code)), names[code]) << code;
+    }
+    for (uint32_t code : {90u, 91u, 255u, 1023u, 1026u, 1027u}) EXPECT_EQ(VQOutputText::TagName(code), nullptr) << code;
+}
+
 TEST(DesignerSink, WithoutReceiverNothingIsSent) {
     VQOutput::SetReceiver(nullptr, nullptr);
     EXPECT_FALSE(VQOutput::IsEnabled(0));
@@ -152,6 +254,20 @@ TEST(DesignerSink, BoundedAndThemeTextIsOnlyAnArgument) {
 
     WriteOutputMessage(2, VQOutput::kColourWarning, VQOutputText::kDuplicateAsset, u"%s%n%d");
     EXPECT_EQ(Utf8(out.reports[1].text), "***          Duplicate asset: \"%s%n%d\"\n");
+
+    // A cut that would fall inside a character outside the basic plane keeps the whole
+    // pair out, not half of it.
+    std::u16string wide(4094 - 31, u'n');
+    for (int i = 0; i < 100; ++i) wide += u"\U0001F600";
+    WriteOutputMessage(2, VQOutput::kColourWarning, VQOutputText::kDuplicateAsset, wide.c_str());
+    ASSERT_EQ(out.reports.size(), 3u);
+    EXPECT_EQ(out.reports[2].text.size(), size_t(VQOutput::kBufferUnits - 2));
+    EXPECT_EQ(out.reports[2].text.back(), u'n');
+    wide.erase(0, 1);
+    WriteOutputMessage(2, VQOutput::kColourWarning, VQOutputText::kDuplicateAsset, wide.c_str());
+    ASSERT_EQ(out.reports.size(), 4u);
+    EXPECT_EQ(out.reports[3].text.size(), size_t(VQOutput::kBufferUnits - 1));
+    EXPECT_EQ(out.reports[3].text.substr(out.reports[3].text.size() - 2), u"\U0001F600");
 }
 
 TEST(DesignerSink, SwitchesGateTheLevels) {
@@ -235,6 +351,20 @@ TEST(DesignerOutputLines, LineCapShows507AndAMark) {
             EXPECT_EQ(line, std::string(row.kept, 'x') + " ...");
         }
     }
+}
+
+// A character outside the basic plane that the cap would cut in two is left out whole.
+TEST(DesignerOutputLines, TheCapKeepsSurrogatePairsWhole) {
+    VQAppOutputLineList list;
+    std::u16string text(506, u'x');
+    for (int i = 0; i < 10; ++i) text += u"\U0001F600";
+    list.Append(text.c_str(), 0);
+    EXPECT_EQ(std::u16string(list.GetText(0).View()), std::u16string(506, u'x') + u" ...");
+    list.Clear();
+    list.Append((std::u16string(505, u'x') + text.substr(506)).c_str(), 0);
+    EXPECT_EQ(std::u16string(list.GetText(0).View()), std::u16string(505, u'x') + u"\U0001F600 ...");
+    list.Append(u"more", 0);
+    EXPECT_EQ(list.GetLine(0).length, 511);
 }
 
 TEST(DesignerOutputLines, ClearForgetsEverything) {

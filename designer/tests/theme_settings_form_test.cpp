@@ -138,3 +138,32 @@ TEST(ThemeSettingsForm, WideningNeverShrinksBelowTheDesign) {
     EXPECT_EQ(VQThemeSettingsForm::RightEdges(300, 10, 760, 740).groups, 760);
     EXPECT_EQ(VQThemeSettingsForm::RightEdges(300, 10, 760, 740).edits, 740);
 }
+
+// The contact and notes edits take line breaks: the design keeps them through a save and
+// a reopen, and the form shows them again.
+TEST(ThemeSettingsForm, LineBreaksInTheContactAndNotesSurviveSaveAndReopen) {
+    const std::string path = TestFolder("settings") + "lines.vqcd";
+    const std::string contact = "Harbour Studio\nQuay 4\n", notes = "First line\n\nThird line\nend";
+    {
+        SettingsFixture f;
+        f.Type(VQThemeSettingsForm::kDesignerContact, contact);
+        f.Type(VQThemeSettingsForm::kDesignerNotes, notes);
+        const VQString target = Path(path);
+        ASSERT_TRUE(f.doc.DoSave(&target, true));
+    }
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(path)));
+    EXPECT_EQ(doc.GetTheme()->GetDesignerContact().ToUtf8(), contact);
+    EXPECT_EQ(doc.GetTheme()->GetDesignerNotes().ToUtf8(), notes);
+    FakeSettingsControls controls;
+    VQThemeSettingsForm form(controls);
+    form.Attach(doc.GetTheme());
+    EXPECT_EQ(controls.texts[VQThemeSettingsForm::kDesignerContact], contact);
+    EXPECT_EQ(controls.texts[VQThemeSettingsForm::kDesignerNotes], notes);
+    // Committing what the form shows changes nothing.
+    const size_t steps = doc.GetUndoNames().size();
+    form.Commit(VQThemeSettingsForm::kDesignerNotes);
+    EXPECT_EQ(doc.GetUndoNames().size(), steps);
+    form.Attach(nullptr);
+}

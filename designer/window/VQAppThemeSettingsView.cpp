@@ -74,9 +74,9 @@ void VQAppThemeSettingsView::Build() {
     w.AddText(-1, "Company", Units(15, 103, 38, 10));
     w.AddEdit(Form::kDesignerCompany, "", Units(55, 102, 120, 12));
     w.AddText(-1, "Contact", Units(15, 119, 38, 10));
-    w.AddEdit(Form::kDesignerContact, "", Units(55, 118, 120, 12));
+    w.AddMultiLineEdit(Form::kDesignerContact, "", Units(55, 118, 120, 72));
     w.AddText(Form::kNotesGroup, " Designer Notes ", Units(187, 74, 188, 10), BoldText());
-    w.AddEdit(Form::kDesignerNotes, "", Units(193, 86, 175, 12));
+    w.AddMultiLineEdit(Form::kDesignerNotes, "", Units(193, 86, 175, 104));
     m_groupInitial = w.GetRect(Form::kThemeGroup);
     m_nameInitial = w.GetRect(Form::kThemeName);
     m_notesInitial = w.GetRect(Form::kDesignerNotes);
@@ -103,6 +103,17 @@ void VQAppThemeSettingsView::OnSlotSize(int32_t width, int32_t height) {
 }
 
 void VQAppThemeSettingsView::Show(bool on) { m_window.ShowPane(on); }
+
+void VQAppThemeSettingsView::WriteState(std::ostream& out) const {
+    out << "settings-version " << m_window.GetText(Form::kVersionMajor) << "." << m_window.GetText(Form::kVersionMinor)
+        << "." << m_window.GetText(Form::kVersionBuild) << "\n"
+        << "settings-designer " << m_window.GetText(Form::kDesignerName) << "\n";
+    for (const int32_t id : {Form::kThemeName, Form::kVersionMinor, Form::kDesignerName}) {
+        const VQToolkitRect rect = m_window.GetScreenRect(id);
+        if (rect.width > 0 && rect.height > 0)
+            out << "settings-field-" << id << " " << rect.x + rect.width / 2 << " " << rect.y + rect.height / 2 << "\n";
+    }
+}
 
 std::string VQAppThemeSettingsView::GetText(int32_t id) const { return m_window.GetText(id); }
 

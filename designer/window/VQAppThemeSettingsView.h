@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "designer/settings/VQThemeSettingsForm.h"
@@ -24,6 +25,9 @@ public:
     void Attach(VQCAssetTheme* theme);
     void OnSlotSize(int32_t width, int32_t height) override;
     void Show(bool on);
+    // For the window tests: the theme's version and designer's name as the form shows
+    // them, and the centres on the screen of the edits they type into.
+    void WriteState(std::ostream& out) const override;
 
 private:
     std::string GetText(int32_t id) const override;

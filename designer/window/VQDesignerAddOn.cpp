@@ -81,6 +81,13 @@ std::optional<std::pair<bool, bool>> VQDesignerAddOn::GetCommandState(uint32_t i
     return m_themeAspects->GetState(id);
 }
 
+bool VQDesignerAddOn::IsDocumentCommandHeld(uint32_t id) const {
+    // Save, Save As and Close wait while the sample presentation plays.
+    const bool fileCommand =
+        id == VQFileCommands::kSave || id == VQFileCommands::kSaveAs || id == VQFileCommands::kClose;
+    return fileCommand && m_design && !m_design->CanSaveOrClose();
+}
+
 void VQDesignerAddOn::SetServices(const VQStudioAddOnServices& services) {
     m_services = services;
     if (m_services.store) m_workspaces = std::make_unique<VQDesignWorkspaces>(*m_services.store, m_services.profileKey);
@@ -293,6 +300,8 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
             out << "pane-" << pane << " " << (m_frame->GetDock().IsPaneShown(pane) ? 1 : 0) << " " << rect.x << " "
                 << rect.y << " " << rect.width << " " << rect.height << "\n";
         }
+    // The theme view writes its publish pages only; the settings page is the Designer's.
+    if (m_settings) m_settings->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
     m_themeAspects->WriteState(out);
     // The Designer's own ribbon elements where they show, as the window tests click them:

@@ -38,6 +38,7 @@ public:
     std::vector<VQToolkitMenu> GetMenus() const override;
     void BindCommands(VQCommandDispatcher& dispatcher) override;
     std::optional<std::pair<bool, bool>> GetCommandState(uint32_t id) const override;
+    bool IsDocumentCommandHeld(uint32_t id) const override;
     void OnRibbonBuilt(VQStudioRibbon& ribbon) override;
     void SetServices(const VQStudioAddOnServices& services) override;
     int32_t GetAuthoringMainCategory() const override;

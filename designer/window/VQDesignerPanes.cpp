@@ -13,6 +13,9 @@ std::unique_ptr<VQAppSlotContent> VQMakeDesignerPane(VQDocumentPane pane, VQTool
     gallery.showMessage = services.showMessage;
     gallery.importFiles = services.importFiles;
     gallery.importAssets = services.importAssets;
+    gallery.updateSource = services.updateSource;
+    gallery.removeSource = services.removeSource;
+    gallery.askOneTimeQuestion = services.askOneTimeQuestion;
     gallery.paletteCount = VQAppGalleryWindow::kThemeMedia + 1;
     return std::make_unique<VQAppGalleryWindow>(window, document.GetTheme(), host, std::move(gallery));
 }

@@ -39,7 +39,9 @@ int VQOutput::FormatBounded(char16_t (&buffer)[kBufferUnits], const char16_t* fo
     VQString text;
     text.FormatV(format, args);
     const std::u16string_view view = text.View();
-    const size_t kept = std::min(view.size(), size_t(kBufferUnits - 1));
+    size_t kept = std::min(view.size(), size_t(kBufferUnits - 1));
+    // A cut never leaves half of a surrogate pair at the end.
+    if (kept < view.size() && kept > 0 && view[kept - 1] >= 0xD800 && view[kept - 1] <= 0xDBFF) --kept;
     std::memcpy(buffer, view.data(), kept * sizeof(char16_t));
     buffer[kept] = 0;
     return int(kept);

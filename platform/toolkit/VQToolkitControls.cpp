@@ -246,6 +246,14 @@ void VQToolkitPixelControl::GetScreenPosition(int32_t& x, int32_t& y) const {
     y = point.y;
 }
 
+bool VQToolkitCanWarpPointer() { return wxGetDisplayInfo().type == wxDisplayX11; }
+
+bool VQToolkitPixelControl::WarpPointer(int32_t x, int32_t y) {
+    if (!VQToolkitCanWarpPointer()) return false;
+    m_impl->WarpPointer(x, y);
+    return true;
+}
+
 int VQToolkitPixelControl::ShowPopupMenu(int32_t x, int32_t y, const std::vector<std::string>& labels) {
     if (labels.empty()) return -1;
     // The pointer belongs to the menu while it is open.

@@ -128,6 +128,9 @@ struct VQToolkitOverlayText {
     bool bold = false;
 };
 
+// Whether the display server lets a program move the pointer: X11 does, Wayland does not.
+bool VQToolkitCanWarpPointer();
+
 class VQToolkitPixelControl {
 public:
     // A text the toolkit draws over the client's pixels (the picture button's label) at
@@ -160,6 +163,9 @@ public:
     void PopTooltipDown();
     // The control's top left corner on the screen.
     void GetScreenPosition(int32_t& x, int32_t& y) const;
+    // Puts the pointer at x, y of the control, where the display server lets a program
+    // move it (VQToolkitCanWarpPointer); false where it does not, nothing moved.
+    bool WarpPointer(int32_t x, int32_t y);
     // A popup menu of these items (an empty label is a separator) with its top left
     // corner at x, y of the control, owned by the control's window; runs until the user
     // chooses or dismisses it. The index of the chosen item, -1 for none.

@@ -162,6 +162,22 @@ void VQToolkitDialog::AddEdit(int32_t id, const std::string& text, VQToolkitRect
     m_impl->Add(id, edit);
 }
 
+void VQToolkitDialog::AddMultiLineEdit(int32_t id, const std::string& text, VQToolkitRect rect) {
+    auto* edit = new wxTextCtrl(m_impl->window, wxID_ANY, DialogText(text), wxPoint(rect.x, rect.y),
+                                wxSize(rect.width, rect.height), wxTE_MULTILINE | wxWANTS_CHARS);
+    Impl* impl = m_impl.get();
+    edit->Bind(wxEVT_SET_FOCUS, [impl, id](wxFocusEvent& event) {
+        if (impl->focusHandler) impl->focusHandler(id, true);
+        event.Skip();
+    });
+    edit->Bind(wxEVT_KILL_FOCUS, [impl, id](wxFocusEvent& event) {
+        if (impl->focusHandler) impl->focusHandler(id, false);
+        impl->Notify(id, VQToolkitNotify::kKillFocus);
+        event.Skip();
+    });
+    m_impl->Add(id, edit);
+}
+
 void VQToolkitDialog::AddHtml(int32_t id, const std::string& html, VQToolkitRect rect) {
     auto* view = new DialogHtml(m_impl->window, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height));
     view->SetPage(DialogText(html));
@@ -278,6 +294,13 @@ VQToolkitRect VQToolkitDialog::GetRect(int32_t id) const {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
+VQToolkitRect VQToolkitDialog::GetScreenRect(int32_t id) const {
+    wxWindow* control = m_impl->Find(id);
+    if (!control || !control->IsShownOnScreen()) return {};
+    const wxRect rect = control->GetScreenRect();
+    return {rect.x, rect.y, rect.width, rect.height};
+}
+
 void VQToolkitDialog::SetRect(int32_t id, VQToolkitRect rect) {
     if (wxWindow* control = m_impl->Find(id)) control->SetSize(rect.x, rect.y, rect.width, rect.height);
 }
@@ -358,8 +381,19 @@ void VQToolkitDialog::SetPaneRect(VQToolkitRect rect) {
 
 void VQToolkitDialog::ShowPane(bool on) {
     if (m_impl->dialog || m_impl->window->IsShown() == on) return;
-    m_impl->window->Show(on);
-    if (on) m_impl->window->Raise();
+    wxWindow* pane = m_impl->window;
+    if (!on) {
+        // GTK leaves a window whose focus is hidden with no focus at all, and the frame's
+        // shortcuts (Ctrl+Z) then reach no window: the focus goes to the pane's parent.
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus && (focus == pane || pane->IsDescendant(focus)) && pane->GetParent()) pane->GetParent()->SetFocus();
+    }
+    pane->Show(on);
+    if (!on) return;
+    pane->Raise();
+    // A pane shown where the focus is nowhere or hidden takes it.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || !focus->IsShownOnScreen()) pane->SetFocus();
 }
 
 void VQToolkitDialog::RaisePane() {

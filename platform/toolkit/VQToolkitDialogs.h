@@ -55,6 +55,8 @@ public:
     // the focus kKillFocus.
     void AddEdit(int32_t id, const std::string& text, VQToolkitRect rect, VQToolkitEditFilter filter = {},
                  bool selectAllOnEnter = false);
+    // A multi-line edit: Return starts a new line, losing the focus notifies kKillFocus.
+    void AddMultiLineEdit(int32_t id, const std::string& text, VQToolkitRect rect);
     // Read-only HTML text (links are not followed).
     void AddHtml(int32_t id, const std::string& html, VQToolkitRect rect);
     // A vertical scroll bar; it tells its owner the kScroll... codes.
@@ -84,6 +86,8 @@ public:
     // Selects the edit's whole text, so that what is typed next replaces it.
     void SelectAll(int32_t id);
     VQToolkitRect GetRect(int32_t id) const;
+    // The control's place on the screen (empty when it has none or is not shown).
+    VQToolkitRect GetScreenRect(int32_t id) const;
     // Moves and sizes a control (a layout that follows its window's size).
     void SetRect(int32_t id, VQToolkitRect rect);
     // The wait pointer over the dialog while busy.

@@ -83,6 +83,7 @@ public:
     void EndOwnDrag(uint32_t effect);
     void OnDeleteKey();
     int GetCursor() const { return m_cursor; }
+    bool IsButtonDown() const { return m_buttonDown; }
     // Whether a context menu opens at the hovered place.
     bool WantsContextMenu() const;
 

@@ -10,6 +10,7 @@
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/publish/VQStageRenderer.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -149,6 +150,12 @@ void VQAppThemeDoc::ReloadPresentation() {
     Activate(true);
     BuildRenderer();
     if (m_contents.presentation) m_contents.presentation->SetActNameFormat(VQDocumentString(26001));
+}
+
+bool VQAppThemeDoc::IsStageEditing() const {
+    const VQCPresentation* p = GetPresentation();
+    return p && (p->GetOperatingMode() == VQCPresentation::kModeSamplePresentation ||
+                 p->GetOperatingMode() == VQCPresentation::kModePresentation);
 }
 
 bool VQAppThemeDoc::IsImporting() const { return m_contents.theme && m_contents.theme->IsImporting(); }

@@ -27,6 +27,7 @@
 #include "foundation/text/VQString.h"
 #include "foundation/undo/VQUndoHistory.h"
 #include "studio/document/document/VQDocumentHost.h"
+#include "studio/document/document/VQSelectionLink.h"
 #include "studio/document/file/VQDocumentContents.h"
 
 class VQArchive;
@@ -87,10 +88,15 @@ public:
 
     // ---- what it holds ----
     VQCPresentation* GetPresentation() const { return m_contents.presentation; }
+    // Whether the stage edits with the mouse and the keys: the presentation is worked on
+    // in its presentation mode (11) or as a theme's sample (1).
+    virtual bool IsStageEditing() const;
     VQCAssetTheme* GetTheme() const { return m_contents.theme; }
     VQCAssetPresentation* GetPresentationAsset() const { return m_contents.library; }
     VQPresentationRenderer* GetRenderer() const { return m_renderer.get(); }
     VQUndoHistory& GetUndoHistory() { return m_history; }
+    // The stage's selection and the timeline's, kept in step.
+    VQSelectionLink& GetSelectionLink() { return m_selectionLink; }
     uint32_t GetState() const { return m_state; }
     bool HasState(uint32_t bits) const { return (m_state & bits) != 0; }
     const VQString& GetPathName() const { return m_path; }
@@ -310,6 +316,7 @@ private:
     VQDocumentContents m_contents;
     std::unique_ptr<VQPresentationRenderer> m_renderer;
     VQUndoHistory m_history;
+    VQSelectionLink m_selectionLink;
     VQString m_path;
     VQString m_title;
     VQString m_lastError;

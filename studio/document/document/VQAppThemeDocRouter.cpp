@@ -23,6 +23,10 @@
 #include "swf/core/VQRenderDictionary.h"
 
 using R = VQDocumentReaction;
+
+static_assert(VQAppThemeDoc::kTimelineActionChosen == VQSelectionLink::kActionChosen &&
+              VQAppThemeDoc::kTimelineActorChosen == VQSelectionLink::kActorChosen &&
+              VQAppThemeDoc::kTimelineDeleteActor == VQSelectionLink::kDeleteActor);
 using Presentation = VQPresentation;
 using Point = VQPresentationPoint;
 using Action = VQPresentationPointAction;
@@ -165,10 +169,17 @@ void VQAppThemeDoc::RouteNormal(VQChangeObject* sender, int code, void* paramete
         case VQActionSoundData::kChangeEffectDuration:
         case Transform::kChangeDuration: React(R::kRefreshTimeline); break;
         case kTimelineActionChosen:
+            m_selectionLink.OnTimelineChange(code, parameter);
             React(parameter ? R::kSelectActionOnStage : R::kClearStageSelection, sender, parameter);
             break;
-        case kTimelineActorChosen: React(R::kSelectActorOnStage, sender, parameter); break;
-        case kTimelineDeleteActor: React(R::kDeleteActor, sender, parameter); break;
+        case kTimelineActorChosen:
+            m_selectionLink.OnTimelineChange(code, parameter);
+            React(R::kSelectActorOnStage, sender, parameter);
+            break;
+        case kTimelineDeleteActor:
+            m_selectionLink.OnTimelineChange(code, parameter);
+            React(R::kDeleteActor, sender, parameter);
+            break;
         case VQAssetChange::kPropertyObjectReplaced:
             if (asset) React(R::kBuildCustomActionCategory, sender);
             break;

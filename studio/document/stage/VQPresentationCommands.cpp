@@ -30,11 +30,7 @@ bool SetEditMode(VQAppThemeDoc& doc, int32_t mode, VQStageEditor* editor) {
     return true;
 }
 
-bool IsStageEditingMode(const VQAppThemeDoc& doc) {
-    const VQCPresentation* p = doc.GetPresentation();
-    return p && (p->GetOperatingMode() == VQCPresentation::kModeSamplePresentation ||
-                 p->GetOperatingMode() == VQCPresentation::kModePresentation);
-}
+bool IsStageEditingMode(const VQAppThemeDoc& doc) { return doc.IsStageEditing(); }
 
 void OnZoomSlider(VQStageEditor& editor, int32_t position) { editor.SetZoom(std::max(position, kMinimumZoom)); }
 

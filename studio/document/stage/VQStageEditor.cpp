@@ -38,12 +38,7 @@ bool VQStageEditor::IsPresentationPlaying() const {
     return p && (p->GetRunFlags() & (VQPresentation::kRunShowRunning | VQPresentation::kRunPlaying)) != 0;
 }
 
-bool VQStageEditor::IsEditingMode() const {
-    const VQCPresentation* p = GetPresentation();
-    if (!p) return false;
-    return p->GetOperatingMode() == VQCPresentation::kModePresentation ||
-           p->GetOperatingMode() == VQCPresentation::kModeSamplePresentation;
-}
+bool VQStageEditor::IsEditingMode() const { return m_document.IsStageEditing(); }
 
 bool VQStageEditor::TakeRedraw() {
     const bool redraw = m_redraw;
@@ -119,6 +114,7 @@ void VQStageEditor::SetSelectedAction(VQPresentationPointAction* action) {
     if (action) action->AddRef();
     if (m_selectedAction) m_selectedAction->Release();
     m_selectedAction = action;
+    m_host.SelectTimelineAction(action);
 }
 
 void VQStageEditor::ClearSelection() {
@@ -174,6 +170,21 @@ void VQStageEditor::SelectDisplayObject(VQPlayerDisplayObject* object, bool sele
 void VQStageEditor::SelectActorById(int32_t actorId) {
     VQPresentationRenderer* renderer = GetRenderer();
     SelectDisplayObject(renderer ? renderer->FindActorClip(actorId) : nullptr, true, true, true);
+}
+
+void VQStageEditor::SelectSequenceAction(VQPresentationPointAction* action, bool selectActor, bool force) {
+    if (!force && action == m_selectedAction) return;
+    if (action != m_selectedAction) ClearSelection();
+    SetSelectedAction(action);
+    if (!action) return;
+    VQPresentationRenderer* renderer = GetRenderer();
+    if (VQPlayerDisplayObject* clip = renderer ? renderer->FindActorClip(action->GetActorId()) : nullptr;
+        clip && selectActor) {
+        clip->GetPath(m_selectedPath);
+        Invalidate();
+    }
+    ShowSoundControls();
+    ShowSelectedActionCategory();
 }
 
 VQPresentationPointAction* VQStageEditor::AddActionOfActor(int32_t actorId) const {

@@ -131,6 +131,10 @@ public:
     // action, drop the action when nothing is found, the outermost actor or the nearest.
     void SelectDisplayObject(VQPlayerDisplayObject* object, bool selectAction, bool dropAction, bool outermost);
     void SelectActorById(int32_t actorId);
+    // Makes an action the selected one (null: none) with its tools; with selectActor its
+    // actor becomes the selected object too. Nothing when it is already selected, unless
+    // force is set.
+    void SelectSequenceAction(VQPresentationPointAction* action, bool selectActor, bool force);
     // Drops the selected action and the transform editing.
     void ClearSelection();
     bool IsActorLocked(VQPlayerDisplayObject* object) const;

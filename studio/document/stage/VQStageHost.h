@@ -13,6 +13,7 @@
 #include "foundation/text/VQString.h"
 
 class VQCAsset;
+class VQPresentationPointAction;
 
 class VQStageHost {
 public:
@@ -20,6 +21,8 @@ public:
 
     // The actor row the timeline highlights (-1 for none).
     virtual void HighlightTimelineActor(int32_t actorId) { (void)actorId; }
+    // The action the timeline selects (null: none), whenever the stage's changes.
+    virtual void SelectTimelineAction(VQPresentationPointAction* action) { (void)action; }
     // The current act's preview and the timeline's scroll bars, enabled outside a show;
     // the stage's background darkens while a show plays.
     virtual void EnablePlayingPanes(bool enable) { (void)enable; }

@@ -463,6 +463,67 @@ TEST_F(ActMapFixture, HostilePayloadsAreRefusedInEveryFormat) {
     EXPECT_FALSE(map->OnDropEnter(VQDragPayloads::kSectionFormat, good.data(), good.size()));  // stale
 }
 
+// Where a drag over the map would land, by what is dragged: the act it targets, the
+// scene, and the zone beside the act.
+TEST_F(ActMapFixture, DropHitTestFindsTheActSceneAndZoneUnderThePointer) {
+    VQPresentationPoint* branch = line[2]->GetPointByIndex(1);
+    {
+        VQUndoRecordingSuspender quiet;
+        ASSERT_NE(line[2]->InsertLayoutForSection(line[5]->GetSection(), branch, false), nullptr);
+        Presentation()->RebuildPlaybackChain(nullptr, nullptr, false);
+    }
+    map->Recalc(1200, 800);
+    VQPresentationLayout* hung = line[2]->GetNestedLayout(branch, 0);
+    ASSERT_NE(hung, nullptr);
+    VQPresentationSection* galleryAct = line[3]->GetSection();
+    enum class Drag { kGalleryAct, kOwnAct, kThemeAsset };
+    struct Case {
+        const char* what;
+        Drag drag;
+        std::function<VQPoint()> at;
+        VQPresentationLayout* node;  // null: no target
+        int scene;
+        uint32_t zone;
+    };
+    const Case cases[] = {
+        {"after the last act", Drag::kGalleryAct, [&] { return AfterOf(line[11]); }, line[11], -1,
+         VQActMap::kAfterZone},
+        {"after an act in the line", Drag::kGalleryAct, [&] { return AfterOf(line[5]); }, line[5], -1,
+         VQActMap::kAfterZone},
+        {"before the first act", Drag::kGalleryAct, [&] { return BeforeOf(line[0]); }, line[0], -1,
+         VQActMap::kBeforeZone},
+        {"a scene of another act", Drag::kGalleryAct, [&] { return SceneOf(line[2], 1); }, line[2], 1, 0},
+        {"an act's own first entry", Drag::kGalleryAct, [&] { return SceneOf(line[4], 0); }, line[4], 0, 0},
+        // An act does not branch into one of its own scenes: only its box is under the pointer.
+        {"a scene of the dragged act", Drag::kGalleryAct, [&] { return SceneOf(line[3], 1); }, line[3], -1, 0},
+        {"above an act hung below a scene", Drag::kGalleryAct, [&] { return View(AboveZone(NodeOf(hung).box)); }, hung,
+         -1, VQActMap::kAboveZone},
+        {"empty map", Drag::kGalleryAct, [&] { return VQPoint(map->GetPan().x - 5000, 5); }, nullptr, -1, 0},
+        {"a theme asset on a scene of any act", Drag::kThemeAsset, [&] { return SceneOf(line[3], 1); }, line[3], 1, 0},
+        // The map's own act (line[9]) is never dropped on itself or on what follows it.
+        {"own act after itself", Drag::kOwnAct, [&] { return AfterOf(line[9]); }, nullptr, -1, 0},
+        {"own act on a scene after it", Drag::kOwnAct, [&] { return SceneOf(line[10], 1); }, nullptr, -1, 0},
+        {"own act after an act before it", Drag::kOwnAct, [&] { return AfterOf(line[2]); }, line[2], -1,
+         VQActMap::kAfterZone},
+        {"own act on a scene before it", Drag::kOwnAct, [&] { return SceneOf(line[1], 1); }, line[1], 1, 0},
+    };
+    constexpr uint32_t kZones = VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.drag == Drag::kOwnAct) {
+            if (!payload) StartOwnDrag(line[9]);
+        } else {
+            map->OnDropEnter(VQActMap::Dragged{c.drag == Drag::kGalleryAct ? galleryAct : nullptr, nullptr,
+                                               c.drag == Drag::kThemeAsset});
+        }
+        map->DropHitTest(c.at());
+        EXPECT_EQ(map->DropTargetNode(), c.node ? Node(c.node) : -1);
+        EXPECT_EQ(map->DropTargetScene(), c.scene);
+        EXPECT_EQ(map->GetState() & kZones, c.zone);
+    }
+    map->EndOwnDrag(VQActMap::kEffectNone);
+}
+
 // The frame shows each act's strip at its box and the hovered after zone darkened.
 TEST_F(ActMapFixture, PaintedFrameShowsActsAndTheHoveredZone) {
     VQMemoryDIB frame;

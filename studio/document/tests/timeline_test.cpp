@@ -158,6 +158,123 @@ TEST_F(TimelineFixture, RowPerActorAndAction) {
     EXPECT_FALSE(timeline->Caption().IsEmpty());
 }
 
+// What the pointer is on, place by place: an actor row and its three flag icons, the
+// splitter's edge beside the name column, an action's bar and the rest of its row, the
+// ruler and below the rows; a locked actor's actions answer nothing.
+TEST_F(TimelineFixture, HitTestTellsWhatThePointerIsOn) {
+    const VQTimeline::Row* bar = FirstActionRow();
+    ASSERT_NE(bar, nullptr);
+    // The actor's own row comes just before its first action's.
+    const VQTimeline::Row& actor = timeline->Rows()[size_t(bar->index - 1)];
+    ASSERT_EQ(actor.action, nullptr);
+    ASSERT_EQ(actor.actorId, bar->actorId);
+    const VQRect actorRow = timeline->RowInWindow(actor);
+    const VQRect barRect = timeline->RowInWindow(*bar);
+    const int32_t y = actorRow.top + 2, barY = (barRect.top + barRect.bottom) / 2;
+    const int32_t m = timeline->SplitterRect().left - 64;  // the icons' left edge
+    enum What { kNothing, kActorRow, kHide, kLock, kMaster, kBar, kActionRow };
+    struct Case {
+        const char* what;
+        VQPoint at;
+        What expected;
+    };
+    const Case cases[] = {
+        {"actor row, name", {20, y}, kActorRow},
+        {"hide icon", {m, y}, kHide},
+        {"hide icon's right edge", {m + 19, y}, kHide},
+        {"lock icon", {m + 20, y}, kLock},
+        {"master layout icon", {m + 40, y}, kMaster},
+        {"master layout icon's last pixel", {m + 61, y}, kMaster},
+        {"the splitter's edge on an actor row", {timeline->RowsLeft() - 3, y}, kNothing},
+        {"the splitter's edge on a bar's row", {timeline->RowsLeft() - 3, barY}, kNothing},
+        {"a bar", {barRect.left + 1, barY}, kBar},
+        {"a bar's last pixel", {barRect.right - 1, barY}, kBar},
+        {"a bar's row past the bar", {barRect.right + 5, barY}, kActionRow},
+        {"the ruler", {barRect.left + 1, 5}, kNothing},
+        {"below every row", {barRect.left + 1, timeline->RowInWindow(timeline->Rows().back()).bottom + 5}, kNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VQTimelineHit hit;
+        const bool found = timeline->HitTest(c.at, hit);
+        EXPECT_EQ(found, c.expected != kNothing);
+        if (c.expected == kNothing) continue;
+        EXPECT_EQ(hit.actor, actor.actorId);
+        EXPECT_EQ(hit.onActorRow, c.expected != kBar && c.expected != kActionRow);
+        EXPECT_EQ(hit.hideHit, c.expected == kHide);
+        EXPECT_EQ(hit.lockHit, c.expected == kLock);
+        EXPECT_EQ(hit.masterHit, c.expected == kMaster);
+        EXPECT_EQ(hit.onBar, c.expected == kBar);
+        EXPECT_EQ(hit.action, c.expected == kBar || c.expected == kActionRow ? bar->action : nullptr);
+        EXPECT_EQ(hit.row, hit.action ? bar->index : -1);
+        if (c.expected == kBar) {
+            EXPECT_EQ(hit.barRect, barRect);
+            EXPECT_DOUBLE_EQ(hit.start, bar->action->GetStartTime() / 1000.0);
+            EXPECT_DOUBLE_EQ(hit.duration, bar->action->GetDuration() / 1000.0);
+        }
+        EXPECT_GE(hit.timeAtPointer, 0.0);
+    }
+    // Left of time 0 the time at the pointer is 0, never negative.
+    VQTimelineHit hit;
+    timeline->HitTest(VQPoint(20, y), hit);
+    EXPECT_EQ(hit.timeAtPointer, 0.0);
+    timeline->HitTest(VQPoint(timeline->TimeAreaLeft() + 250, y), hit);
+    EXPECT_DOUBLE_EQ(hit.timeAtPointer, 2.5);
+
+    // A locked actor: its row is no stacking row, its actions are not hit, its icons still are.
+    {
+        VQUndoRecordingSuspender quiet;
+        Presentation()->ToggleActorFlags(actor.actorId, VQTimeline::kActorLocked);
+    }
+    ASSERT_TRUE(timeline->HitTest(VQPoint(20, y), hit));
+    EXPECT_FALSE(hit.onActorRow);
+    EXPECT_TRUE(timeline->HitTest(VQPoint(m + 25, y), hit) && hit.lockHit);
+    EXPECT_FALSE(timeline->HitTest(VQPoint(barRect.left + 1, barY), hit) && hit.action);
+}
+
+// Whatever the pointer does during a timing drag (far past either edge, at the extremes
+// of the coordinate range, auto-scrolling meanwhile), the start stays between 0 and the
+// largest start, the drag is one undo step and the undo gives the start back.
+TEST_F(TimelineFixture, TimingDragsStayInRangeWhateverThePointerDoes) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    const uint32_t start = action->GetStartTime();
+    const VQPoint press = InBar(*row);
+    const size_t steps = UndoCount();
+    struct Move {
+        const char* what;
+        int32_t x, y;
+        int ticks;  // of the auto-scroll timer after the move
+    };
+    const Move moves[] = {
+        {"far right", INT32_MAX, press.y, 3},
+        {"back inside", press.x, press.y, 0},
+        {"far left", INT32_MIN, press.y, 3},
+        {"far left and down", INT32_MIN + 1, INT32_MAX, 2},
+        {"just right of the rows", timeline->RowsRight() + 1, press.y, 50},
+        {"inside again", timeline->RowsRight() - 1, INT32_MIN, 0},
+        {"just left of the rows", timeline->RowsLeft() - 1, press.y, 50},
+        {"far right again", INT32_MAX, INT32_MAX, 100},
+        {"inside at the left edge", timeline->RowsLeft(), press.y, 0},
+    };
+    timeline->OnButtonDown(press);
+    ASSERT_TRUE(timeline->GetState() & VQTimeline::kTimingDrag);
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        timeline->OnMouseMove(VQPoint(m.x, m.y));
+        for (int i = 0; i < m.ticks; ++i) timeline->OnAutoScrollTimer();
+        EXPECT_GE(action->GetOwnStartTime(), 0);
+        EXPECT_LE(action->GetStartTime(), uint32_t(INT32_MAX));
+        EXPECT_GE(timeline->Selection().start, 0.0);
+        EXPECT_GE(timeline->HorizontalOffset(), 0);
+    }
+    timeline->OnButtonUp(VQPoint(timeline->RowsLeft(), press.y));
+    EXPECT_EQ(UndoCount(), steps + 1);
+    doc->OnUndo(-1);
+    EXPECT_EQ(action->GetStartTime(), start);
+}
+
 TEST_F(TimelineFixture, DraggingABarRetimesItAsOneUndoStep) {
     const VQTimeline::Row* row = FirstActionRow();
     ASSERT_NE(row, nullptr);

@@ -454,6 +454,14 @@ bool VQTimeline::TakePointerWarp(VQPoint& to) {
     return true;
 }
 
+bool VQTimeline::OnContextMenu(const VQPoint& point) {
+    if (IsPlaying() || !m_presentation) return false;
+    SetSelection(VQTimelineHit{}, true);
+    VQTimelineHit hit;
+    if (HitTest(point, hit)) SetSelection(hit, true);
+    return true;
+}
+
 // ---- drags ----
 
 bool VQTimeline::DragTiming(int64_t dx) {

@@ -131,6 +131,10 @@ public:
     // The information window's text ("Start: ... End: ..." or "Current Time: ...").
     const VQString& InfoText() const { return m_infoText; }
 
+    // The context menu asked for at a point: the selection goes, and what the point hits
+    // becomes it (both told to the stage); false while a show plays (no menu then).
+    bool OnContextMenu(const VQPoint& point);
+
     // ---- commands ----
     bool CanDeleteSequenceAction() const;
     bool DeleteSequenceAction();

@@ -16,6 +16,9 @@ constexpr uint32_t kSceneNumber = 15000;
 constexpr uint32_t kTimeInfo = 15001;
 constexpr uint32_t kCurrentTime = 15002;
 constexpr uint32_t kNoPresentation = 412;
+// The context menu's items.
+constexpr const char16_t* kMenuDeleteAction = u"Delete Sequence Action";
+constexpr const char16_t* kMenuDeleteActor = u"Delete Selected Actor\tCtrl+Del";
 constexpr uint32_t kFirstTipTitle = 27600;  // title and description of tip kind k: 27600 + 2 (k - 1), + 1
 constexpr const char16_t* kUndefinedPoint = u"**Undefined Point**";
 }  // namespace VQTimelineText

@@ -51,6 +51,9 @@ public:
     // Whether the area shows the map's frames (the mode, or its transition running).
     bool IsDrawing() const { return m_shown || m_transition; }
     bool IsTransitionRunning() const { return m_transition; }
+    // The map holds the pointer while its button is down (a press, a pan, a drag of an
+    // act): the release is the map's wherever it happens.
+    bool HoldsPointer() const { return m_payload != nullptr || m_map.IsButtonDown(); }
     // Transition frames that reached the screen (copied out by a paint) since the view was made.
     uint32_t GetTransitionFramesPainted() const { return m_framesPainted; }
     VQActMap& GetMap() { return m_map; }

@@ -8,8 +8,13 @@
 // and is read so: the tutorials bit is cleared with it.
 
 #include <cstdint>
+#include <functional>
 
 namespace VQOneTimeNotices {
+
+// A question, not a notice: media dropped on the Actors or Theme Media palette; its
+// remembered answer is the same bit of "Warning Answer Flags".
+constexpr uint32_t kDropOnOtherPalette = 0x1;
 
 constexpr uint32_t kRemoveActorOnAddScene = 0x2;
 constexpr uint32_t kRemoveSoundOnAddScene = 0x4;
@@ -36,5 +41,20 @@ inline uint32_t Suppress(uint32_t flags, uint32_t bit) { return flags & ~bit; }
 
 // The word as read, in the meaning of this version (see above).
 uint32_t AdoptStoredFlags(uint32_t stored, bool savedWithSplit);
+
+// A one-time question: asked while its bit of the flags is set. Yes sets the bit of the
+// answers and No clears it; a ticked "Don't show this message again." clears the bit of
+// the flags, and both words must then be saved at once. Once it is no longer asked, the
+// remembered answer holds (and the caller beeps instead of asking).
+struct QuestionOutcome {
+    uint32_t flags = 0, answers = 0;
+    bool asked = false;
+    bool save = false;  // the check box was ticked
+    bool yes = false;   // the answer given or remembered
+};
+// ask shows the question with the check box and returns true for Yes, setting
+// dontAskAgain when the box was ticked.
+QuestionOutcome AskOnce(uint32_t flags, uint32_t answers, uint32_t bit,
+                        const std::function<bool(bool& dontAskAgain)>& ask);
 
 }  // namespace VQOneTimeNotices

@@ -42,6 +42,16 @@ public:
     // set; a ticked "Don't show this message again." clears the bit and saves the flags
     // at once.
     virtual void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) = 0;
+    // A one-time Yes/No question (information icon, the check box offered) titled caption:
+    // asked while bit flagBit of "Warning Flags" is set, the answer kept in the same bit
+    // of "Warning Answer Flags"; once turned off it beeps and the remembered answer
+    // holds. True for Yes.
+    virtual bool AskOneTimeQuestion(uint32_t flagBit, const std::string& text, const std::string& caption) {
+        (void)flagBit;
+        (void)text;
+        (void)caption;
+        return false;
+    }
     virtual int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) = 0;
     virtual void WriteSettingsInt(const VQString& name, int32_t value) = 0;
     virtual const VQThemeIndex& GetThemeIndex() const = 0;

@@ -34,6 +34,13 @@ public:
     virtual void StopPaneTimer() = 0;
     // The pointer over the pane: a cursor resource of the stage (0 the arrow).
     virtual void SetPaneCursor(int32_t cursorId) = 0;
+    // Whether the pointer can be moved by the program (not under Wayland), and the move
+    // to a point of the pane; false when it did not move.
+    virtual bool CanWarpPanePointer() const { return false; }
+    virtual bool WarpPanePointer(int32_t x, int32_t y) {
+        (void)x, (void)y;
+        return false;
+    }
     // Runs a command of the frame later from the loop (the stage toolbar's buttons).
     virtual void PostCommand(uint32_t command) = 0;
     // The states of the commands changed (or the document did): the frame asks again.
@@ -109,6 +116,8 @@ struct VQStudioStageMenuItem {
     std::string label;
     bool enabled = true;
     bool checked = false;
+    // The pane runs it itself (a command of its own that the frame does not carry).
+    bool paneCommand = false;
 };
 
 class VQStudioStagePane {
@@ -155,9 +164,20 @@ public:
     virtual bool GoToScene(VQPresentationLayout* /*act*/, VQPresentationPoint* /*scene*/) { return false; }
     // The loop is idle: the stage toolbar's buttons take their commands' states.
     virtual void OnIdle() {}
+    // The status bar's zoom slider moved to a percentage: the act map's scale while the
+    // map shows, else the stage's zoom. False when it changed nothing.
+    virtual bool OnZoomSlider(int32_t position) {
+        (void)position;
+        return false;
+    }
+    // Where the zoom slider is to stand (the act map's scale or the stage's zoom, in
+    // percent); nothing for a pane without a zoom.
+    virtual std::optional<int32_t> GetZoomSliderPosition() const { return std::nullopt; }
     // The context menu asked for at a point of the pane (the pointer's, or the middle for
     // the menu key): the press selects what it is on; the items to show (none: no menu).
     virtual std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t, int32_t) { return {}; }
+    // The tooltip at a point of the pane ("title\ndescription", or a line); empty for none.
+    virtual std::string TooltipAt(int32_t, int32_t) { return {}; }
 
     // A drag of the Studio's own over the pane (a theme asset, an act): the format's name
     // and the payload (a drag token of this process, nothing else is read); pane pixels.

@@ -13,7 +13,7 @@ std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQComma
     switch (command->enabled) {
         case VQCommandEnabled::kAsDrawn: return std::nullopt;
         case VQCommandEnabled::kAlways: break;
-        case VQCommandEnabled::kDocumentOpen: state.enabled = c.IsDocumentOpen(); break;
+        case VQCommandEnabled::kDocumentOpen: state.enabled = c.IsDocumentOpen() && !c.IsDocumentCommandHeld(id); break;
         case VQCommandEnabled::kUndoAvailable: state.enabled = c.IsDocumentOpen() && c.CanUndo(); break;
         case VQCommandEnabled::kRedoAvailable: state.enabled = c.IsDocumentOpen() && c.CanRedo(); break;
         case VQCommandEnabled::kWorkspace: state.enabled = c.IsWorkspaceEnabled(id); break;

@@ -23,6 +23,9 @@ class VQCommandContext {
 public:
     virtual ~VQCommandContext() = default;
     virtual bool IsDocumentOpen() const { return false; }
+    // Whether the program holds back a command of the open document (the Designer's save
+    // and close while its sample presentation plays).
+    virtual bool IsDocumentCommandHeld(uint32_t /*id*/) const { return false; }
     virtual bool CanUndo() const { return false; }
     virtual bool CanRedo() const { return false; }
     virtual bool IsWorkspaceEnabled(uint32_t /*id*/) const { return true; }

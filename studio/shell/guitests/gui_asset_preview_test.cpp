@@ -9,12 +9,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "assets/core/VQCAsset.h"
-#include "assets/core/VQCAssetList.h"
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/tests/sample_theme_support.h"
 #include "assets/theme/VQCAssetTheme.h"
@@ -34,16 +32,6 @@ using namespace gui_studio;
 // a picture matches when few of its pixels differ.
 constexpr int kTolerance = 40;
 constexpr double kMatchingShare = 0.01;
-
-// The name after the four numbers of a place line ("x y width height name").
-std::string NameOf(const std::string& line) {
-    std::istringstream in(line);
-    int skipped = 0;
-    for (int i = 0; i < 4; ++i) in >> skipped;
-    std::string name;
-    std::getline(in >> std::ws, name);
-    return name;
-}
 
 // The preview's own clock: the engine's frames are stepped by the test.
 class SteppedHost : public VQThemeAssetPreviewHost {
@@ -83,11 +71,6 @@ protected:
         InstallSampleTheme(false);
     }
     std::unique_ptr<gui_test::Process> Start(const std::string& file) { return StartOn(file); }
-    std::string StateText() const {
-        std::string text;
-        for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
-        return text;
-    }
     // The preview's part of the screen (x y width height), from the asset window's place.
     std::vector<int> PreviewRect() {
         const std::vector<int> window = Numbers(State()["gallery-asset-window"]);
@@ -101,20 +84,6 @@ protected:
         std::string error;
         if (!display->Screenshot(screen, error)) return {};
         return screen.Crop(rect[0], rect[1], rect[2], rect[3]);
-    }
-    // The design elements of the category the Actors palette shows first.
-    static std::vector<VQCAsset*> FirstActorCategory(VQCAssetTheme& theme) {
-        std::vector<VQCAsset*> elements;
-        VQCAsset* actors = theme.FindChildByName(VQString(u"Actors"));
-        VQCAssetList* categories = actors ? actors->GetChildren() : nullptr;
-        for (VQPosition at = categories ? categories->GetHeadPosition() : nullptr; at;) {
-            auto* category = dynamic_cast<VQCAsset*>(categories->GetNext(at));
-            if (!category || !category->GetChildren() || category->GetChildren()->IsEmpty()) continue;
-            for (VQPosition child = category->GetChildren()->GetHeadPosition(); child;)
-                elements.push_back(dynamic_cast<VQCAsset*>(category->GetChildren()->GetNext(child)));
-            break;
-        }
-        return elements;
     }
 };
 

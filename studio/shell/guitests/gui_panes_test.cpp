@@ -6,180 +6,39 @@
 // there as one undo step; the sash between the gallery and the acts resizes both.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "assets/core/VQCAsset.h"
-#include "assets/core/VQCAssetList.h"
 #include "assets/tests/sample_theme_support.h"
 #include "assets/theme/VQCAssetTheme.h"
-#include "foundation/undo/VQUndoManager.h"
-#include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
 #include "presentation/layout/VQPresentationLayout.h"
-#include "presentation/studio/VQCPresentation.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
-#include "studio/document/document/VQAppThemeDoc.h"
-#include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/theme/VQThemeFile.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kTallScreenHeight = 1200;
+using namespace gui_studio;
+
+// Room for a whole gallery cell on the page, while the last cell stays below it.
 constexpr int kGalleryScreenHeight = 940;
+// Room for two whole act tiles below the acts' name field.
 constexpr int kActsScreenHeight = 1600;
-constexpr int kWait = 90000;  // ms: a bound for a failure only
 
-std::vector<int> Numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
-
-// The name after the four numbers of a place line ("x y width height name").
-std::string NameOf(const std::string& line) {
-    std::istringstream in(line);
-    int skipped = 0;
-    for (int i = 0; i < 4; ++i) in >> skipped;
-    std::string name;
-    std::getline(in >> std::ws, name);
-    return name;
-}
-
-std::pair<int, int> Middle(const std::string& line) {
-    const std::vector<int> n = Numbers(line);
-    return {n.at(0) + n.at(2) / 2, n.at(1) + n.at(3) / 2};
-}
-
-class GuiPanesTest : public ::testing::Test {
+class GuiPanesTest : public StudioWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
-                                   folder / "program/Themes/sample.vqct");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
-        document = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(document->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
-        {
-            VQUndoTransaction step(u"mode");
-            ASSERT_TRUE(document->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
-        }
-        const VQString target = VQString::FromUtf8(talk());
-        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
+        ASSERT_NO_FATAL_FAILURE(SaveDocument("Panes.vqcs"));
     }
-    void TearDown() override {
-        document.reset();
-        engine.reset();
-    }
-    // A taller screen (and so a taller frame) for a test that needs whole tiles or cells
-    // in the side panes: the default layout gives them what the window's height allows.
-    void UseTallScreen(int height = kTallScreenHeight) {
-        display.reset();
-        display = std::make_unique<gui_test::Display>(kScreenWidth, height, folder.Path());
-        tallScreenHeight = height;
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        tallScreen = true;
-    }
-    // On the tall screen the user makes the settled frame fill it (the program opens at its
-    // own size); the panes are read once the view has the new height.
-    void FillTallScreen(unsigned long window) {
-        ASSERT_TRUE(WaitForState("layout-final", "1")) << StateText();
-        std::string output;
-        ASSERT_TRUE(
-            display->Run({"xdotool", "windowmove", std::to_string(window), "0", "0", "windowsize",
-                          std::to_string(window), std::to_string(kScreenWidth), std::to_string(tallScreenHeight - 40)},
-                         output))
-            << output;
-        ASSERT_TRUE(WaitForState("view", [&](const std::string& v) {
-            const std::vector<int> n = Numbers(v);
-            return n.size() == 2 && n[1] > tallScreenHeight - 300;
-        })) << StateText();
-    }
-    std::string talk() const { return folder / "Panes.vqcs"; }
     std::unique_ptr<gui_test::Process> Start(const std::string& file = {}) {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", file.empty() ? talk() : file}, environment,
-            folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
-    std::string StateText() const {
-        std::string text;
-        for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
-        return text;
-    }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (holds(State()[key])) return true;
-            gui_test::Pause(100);
-        }
-        return false;
-    }
-    bool WaitForState(const std::string& key, const std::string& value) {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
-    }
-    size_t UndoCount() { return size_t(Numbers(State()["stage-undo"]).at(0)); }
-    std::string WaitForUndoCount(size_t count) {
-        std::string name;
-        WaitForState("stage-undo", [&](const std::string& v) {
-            std::istringstream in(v);
-            size_t n = 0;
-            in >> n;
-            std::getline(in >> std::ws, name);
-            return n == count;
-        });
-        return name;
-    }
-    void Xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::string output;
-        ASSERT_TRUE(display->Run(argv, output)) << output;
-    }
-    void Click(std::pair<int, int> at) {
-        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "1"});
-    }
-    // A press, moves in small steps (the toolkit's drag starts past its threshold) and a
-    // release over the target.
-    void Drag(std::pair<int, int> from, std::pair<int, int> to) {
-        std::vector<std::string> a{"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown",
-                                   "1"};
-        for (int i = 1; i <= 16; ++i)
-            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 16),
-                               std::to_string(from.second + (to.second - from.second) * i / 16), "sleep", "0.05"});
-        a.insert(a.end(), {"sleep", "0.3", "mouseup", "1"});
-        Xdotool(a);
-    }
-    // The frame has placed its panes once the stage has its place (the window manager
-    // has placed the window by then too).
-    void WaitForPanes(unsigned long window = 0) {
-        // The frame lays its panes out again once the window has its size.
-        ASSERT_TRUE(WaitForState("layout-final", [](const std::string& v) { return v == "1"; })) << StateText();
-        if (tallScreen) ASSERT_NO_FATAL_FAILURE(FillTallScreen(window));
-        ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
-            const std::vector<int> r = Numbers(v);
-            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
-        })) << StateText();
+        return StartOn(file.empty() ? "Panes.vqcs" : file);
     }
     // Whether the screen shows a dark pixel (a glyph) within the x y width height the
     // state line says: read again for each picture, as the place may still move.
@@ -199,49 +58,17 @@ protected:
             },
             kWait);
     }
-    // The tab of the gallery whose category has the name, or -1.
-    int TabNamed(const std::string& name) {
-        auto state = State();
-        const int tabs = std::atoi(state["gallery-tabs"].c_str());
-        for (int i = 0; i < tabs; ++i)
-            if (NameOf(state["gallery-tab-" + std::to_string(i)]) == name) return i;
-        return -1;
-    }
-    // The names of the theme's actors in the category the Actors palette shows first.
-    static std::vector<std::string> FirstActorCategory(VQCAssetTheme& theme) {
-        std::vector<std::string> names;
-        VQCAsset* actors = theme.FindChildByName(VQString(u"Actors"));
-        VQCAssetList* categories = actors ? actors->GetChildren() : nullptr;
-        for (VQPosition at = categories ? categories->GetHeadPosition() : nullptr; at;) {
-            auto* category = dynamic_cast<VQCAsset*>(categories->GetNext(at));
-            if (!category || !category->GetChildren() || category->GetChildren()->IsEmpty()) continue;
-            for (VQPosition child = category->GetChildren()->GetHeadPosition(); child;) {
-                auto* asset = dynamic_cast<VQCAsset*>(category->GetChildren()->GetNext(child));
-                names.push_back(asset ? asset->GetNameRef().ToUtf8() : std::string());
-            }
-            break;
-        }
-        return names;
-    }
-
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    bool tallScreen = false;
-    int tallScreenHeight = kTallScreenHeight;
-    std::unique_ptr<VQEngineSession> engine;
-    VQDocumentHost documentHost;
-    std::unique_ptr<VQAppThemeDoc> document;
 };
 
 // The sample theme with its actors analysed, written as a theme file: the Studio opens
 // it as a new presentation on it.
 TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
-    // Room for a whole cell on the page, while the last cell stays below it.
-    ASSERT_NO_FATAL_FAILURE(UseTallScreen(kGalleryScreenHeight));
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kGalleryScreenHeight));
     if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
     sample_theme::Held<VQCAssetTheme> theme;
     sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
-    const std::vector<std::string> actors = FirstActorCategory(*theme);
+    std::vector<std::string> actors;
+    for (VQCAsset* actor : FirstActorCategory(*theme)) actors.push_back(actor ? actor->GetNameRef().ToUtf8() : "");
     ASSERT_FALSE(actors.empty());
     const std::string file = folder / "Actors.vqct";
     VQFileException error;
@@ -250,7 +77,8 @@ TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
     auto studio = Start(file);
     const unsigned long window = display->WaitForWindow(" - Untitled$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_NO_FATAL_FAILURE(WaitForPanes(window));
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     ASSERT_TRUE(WaitForState("gallery-cells", std::to_string(actors.size()))) << StateText() << studio->Log();
     EXPECT_EQ(State()["gallery-palette"], "0");
     for (size_t i = 0; i < actors.size(); ++i)
@@ -307,7 +135,7 @@ TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
 TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
     auto studio = Start();
     ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The strip shows the current act's scenes, the act's own point first.
     const VQPresentationLayout* act = document->GetPresentation()->GetCurrentLayout();
     ASSERT_NE(act, nullptr);
@@ -325,11 +153,12 @@ TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
 
 TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) {
     // Room for whole tiles and cells in the side panes.
-    ASSERT_NO_FATAL_FAILURE(UseTallScreen());
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_NO_FATAL_FAILURE(WaitForPanes(window));
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The strip's pane is widened by its sash until the thumbnails' toolbars show whole.
     ASSERT_TRUE(WaitForState("pane-currentAct", [](const std::string& v) { return Numbers(v).size() == 5; }));
     const std::vector<int> pane = Numbers(State()["pane-currentAct"]), place = Numbers(State()["place"]);
@@ -337,7 +166,7 @@ TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) 
     const int sashX = place.at(0) + pane.at(1) + pane.at(3) + 2;
     ASSERT_TRUE(WaitForState("scenes-item-1", [](const std::string& v) { return Numbers(v).size() >= 4; }));
     const int narrowItem = Numbers(State()["scenes-item-1"]).at(2);
-    Drag({sashX, sashY}, {sashX + 120, sashY});
+    SlowDrag({sashX, sashY}, {sashX + 120, sashY});
     ASSERT_TRUE(WaitForState("pane-currentAct", [](const std::string& v) { return Numbers(v).at(3) >= 200; }))
         << StateText();
     // The frame's line of the pane comes before the strip has laid its scenes out at the
@@ -382,11 +211,12 @@ TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) 
 
 TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnActInUse) {
     // Room for whole tiles and cells in the side panes.
-    ASSERT_NO_FATAL_FAILURE(UseTallScreen());
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_NO_FATAL_FAILURE(WaitForPanes(window));
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The acts' pane is shown from the View menu.
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; })) << StateText();
@@ -442,7 +272,7 @@ TEST_F(GuiPanesTest, TheSashBetweenTheGalleryAndTheActsResizesBoth) {
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     const auto shown = [](const std::string& v) {
         const std::vector<int> n = Numbers(v);
@@ -460,7 +290,7 @@ TEST_F(GuiPanesTest, TheSashBetweenTheGalleryAndTheActsResizesBoth) {
     // The sash is just below the gallery's border.
     const int sashX = place.at(0) + gallery.at(1) + gallery.at(3) / 2;
     const int sashY = place.at(1) + gallery.at(2) + gallery.at(4) + 3;
-    Drag({sashX, sashY}, {sashX, sashY + 80});
+    SlowDrag({sashX, sashY}, {sashX, sashY + 80});
     ASSERT_TRUE(WaitForState("pane-gallery", [&](const std::string& v) {
         const std::vector<int> n = Numbers(v);
         return n.size() == 5 && n[4] >= gallery[4] + 60;
@@ -475,12 +305,12 @@ TEST_F(GuiPanesTest, TheSashBetweenTheGalleryAndTheActsResizesBoth) {
 // takes it (only the stage does), so the acts, their order, the scene and the undo
 // history stay as they were.
 TEST_F(GuiPanesTest, AnActTileDraggedOntoAnotherTileChangesNothing) {
-    // Room for two whole tiles below the acts' name field.
-    ASSERT_NO_FATAL_FAILURE(UseTallScreen(kActsScreenHeight));
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kActsScreenHeight));
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_NO_FATAL_FAILURE(WaitForPanes(window));
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
@@ -537,11 +367,9 @@ TEST_F(GuiPanesTest, AnActTileDraggedOntoAnotherTileChangesNothing) {
 TEST_F(GuiPanesTest, APictureDroppedOnTheAuthorsMediaIsImportedAndDraggedOntoAnotherTabMovesAsOneStep) {
     auto studio = Start();
     ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
-    WaitForPanes();
-    Click(Middle(State()["gallery-button-2"]));
-    ASSERT_TRUE(WaitForState("gallery-palette", "2")) << StateText();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The author's media shows its empty categories too.
-    ASSERT_TRUE(WaitForState("gallery-tabs", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
+    ASSERT_NO_FATAL_FAILURE(ShowPresentationMedia());
     const int pictures = TabNamed("Pictures"), sounds = TabNamed("Sounds");
     ASSERT_GE(pictures, 0);
     ASSERT_GE(sounds, 0);
@@ -562,7 +390,7 @@ TEST_F(GuiPanesTest, APictureDroppedOnTheAuthorsMediaIsImportedAndDraggedOntoAno
 
     // Dragged onto the Sounds tab, it moves there as one step, and the tab shows it.
     const size_t start = UndoCount();
-    Drag(Middle(State()["gallery-cell-0"]), Middle(State()["gallery-tab-" + std::to_string(sounds)]));
+    SlowDrag(Middle(State()["gallery-cell-0"]), Middle(State()["gallery-tab-" + std::to_string(sounds)]));
     EXPECT_EQ(WaitForUndoCount(start + 1), "Change Category From \"Pictures\" to \"Sounds\"");
     ASSERT_TRUE(WaitForState("gallery-active", std::to_string(sounds)));
     EXPECT_TRUE(WaitForState("gallery-cells", "1"));

@@ -52,8 +52,7 @@ TEST_F(GuiRibbonTest, WhatIsTypedIntoTheBandsSpinnerAndEditReachesTheirElements)
         VQRibbonCategory* category = offscreen.Category(typed.category, typed.contextId);
         ASSERT_NE(category, nullptr);
         ClickMiddle(offscreen.view.GetTabRect(*category));
-        const std::string active =
-            std::string(typed.category) + (typed.contextId ? "@" + std::to_string(typed.contextId) : "");
+        const std::string active = ActiveCategory(typed.category, typed.contextId);
         ASSERT_TRUE(WaitFor([&] { return State()["active"] == active; })) << studio->Log();
         offscreen.Activate(category);
         const VQRect place = NativePlace(offscreen, typed.command);

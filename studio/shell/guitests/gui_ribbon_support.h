@@ -119,6 +119,17 @@ public:
     std::unique_ptr<VQVisualManager> look;
 };
 
+// A category as the band's "active" state line names it: "Name", or "Name@context" for a
+// contextual one.
+inline std::string ActiveCategory(const std::string& name, int32_t contextId) {
+    std::string active = name;
+    if (contextId) {
+        active += '@';
+        active += std::to_string(contextId);
+    }
+    return active;
+}
+
 class GuiRibbonTest : public gui_studio::StudioWindowTest {
 protected:
     // The Studio with these arguments, the ribbon's categories given shown from the start
@@ -237,7 +248,7 @@ protected:
             VQRibbonCategory* category = offscreen.Category(name, contextId, seen[name]++);
             ASSERT_NE(category, nullptr) << name;
             ClickMiddle(offscreen.view.GetTabRect(*category));
-            const std::string active = name + (contextId ? "@" + std::to_string(contextId) : "");
+            const std::string active = ActiveCategory(name, contextId);
             ASSERT_TRUE(WaitFor([&] { return State()["active"] == active; })) << active << " " << studio->Log();
             MoveAway();
             offscreen.Activate(category);
@@ -258,7 +269,10 @@ protected:
     void ExpectCategoriesInTwoLooks(const std::vector<int>& shown,
                                     const std::vector<std::pair<std::string, int32_t>>& categories) {
         std::string list;
-        for (int id : shown) list += (list.empty() ? "" : ",") + std::to_string(id);
+        for (int id : shown) {
+            if (!list.empty()) list += ',';
+            list += std::to_string(id);
+        }
         Start(list);
         ExpectEachCategoryAsDrawn(shown, 9113, categories);
         ASSERT_TRUE(display->Key(window, "alt+s Down Return"));  // the Style menu's second look

@@ -8,15 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,49 +21,17 @@
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/tests/sample_theme_support.h"
 #include "assets/theme/VQCAssetTheme.h"
-#include "foundation/undo/VQUndoManager.h"
-#include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
-#include "players/view/VQPlaybackView.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
-#include "presentation/studio/VQCPresentation.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
-#include "studio/document/document/VQAppThemeDoc.h"
-#include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/drag/VQDragPayloads.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
-#include "studio/document/stage/VQStageEditor.h"
-#include "studio/document/stage/VQStageHost.h"
 #include "studio/document/theme/VQThemeFile.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace gui_stage_drop {
 
-constexpr int kWait = 90000;  // ms: a bound for a failure only
-
-std::vector<int> Numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
-
-// The name after the four numbers of a place line ("x y width height name").
-std::string NameOf(const std::string& line) {
-    std::istringstream in(line);
-    int skipped = 0;
-    for (int i = 0; i < 4; ++i) in >> skipped;
-    std::string name;
-    std::getline(in >> std::ws, name);
-    return name;
-}
-
-std::pair<int, int> Middle(const std::string& line) {
-    const std::vector<int> n = Numbers(line);
-    return {n.at(0) + n.at(2) / 2, n.at(1) + n.at(3) / 2};
-}
+using namespace gui_studio;
 
 // The first asset of a kind in the library, depth first.
 VQCAsset* FirstOfType(VQCAsset* folder, int32_t type) {
@@ -89,44 +52,14 @@ VQCAsset* ShownThemeFolder(VQCAsset* theme, const char16_t* name) {
     return nullptr;
 }
 
-// A quarter second of a 440 Hz tone as 16-bit mono PCM.
-bool WriteTone(const std::string& path) {
-    constexpr uint32_t kRate = 22050, kSamples = kRate / 4, kBytes = kSamples * 2;
-    std::string wave;
-    auto put = [&wave](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) wave.push_back(char((value >> (8 * i)) & 0xff));
-    };
-    wave += "RIFF";
-    put(36 + kBytes, 4);
-    wave += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // mono
-    put(kRate, 4);
-    put(kRate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    wave += "data";
-    put(kBytes, 4);
-    for (uint32_t i = 0; i < kSamples; ++i)
-        put(uint32_t(int16_t(8000 * std::sin(2 * 3.14159265358979 * 440 * double(i) / kRate))), 2);
-    std::ofstream out(path, std::ios::binary);
-    out << wave;
-    return bool(out);
-}
-
-class GuiStageDropTest : public ::testing::Test {
+class GuiStageDropTest : public StageWindowTest {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(sample_theme::SampleThemeMovie()))
             GTEST_SKIP() << "the sample theme was not built";
-        display = std::make_unique<gui_test::Display>(1280, 800, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
+        ASSERT_NO_FATAL_FAILURE(StageWindowTest::SetUp());
         // The support shapes give the containers their hit targets.
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
+        StartEngine();
         // The sample theme with its actors analysed, as a theme file: the test's
         // presentation is made on it, and the Studio finds it among its themes.
         {
@@ -188,11 +121,6 @@ protected:
         const VQString target = VQString::FromUtf8(folder / "Drops.vqcs");
         ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
     }
-    void TearDown() override {
-        editor.reset();
-        document.reset();
-        engine.reset();
-    }
     VQPoint StageMiddle() const { return VQPoint(stageWidth / 2, stageHeight / 2); }
     // The test's own drop of an asset at a view point: its effect.
     uint32_t Drop(VQCAsset* asset, const VQPoint& at) {
@@ -203,39 +131,16 @@ protected:
         drop.OnDragOver(at);
         return drop.OnDrop(at);
     }
-    // The test's own stage at the Studio's stage size, drawn by the headless renderer.
-    gui_test::Picture Headless(int width, int height) {
-        VQPresentationRenderer* renderer = document->GetRenderer();
-        renderer->SetViewRect(VQRect(0, 0, width, height), true);
-        gui_test::Picture picture;
-        picture.width = width;
-        picture.height = height;
-        picture.rgb.resize(size_t(width) * size_t(height) * 3);
-        EXPECT_TRUE(VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
-                                     size_t(width) * 3));
-        return picture;
-    }
-
     // Starts the Studio on the test's presentation at the scene with the picture actor,
     // the panes laid out and the gallery showing a palette (1 the theme's media, 2 the
     // presentation's).
     void Start(int palette) {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        studio = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", folder / "Drops.vqcs"}, environment,
-            folder / "program.log");
+        studio = StartOn("Drops.vqcs");
         ASSERT_TRUE(studio->Started());
         window = display->WaitForWindow(" - Drops\\.vqcs$", kWait);
         ASSERT_NE(window, 0u) << studio->Log();
         ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
-        // Places are read once the frame has laid its panes out for the window's size.
-        ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
-        ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
-            const std::vector<int> r = Numbers(v);
-            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
-        })) << StateText();
+        ASSERT_NO_FATAL_FAILURE(WaitForPanes());
         if (State()["stage-scene"] != "1") {
             ASSERT_TRUE(WaitForState("scenes-item-1", [](const std::string& v) { return Numbers(v).size() >= 4; }));
             Click(Middle(State()["scenes-item-1"]));
@@ -270,71 +175,18 @@ protected:
         });
         return cell;
     }
-    void Leave() {
-        ASSERT_TRUE(display->Key(window, "alt+f x"));
-        if (const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", 10000)) {
-            ASSERT_TRUE(display->Key(ask, "Return"));
-        }
-        EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
-    }
-
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
-    std::string StateText() const {
-        std::string text;
-        for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
-        return text;
-    }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        for (int i = 0; i < kWait / 100; ++i) {
-            if (holds(State()[key])) return true;
-            gui_test::Pause(100);
-        }
-        return false;
-    }
-    bool WaitForState(const std::string& key, const std::string& value) {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
-    }
-    size_t UndoCount() { return size_t(Numbers(State()["stage-undo"]).at(0)); }
-    // The newest undo step's name once there are count of them ("" when they never are).
-    std::string WaitForUndoCount(size_t count) {
-        std::string name;
-        const bool reached = WaitForState("stage-undo", [&](const std::string& v) {
-            std::istringstream in(v);
-            size_t n = 0;
-            in >> n;
-            std::getline(in >> std::ws, name);
-            return n == count;
-        });
-        return reached ? name : std::string();
-    }
-    // A point of the stage pane (its state coordinates) on the screen.
-    std::pair<int, int> Screen(int paneX, int paneY) {
-        auto state = State();
-        const std::vector<int> place = Numbers(state["place"]), pane = Numbers(state["stage-place"]);
-        return {place.at(0) + pane.at(0) + paneX, place.at(1) + pane.at(1) + paneY};
-    }
     std::pair<int, int> StageMiddleOnScreen() {
         const std::vector<int> r = Numbers(State()["stage-rect"]);
         return Screen((r.at(0) + r.at(2)) / 2, (r.at(1) + r.at(3)) / 2);
     }
-    void Xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"xdotool"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::string output;
-        ASSERT_TRUE(display->Run(argv, output)) << output;
-    }
-    void Click(std::pair<int, int> at) {
-        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "1"});
-    }
     // Pressed on a gallery cell and moved onto the stage in small steps (past the
     // toolkit's drag threshold), the button held; the caller lets go.
     void DragOnto(std::pair<int, int> from, std::pair<int, int> to) {
-        std::vector<std::string> a{"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown",
-                                   "1"};
-        for (int i = 1; i <= 16; ++i)
-            a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / 16),
-                               std::to_string(from.second + (to.second - from.second) * i / 16), "sleep", "0.05"});
-        Xdotool(a);
+        DragMotion motion;
+        motion.steps = 16;
+        motion.stepPause = "0.05";
+        motion.letGo = false;
+        Drag(from, to, motion);
     }
     void LetGo() { Xdotool({"mouseup", "1"}); }
     // The stage on the screen (x, y, width, height).
@@ -344,13 +196,6 @@ protected:
         return {x, y, r.at(2) - r.at(0), r.at(3) - r.at(1)};
     }
 
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    std::unique_ptr<VQEngineSession> engine;
-    VQDocumentHost documentHost;
-    VQStageHost stageHost;
-    std::unique_ptr<VQAppThemeDoc> document;
-    std::unique_ptr<VQStageEditor> editor;
     std::unique_ptr<gui_test::Process> studio;
     unsigned long window = 0;
     int32_t stageWidth = 0, stageHeight = 0;
@@ -432,7 +277,7 @@ TEST_F(GuiStageDropTest, APictureLetGoOnAnActorsContainerFillsItAsOneStep) {
         gui_test::Pause(250);
     }
     EXPECT_LT(differing * 500, size_t(s[2]) * size_t(s[3])) << differing << " pixels differ";
-    Leave();
+    Quit(window, *studio);
 }
 
 TEST_F(GuiStageDropTest, ASoundLetGoOnTheStageIsAddedBehindTheRestAsOneStep) {
@@ -456,5 +301,5 @@ TEST_F(GuiStageDropTest, ASoundLetGoOnTheStageIsAddedBehindTheRestAsOneStep) {
     const std::vector<int> after = Numbers(State()["stage-depths"]);
     EXPECT_EQ(std::find(before.begin(), before.end(), after.front()), before.end()) << State()["stage-depths"];
     EXPECT_EQ(std::vector<int>(after.begin() + 1, after.end()), before);
-    Leave();
+    Quit(window, *studio);
 }

@@ -74,18 +74,6 @@ protected:
         motion.held = held;
         StageWindowTest::Drag(from, to, motion);
     }
-    // The test's own stage at the Studio's stage size, drawn by the headless renderer.
-    gui_test::Picture Headless(int width, int height) {
-        VQPresentationRenderer* renderer = document->GetRenderer();
-        renderer->SetViewRect(VQRect(0, 0, width, height), true);
-        gui_test::Picture picture;
-        picture.width = width;
-        picture.height = height;
-        picture.rgb.resize(size_t(width) * size_t(height) * 3);
-        EXPECT_TRUE(VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
-                                     size_t(width) * 3));
-        return picture;
-    }
     // The screen's stage shows the headless picture (waiting for it to settle), but for
     // the selection's outline and handles drawn over it: pixels within 5 of the outline
     // are left out.

@@ -52,15 +52,6 @@ protected:
     std::unique_ptr<gui_test::Process> Start(const std::string& file = {}) {
         return StartOn(file.empty() ? "Structure.vqcs" : file);
     }
-    // A drag the toolkit's drag and drop carries: past its threshold in small steps, a
-    // pause over the target before the release.
-    void SlowDrag(std::pair<int, int> from, std::pair<int, int> to) {
-        DragMotion motion;
-        motion.steps = 16;
-        motion.stepPause = "0.05";
-        motion.restBeforeRelease = "0.3";
-        Drag(from, to, motion);
-    }
     // The stage's pixels on the screen.
     std::vector<uint8_t> StageOnScreen() {
         const std::vector<int> rect = Numbers(State()["stage-rect"]);
@@ -120,11 +111,7 @@ TEST_F(GuiStructureTest, TheActMapShowsInTheStageAnActIsSelectedAndRemovedAsOneS
     }
     ASSERT_GT(chosen, 0) << "no act in view";
     const std::string key = "actmap-act-" + std::to_string(chosen);
-    std::istringstream line(State()[key]);
-    std::string name;
-    int corner = 0;
-    for (int i = 0; i < 4; ++i) line >> corner;
-    std::getline(line >> std::ws, name);
+    const std::string name = NameOf(State()[key]);
     Click(Screen("stage-place", (box.at(0) + box.at(2)) / 2, (box.at(1) + box.at(3)) / 2));
     ASSERT_TRUE(WaitForState("actmap-selected", std::to_string(chosen))) << State()["actmap-selected"];
     ASSERT_TRUE(display->Key(window, "Delete"));
@@ -139,26 +126,6 @@ TEST_F(GuiStructureTest, TheActMapShowsInTheStageAnActIsSelectedAndRemovedAsOneS
     EXPECT_TRUE(gui_test::WaitUntil([&] { return StageOnScreen() == scene; }, kWait)) << "the scene after the map";
     Quit(window, *studio);
 }
-
-namespace gui_structure {
-
-// The middle of a screen rectangle state line (x y width height ...).
-std::pair<int, int> MiddleOf(const std::string& line) {
-    const std::vector<int> r = Numbers(line);
-    return {r.at(0) + r.at(2) / 2, r.at(1) + r.at(3) / 2};
-}
-
-// The name after the four numbers of a rectangle state line.
-std::string NameAfterRect(const std::string& line) {
-    std::istringstream in(line);
-    int n = 0;
-    for (int i = 0; i < 4; ++i) in >> n;
-    std::string name;
-    std::getline(in >> std::ws, name);
-    return name;
-}
-
-}  // namespace gui_structure
 
 TEST_F(GuiStructureTest, AnActorDraggedFromTheGalleryIsAddedWhereItIsLetGo) {
     // The sample theme with its actors analysed, as a theme file: the Studio opens it as a
@@ -179,25 +146,22 @@ TEST_F(GuiStructureTest, AnActorDraggedFromTheGalleryIsAddedWhereItIsLetGo) {
     ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("gallery-cells", [](const std::string& v) { return std::atoi(v.c_str()) > 0; }));
     ASSERT_TRUE(WaitForState("scenes-count", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
-    // The stage has its place in the frame laid out for the window's lasting size.
-    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
-        const std::vector<int> r = Numbers(v);
-        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
-    }));
+    // The frame has laid its panes out for the window's lasting size once the stage has its place.
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // An act's own first entry takes no actors: the stage goes to a scene of its own.
     if (State()["stage-scene"] == "0") {
-        Click(MiddleOf(State()["scenes-item-1"]));
+        Click(Middle(State()["scenes-item-1"]));
         ASSERT_TRUE(WaitForState("stage-scene", "1")) << State()["scenes-item-1"];
     }
     const size_t start = UndoCount();
     const std::string cell = State()["gallery-cell-0"];
-    const std::string name = NameAfterRect(cell);
+    const std::string name = NameOf(cell);
     ASSERT_FALSE(name.empty());
 
     // Pressed on the thumbnail, moved onto the stage and let go there.
     const std::vector<int> stage = Numbers(State()["stage-rect"]);
     const int dropX = (stage.at(0) + stage.at(2)) / 2, dropY = (stage.at(1) + stage.at(3)) / 2;
-    SlowDrag(MiddleOf(cell), Screen("stage-place", dropX, dropY));
+    SlowDrag(Middle(cell), Screen("stage-place", dropX, dropY));
     EXPECT_EQ(WaitForUndoCount(start + 1), "Add Actor: " + name) << studio->Log();
     // The new actor is selected, its outline around where it was let go (the outline is
     // written once the stage has drawn it, after the selection).
@@ -240,13 +204,8 @@ TEST_F(GuiStructureTest, AnActDraggedFromTheActWindowsLandsAfterAnActClonedOrCop
     const unsigned long window = display->WaitForWindow(" - Structure\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
-    // Places are read once the frame has laid its panes out for the window's size.
-    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_NO_FATAL_FAILURE(FillScreen(window));
-    ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
-        const std::vector<int> r = Numbers(v);
-        return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
-    }));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The acts' pane is shown from the View menu.
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
@@ -272,8 +231,8 @@ TEST_F(GuiStructureTest, AnActDraggedFromTheActWindowsLandsAfterAnActClonedOrCop
         << State()["pane-acts"];
     // The View menu's grab may still take the first click as it closes (a click selects
     // the tile's act, nothing more).
-    Click(MiddleOf(tileLine));
-    Click(MiddleOf(tileLine));
+    Click(Middle(tileLine));
+    Click(Middle(tileLine));
 
     struct Round {
         const char* keys;  // held while the act is let go ("" for none)
@@ -283,8 +242,8 @@ TEST_F(GuiStructureTest, AnActDraggedFromTheActWindowsLandsAfterAnActClonedOrCop
         SCOPED_TRACE(round.keys);
         const size_t start = UndoCount();
         ASSERT_TRUE(tileInView(tileLine));
-        const std::string name = NameAfterRect(tileLine);
-        const std::pair<int, int> tile = MiddleOf(tileLine);
+        const std::string name = NameOf(tileLine);
+        const std::pair<int, int> tile = Middle(tileLine);
         const std::vector<int> stage = Numbers(State()["stage-rect"]);
         const std::pair<int, int> scene = Screen("stage-place", (stage.at(0) + stage.at(2)) / 2, stage.at(1) + 20);
         // Pressed on the tile and moved onto the stage, the button held: the map comes up.

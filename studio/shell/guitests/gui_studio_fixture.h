@@ -5,8 +5,11 @@
 // wait is for a state the program reaches; its bound is for a failure only.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,12 +18,16 @@
 #include <utility>
 #include <vector>
 
+#include "assets/core/VQCAsset.h"
+#include "assets/core/VQCAssetList.h"
+#include "assets/theme/VQCAssetTheme.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQRenderActionButton.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "player/headless/VQEngineSession.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "players/tests/gui_support.h"
+#include "players/view/VQPlaybackView.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -50,6 +57,48 @@ inline std::vector<int> Numbers(const std::string& text) {
     return numbers;
 }
 
+// The name after the four numbers of a place line ("x y width height name").
+inline std::string NameOf(const std::string& line) {
+    std::istringstream in(line);
+    int skipped = 0;
+    for (int i = 0; i < 4; ++i) in >> skipped;
+    std::string name;
+    std::getline(in >> std::ws, name);
+    return name;
+}
+
+// The middle of a place line ("x y width height ...").
+inline std::pair<int, int> Middle(const std::string& line) {
+    const std::vector<int> n = Numbers(line);
+    return {n.at(0) + n.at(2) / 2, n.at(1) + n.at(3) / 2};
+}
+
+// A quarter second of a 440 Hz tone as 16-bit mono PCM.
+inline bool WriteTone(const std::string& path) {
+    constexpr uint32_t kRate = 22050, kSamples = kRate / 4, kBytes = kSamples * 2;
+    std::string wave;
+    auto put = [&wave](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wave.push_back(char((value >> (8 * i)) & 0xff));
+    };
+    wave += "RIFF";
+    put(36 + kBytes, 4);
+    wave += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(kRate, 4);
+    put(kRate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    wave += "data";
+    put(kBytes, 4);
+    for (uint32_t i = 0; i < kSamples; ++i)
+        put(uint32_t(int16_t(8000 * std::sin(2 * 3.14159265358979 * 440 * double(i) / kRate))), 2);
+    std::ofstream out(path, std::ios::binary);
+    out << wave;
+    return bool(out);
+}
+
 // The text field an object is, or the first one a button holds.
 inline VQRenderActionTextField* TextFieldIn(VQPlayerDisplayObject* object) {
     if (auto* field = VQRenderActionTextField::From(object)) return field;
@@ -68,6 +117,21 @@ inline VQRenderActionTextField* FirstTextField(VQPresentationRenderer& renderer)
     return field;
 }
 
+// The theme's assets in the category the Actors palette shows first.
+inline std::vector<VQCAsset*> FirstActorCategory(VQCAssetTheme& theme) {
+    std::vector<VQCAsset*> elements;
+    VQCAsset* actors = theme.FindChildByName(VQString(u"Actors"));
+    VQCAssetList* categories = actors ? actors->GetChildren() : nullptr;
+    for (VQPosition at = categories ? categories->GetHeadPosition() : nullptr; at;) {
+        auto* category = dynamic_cast<VQCAsset*>(categories->GetNext(at));
+        if (!category || !category->GetChildren() || category->GetChildren()->IsEmpty()) continue;
+        for (VQPosition child = category->GetChildren()->GetHeadPosition(); child;)
+            elements.push_back(dynamic_cast<VQCAsset*>(category->GetChildren()->GetNext(child)));
+        break;
+    }
+    return elements;
+}
+
 // One running Studio's state file and the waits on it.
 class StudioState {
 public:
@@ -75,6 +139,12 @@ public:
     const std::string& Path() const { return m_path; }
 
     std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(m_path); }
+    // The whole state, a "key value" line each (for a failure's message).
+    std::string Text() const {
+        std::string text;
+        for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
+        return text;
+    }
     // Waits until one reading of the whole state holds (lines that must agree are read
     // together), up to waitMs.
     bool WaitForStates(const std::function<bool(std::map<std::string, std::string>&)>& holds,
@@ -147,6 +217,7 @@ struct DragMotion {
     std::string held;
     std::string restBeforePress;
     std::string restBeforeRelease;
+    bool letGo = true;  // false: the button (and the keys) stay down for the caller to let go
 };
 
 // The test's folder and display, the Studio started in them, and the test's own document
@@ -260,6 +331,7 @@ protected:
     }
 
     std::map<std::string, std::string> State() const { return studioState.State(); }
+    std::string StateText() const { return studioState.Text(); }
     bool WaitForStates(const std::function<bool(std::map<std::string, std::string>&)>& holds,
                        int waitMs = kWait) const {
         return studioState.WaitForStates(holds, waitMs);
@@ -277,6 +349,15 @@ protected:
         return studioState.Screen(placeKey, paneX, paneY);
     }
     std::pair<int, int> Screen(int paneX, int paneY) const { return studioState.Screen(paneX, paneY); }
+    // The frame has placed its panes once it has laid them out for the window's settled
+    // size and the stage has its place (the window manager has placed the window by then).
+    void WaitForPanes() const {
+        ASSERT_TRUE(WaitForState("layout-final", "1")) << StateText();
+        ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
+            const std::vector<int> r = Numbers(v);
+            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
+        })) << StateText();
+    }
 
     void Xdotool(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{"xdotool"};
@@ -292,6 +373,10 @@ protected:
         a.push_back("1");
         Xdotool(a);
     }
+    // The pointer rests on the point, then a click of the right button.
+    void RightClick(std::pair<int, int> at) {
+        Xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second), "sleep", "0.2", "click", "3"});
+    }
     // A press, moves in steps and a release from one screen point to another.
     void Drag(std::pair<int, int> from, std::pair<int, int> to, const DragMotion& motion = {}) {
         std::vector<std::string> a;
@@ -303,15 +388,59 @@ protected:
             a.insert(a.end(), {"mousemove", std::to_string(from.first + (to.first - from.first) * i / motion.steps),
                                std::to_string(from.second + (to.second - from.second) * i / motion.steps), "sleep",
                                motion.stepPause});
-        if (!motion.restBeforeRelease.empty()) a.insert(a.end(), {"sleep", motion.restBeforeRelease});
-        a.insert(a.end(), {"mouseup", "1"});
-        if (!motion.held.empty()) a.insert(a.end(), {"keyup", motion.held});
+        if (motion.letGo) {
+            if (!motion.restBeforeRelease.empty()) a.insert(a.end(), {"sleep", motion.restBeforeRelease});
+            a.insert(a.end(), {"mouseup", "1"});
+            if (!motion.held.empty()) a.insert(a.end(), {"keyup", motion.held});
+        }
         Xdotool(a);
+    }
+    // A drag the toolkit's drag and drop carries: past its threshold in small steps, a
+    // pause over the target before the release.
+    void SlowDrag(std::pair<int, int> from, std::pair<int, int> to) {
+        DragMotion motion;
+        motion.steps = 16;
+        motion.stepPause = "0.05";
+        motion.restBeforeRelease = "0.3";
+        Drag(from, to, motion);
     }
     bool ClickRibbon(uint32_t command) {
         return gui_ribbon_click::ClickRibbon(
             *display, [this] { return State(); }, command, kWait);
     }
+    // The gallery's tab whose category has the name, or -1.
+    int TabNamed(const std::string& name) const {
+        auto state = State();
+        const int tabs = std::atoi(state["gallery-tabs"].c_str());
+        for (int i = 0; i < tabs; ++i)
+            if (NameOf(state["gallery-tab-" + std::to_string(i)]) == name) return i;
+        return -1;
+    }
+    // A click on the gallery's tab of that name; the gallery then shows its category.
+    void ShowTab(const std::string& name) {
+        const int tab = TabNamed(name);
+        ASSERT_GE(tab, 0) << StateText();
+        Click(Middle(State()["gallery-tab-" + std::to_string(tab)]));
+        ASSERT_TRUE(WaitForState("gallery-active", std::to_string(tab))) << StateText();
+    }
+    // The gallery's Presentation Media palette, with its empty categories too.
+    void ShowPresentationMedia() {
+        Click(Middle(State()["gallery-button-2"]));
+        ASSERT_TRUE(WaitForState("gallery-palette", "2")) << StateText();
+        ASSERT_TRUE(WaitForState("gallery-tabs", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
+    }
+#ifdef VQ_XDNDDROP_PATH
+    // Drops the file on the gallery's page, as a file manager would, and waits until the
+    // dropping program is done.
+    void DropOnGalleryPage(const std::string& file, const gui_test::Process& studio) {
+        const std::vector<int> page = Numbers(State()["gallery-page"]);
+        ASSERT_GE(page.size(), 2u) << StateText();
+        gui_test::Process drop({VQ_XDNDDROP_PATH, std::to_string(page[0] + 60), std::to_string(page[1] + 60), file},
+                               display->Environment(), folder / "drop.log");
+        ASSERT_TRUE(drop.Started());
+        ASSERT_EQ(drop.Wait(kWait), 0) << drop.Log() << studio.Log();
+    }
+#endif
     // File > Exit; a question about the changes is answered with its default button.
     void Quit(unsigned long window, gui_test::Process& studio) {
         ASSERT_TRUE(display->Key(window, "alt+f x"));
@@ -341,6 +470,18 @@ protected:
     void OpenStageEditor() {
         editor = std::make_unique<VQStageEditor>(*document, stageHost);
         editor->RefreshStage(false);
+    }
+    // The test's own stage at the Studio's stage size, drawn by the headless renderer.
+    gui_test::Picture Headless(int width, int height) {
+        VQPresentationRenderer* renderer = document->GetRenderer();
+        renderer->SetViewRect(VQRect(0, 0, width, height), true);
+        gui_test::Picture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.rgb.resize(size_t(width) * size_t(height) * 3);
+        EXPECT_TRUE(VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
+                                     size_t(width) * 3));
+        return picture;
     }
 
     VQStageHost stageHost;

@@ -651,12 +651,19 @@ protected:
     }
     unsigned long StartAndWaitForFrame() {
         studio = Start({"--no-splash"});
-        const unsigned long window = display->WaitForWindow("^" + Title() + "$", kWait);
+        const unsigned long window = display->WaitForWindow(TitlePattern(), kWait);
         EXPECT_NE(window, 0u) << studio->Log();
         EXPECT_TRUE(WaitForState("workspace", "0"));
         return window;
     }
-    static std::string Title() { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
+    // The frame's window name as a pattern: the title and what follows it, to the end.
+    static std::string TitlePattern(const std::string& after = {}) {
+        std::string pattern = "^Corvantide Studio ";
+        pattern += VQCurrentStudioVersion().ProductMajorText();
+        pattern += after;
+        pattern += '$';
+        return pattern;
+    }
     std::string Picture() {
         const std::string picture = folder / "picture.png";
         std::filesystem::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", picture);
@@ -678,7 +685,7 @@ TEST_F(GuiStudioDropTest, APresentationAndAPictureDroppedTogetherOpenAndImportIn
 
     auto drop = Drop({talk, picture});
     EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
-    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait), 0u) << studio->Log();
+    ASSERT_NE(display->WaitForWindow(TitlePattern(" - Talk\\.vqcs"), kWait), 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
     EXPECT_EQ(State()["frame"], "authoring");
     EXPECT_EQ(studio->Log().find("could not be opened"), std::string::npos) << studio->Log();
@@ -728,7 +735,7 @@ TEST_F(GuiStudioDropTest, APictureWithoutADocumentIsOpenedAndFailsAndAThemeFileS
     // The ribbon takes drops as the rest of the frame does.
     drop = Drop({design}, "band");
     EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
-    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Untitled$", kWait), 0u) << studio->Log();
+    ASSERT_NE(display->WaitForWindow(TitlePattern(" - Untitled"), kWait), 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
     EXPECT_EQ(State()["document"], "Untitled");
 
@@ -749,7 +756,7 @@ TEST_F(GuiStudioDropTest, SaveWritesThePresentationAndUndoAndRedoComeBackToTheSa
     const auto madeSize = std::filesystem::file_size(talk);
     const std::string picture = Picture();
     studio = Start({"--no-splash", talk});
-    const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
+    const unsigned long window = display->WaitForWindow(TitlePattern(" - Talk\\.vqcs"), kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
     auto drop = Drop({picture});

@@ -149,7 +149,7 @@ protected:
         return tile.y + apply.y >= 0 && tile.y + apply.y + 12 <= centreHeight;
     }
     void CloseSavingChanges(std::unique_ptr<gui_test::Process>& studio) {
-        const unsigned long window = display->WaitForWindow("^" + Title() + " - Choosing\\.vqcs$", kWait);
+        const unsigned long window = display->WaitForWindow(TitlePattern(" - Choosing\\.vqcs"), kWait);
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(display->Key(window, "alt+f x"));
         const unsigned long ask = display->WaitForWindow("^Corvantide Studio$", kWait);
@@ -179,6 +179,14 @@ protected:
         return numbers;
     }
     std::string Title() const { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
+    // The frame's window name as a pattern: the title and what follows it, to the end.
+    std::string TitlePattern(const std::string& after = {}) const {
+        std::string pattern = "^";
+        pattern += Title();
+        pattern += after;
+        pattern += '$';
+        return pattern;
+    }
 
     ShellTestFolder folder;
     std::unique_ptr<gui_test::Display> display;
@@ -219,14 +227,14 @@ StagePicture DrawStage(const std::string& path, int width, int height) {
 
 TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangementsComeBack) {
     auto studio = Start();
-    const unsigned long window = display->WaitForWindow("^" + Title() + "$", kWait);
+    const unsigned long window = display->WaitForWindow(TitlePattern(), kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("frame", "startPage")) << studio->Log();
 
     // New Presentation on the one installed theme: Authoring, titled, in the presentation
     // mode with the gallery, the current act and the sequencer.
     ASSERT_TRUE(display->Key(window, "alt+f n"));
-    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Untitled$", kWait), 0u) << studio->Log();
+    ASSERT_NE(display->WaitForWindow(TitlePattern(" - Untitled"), kWait), 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("workspace", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("edit-mode", "11")) << studio->Log();
     ASSERT_TRUE(WaitForPanes("216", "1101")) << State()["pane-gallery"] << studio->Log();
@@ -285,7 +293,7 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
     const unsigned long dialog = display->WaitForWindow("^Save As$", kWait);
     ASSERT_NE(dialog, 0u) << studio->Log();
     ASSERT_TRUE(display->Key(dialog, "Return"));
-    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Untitled\\.vqcs$", kWait), 0u) << studio->Log();
+    ASSERT_NE(display->WaitForWindow(TitlePattern(" - Untitled\\.vqcs"), kWait), 0u) << studio->Log();
     ASSERT_TRUE(display->Key(window, "alt+f c"));
     ASSERT_TRUE(WaitForState("document", "none")) << studio->Log();
     ASSERT_TRUE(WaitForState("frame", "startPage"));
@@ -316,13 +324,13 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
     // After a restart the arrangement is the one left.
     std::filesystem::remove(folder / "state");
     studio = Start();
-    ASSERT_NE(display->WaitForWindow("^" + Title() + "$", kWait), 0u) << studio->Log();
+    ASSERT_NE(display->WaitForWindow(TitlePattern(), kWait), 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("frame", "startPage")) << studio->Log();
     ASSERT_TRUE(WaitForState("recent", "1")) << studio->Log();
     ASSERT_TRUE(openFirst()) << State()["recent-entry"] << " at " << State()["place"];
     ASSERT_TRUE(WaitForState("document", "Untitled.vqcs")) << studio->Log();
     ASSERT_TRUE(WaitForPanes("216", "1111")) << studio->Log();
-    const unsigned long again = display->WaitForWindow("^" + Title() + " - Untitled\\.vqcs$", kWait);
+    const unsigned long again = display->WaitForWindow(TitlePattern(" - Untitled\\.vqcs"), kWait);
     ASSERT_NE(again, 0u);
     ASSERT_TRUE(display->Key(again, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
@@ -339,7 +347,7 @@ std::vector<GuiThemeFrameTest::Tile> GuiThemeFrameTest::StartOnTheThemeSelection
     SaveSamplePresentation(folder / "home/Documents/Choosing.vqcs", VQCPresentation::kModeSelectTheme);
     studio = Start(folder / "home/Documents/Choosing.vqcs");
     std::vector<Tile> tiles;
-    if (!display->WaitForWindow("^" + Title() + " - Choosing\\.vqcs$", kWait)) return tiles;
+    if (!display->WaitForWindow(TitlePattern(" - Choosing\\.vqcs"), kWait)) return tiles;
     const bool shown = WaitFor([&](std::map<std::string, std::string>& s) {
         int x = 0, y = 0, width = 0, height = 0;
         std::istringstream(s["frame-centre"]) >> x >> y >> width >> height;
@@ -354,7 +362,7 @@ std::vector<GuiThemeFrameTest::Tile> GuiThemeFrameTest::StartOnTheThemeSelection
 
 TEST_F(GuiThemeFrameTest, TheSequencerDocksAQuarterOfTheFramesHeightAtMost300) {
     auto studio = Start();
-    const unsigned long window = display->WaitForWindow("^" + Title() + "$", kWait);
+    const unsigned long window = display->WaitForWindow(TitlePattern(), kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("frame", "startPage")) << studio->Log();
     ASSERT_TRUE(display->Key(window, "alt+f n"));
@@ -547,7 +555,7 @@ TEST_F(GuiThemeFrameTest, ApplyThemeOfADamagedThemeFileSaysWhyAndTheDocumentStay
     EXPECT_EQ(tiles[0].status, "current");
     EXPECT_EQ(tiles[1].status, "other");
     // Nothing changed: the Studio closes without asking.
-    const unsigned long window = display->WaitForWindow("^" + Title() + " - Choosing\\.vqcs$", kWait);
+    const unsigned long window = display->WaitForWindow(TitlePattern(" - Choosing\\.vqcs"), kWait);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,37 +17,12 @@
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/image/VQMemoryDIB.h"
-#include "foundation/undo/VQUndoManager.h"
-#include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
-#include "presentation/studio/VQCPresentation.h"
-#include "resources/VQBuiltinMovies.h"
-#include "resources/studio/VQStudioResources.h"
-#include "studio/document/document/VQAppThemeDoc.h"
-#include "studio/document/document/VQDocumentHost.h"
-#include "studio/shell/tests/shell_test_folder.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace thumbnails_window_test {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 800;
-constexpr int kWait = 90000;  // ms: a bound for a failure only
-
-std::vector<int> Numbers(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<int> numbers;
-    for (int n = 0; in >> n;) numbers.push_back(n);
-    return numbers;
-}
-
-std::string NameAfterPlace(const std::string& line) {
-    std::istringstream in(line);
-    int skipped = 0;
-    for (int i = 0; i < 4; ++i) in >> skipped;
-    std::string name;
-    std::getline(in >> std::ws, name);
-    return name;
-}
+using namespace gui_studio;
 
 // A picture of two flat blocks (ImageMagick): a 200x150 dark blue one with a red band
 // on its right. False when it could not be made.
@@ -116,94 +89,18 @@ size_t ColourCount(const gui_test::Picture& picture) {
     return colours.size();
 }
 
-class GuiThumbnailsTest : public ::testing::Test {
+class GuiThumbnailsTest : public StudioWindowTest {
 protected:
     void SetUp() override {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
-        ASSERT_TRUE(display->Ready()) << display->Error();
-        VQBuiltinMovies::Register();
-        VQStudioResources::Register();
-        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                                                   VQBuiltinMovies::kType, 1);
-        std::filesystem::create_directories(folder / "program/Themes");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct",
-                                   folder / "program/Themes/sample.vqct");
-        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
-        document = std::make_unique<VQAppThemeDoc>(documentHost);
-        ASSERT_TRUE(document->LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
-        {
-            VQUndoTransaction step(u"mode");
-            ASSERT_TRUE(document->GetPresentation()->SetOperatingMode(VQCPresentation::kModePresentation));
-        }
-        const VQString target = VQString::FromUtf8(talk());
-        ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
-    }
-    void TearDown() override {
-        document.reset();
-        engine.reset();
-    }
-    std::string talk() const { return folder / "Thumbnails.vqcs"; }
-    std::unique_ptr<gui_test::Process> Start() {
-        std::vector<std::string> environment = display->Environment();
-        environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + (folder / "state"));
-        environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(
-            std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash", talk()}, environment, folder / "program.log");
-        EXPECT_TRUE(process->Started());
-        return process;
-    }
-    std::map<std::string, std::string> State() const { return gui_test::ReadStateFile(folder / "state"); }
-    std::string StateText() const {
-        std::string text;
-        for (const auto& [key, value] : State()) text.append(key).append(" ").append(value).append("\n");
-        return text;
-    }
-    bool WaitForState(const std::string& key, const std::function<bool(const std::string&)>& holds) {
-        return gui_test::WaitUntil([&] { return holds(State()[key]); }, kWait);
-    }
-    bool WaitForState(const std::string& key, const std::string& value) {
-        return WaitForState(key, [&](const std::string& v) { return v == value; });
-    }
-    void Click(int x, int y) {
-        std::string output;
-        ASSERT_TRUE(display->Run(
-            {"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.2", "click", "1"}, output))
-            << output;
-    }
-    void ClickMiddleOf(const std::string& placeLine) {
-        const std::vector<int> n = Numbers(placeLine);
-        ASSERT_GE(n.size(), 4u) << placeLine;
-        Click(n[0] + n[2] / 2, n[1] + n[3] / 2);
-    }
-    void ShowTab(const std::string& name) {
-        auto state = State();
-        const int tabs = std::atoi(state["gallery-tabs"].c_str());
-        int tab = -1;
-        for (int i = 0; i < tabs && tab < 0; ++i)
-            if (NameAfterPlace(state["gallery-tab-" + std::to_string(i)]) == name) tab = i;
-        ASSERT_GE(tab, 0) << StateText();
-        ClickMiddleOf(state["gallery-tab-" + std::to_string(tab)]);
-        ASSERT_TRUE(WaitForState("gallery-active", std::to_string(tab))) << StateText();
+        ASSERT_NO_FATAL_FAILURE(StudioWindowTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadOwnPresentation());
+        ASSERT_NO_FATAL_FAILURE(SaveDocument("Thumbnails.vqcs"));
     }
     void OpenPresentationMedia() {
-        studio = Start();
+        studio = StartOn("Thumbnails.vqcs");
         ASSERT_NE(display->WaitForWindow(" - Thumbnails\\.vqcs$", kWait), 0u) << studio->Log();
-        ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
-            const std::vector<int> r = Numbers(v);
-            return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
-        })) << StateText();
-        ClickMiddleOf(State()["gallery-button-2"]);
-        ASSERT_TRUE(WaitForState("gallery-palette", "2")) << StateText();
-        ASSERT_TRUE(WaitForState("gallery-tabs", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
-    }
-    // Drops the file on the page, as a file manager would.
-    void Drop(const std::string& file) {
-        const std::vector<int> page = Numbers(State()["gallery-page"]);
-        ASSERT_GE(page.size(), 2u) << StateText();
-        gui_test::Process drop({VQ_XDNDDROP_PATH, std::to_string(page[0] + 60), std::to_string(page[1] + 60), file},
-                               display->Environment(), folder / "drop.log");
-        ASSERT_TRUE(drop.Started());
-        ASSERT_EQ(drop.Wait(kWait), 0) << drop.Log() << studio->Log();
+        ASSERT_NO_FATAL_FAILURE(WaitForPanes());
+        ShowPresentationMedia();
     }
     // The same file imported here into the same category: the asset the headless
     // pictures are made of.
@@ -213,12 +110,13 @@ protected:
         if (!into || !document->ImportDroppedFiles({file}, into)) return nullptr;
         return into->FindBySymbolName(VQString::FromUtf8(std::filesystem::path(file).filename().string()));
     }
+#ifdef VQ_XDNDDROP_PATH
     // Drops the file on the tab's page, waits until its cell says its picture is shown,
     // and compares the cell's inside with the headless picture of the same asset.
     void DropAndCompare(const std::string& file, const std::string& tab) {
         ShowTab(tab);
         ASSERT_EQ(State()["gallery-cells"], "0") << StateText();
-        Drop(file);
+        DropOnGalleryPage(file, *studio);
         ASSERT_TRUE(WaitForState("gallery-cells", "1")) << studio->Log() << StateText();
         ASSERT_TRUE(WaitForState("gallery-cell-loaded-0", "1")) << StateText();
         gui_test::Picture screen;
@@ -248,12 +146,8 @@ protected:
         EXPECT_LE(differing, compared / 100)
             << "of " << compared << " (" << tab << ", " << width << "x" << height << ")";
     }
+#endif
 
-    ShellTestFolder folder;
-    std::unique_ptr<gui_test::Display> display;
-    std::unique_ptr<VQEngineSession> engine;
-    VQDocumentHost documentHost;
-    std::unique_ptr<VQAppThemeDoc> document;
     std::unique_ptr<gui_test::Process> studio;
 };
 

@@ -20,7 +20,19 @@ void VQActList::SetPresentation(VQPresentation* presentation) {
     SelectAct(nullptr);
     VQPaneHold(m_presentation, presentation, this);
     SelectCurrentAct();
+    ActsChanged();
+}
+
+void VQActList::ActsChanged() {
+    // Done now: a build still posted has nothing left to do.
+    m_rebuild.Take();
     if (m_host) m_host->ActsChanged();
+}
+
+bool VQActList::RunRequestedRebuild() {
+    if (!m_rebuild.IsPending()) return false;
+    ActsChanged();
+    return true;
 }
 
 std::vector<VQPresentationSection*> VQActList::GetActs() const {
@@ -104,16 +116,14 @@ void VQActList::OnChange(VQChangeObject* sender, int code, void* /*parameter*/) 
     if (sender == static_cast<VQChangeObject*>(m_presentation)) {
         switch (VQActListAction(VQPaneSender::kPresentation, code)) {
             case VQPaneAction::kRecountAndRebuild:
-                // A removed act that was selected goes from the selection too.
+            case VQPaneAction::kRelayout:
+                // A removed act that was selected goes from the selection at once.
                 if (code == VQPresentation::kChangeSectionRemoved) SelectCurrentAct();
-                if (m_host) m_host->ActsChanged();
+                if (m_rebuild.Request() && m_host) m_host->PostRebuild();
                 break;
             case VQPaneAction::kReselect:
                 SelectCurrentAct();
                 if (m_host) m_host->SelectionChanged();
-                break;
-            case VQPaneAction::kRelayout:
-                if (m_host) m_host->ActsChanged();
                 break;
             default: break;
         }

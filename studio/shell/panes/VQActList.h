@@ -9,6 +9,7 @@
 
 #include "foundation/change/VQChangeListener.h"
 #include "foundation/text/VQString.h"
+#include "studio/shell/panes/VQPaneRebuild.h"
 
 class VQPresentation;
 class VQPresentationSection;
@@ -21,6 +22,9 @@ public:
     virtual void ActsChanged() = 0;
     // The selection moved: highlight it and show its name in the edit.
     virtual void SelectionChanged() = 0;
+    // Post RunRequestedRebuild to the user-interface thread's queue, after the changes
+    // of the operation under way.
+    virtual void PostRebuild() = 0;
 };
 
 class VQActList : public VQChangeListener {
@@ -54,13 +58,19 @@ public:
     // and message tells why (22030).
     DeleteResult Delete(VQString& message);
 
+    // Changes ask for the tiles to be made or laid out again; every ask of one
+    // operation joins one posted build, which this runs (false when none was pending).
+    bool RunRequestedRebuild();
+
     void OnChange(VQChangeObject* sender, int code, void* parameter) override;
 
 private:
+    void ActsChanged();
     void SelectAct(VQPresentationSection* act);
     void SelectCurrentAct();
 
     VQActListHost* m_host;
     VQPresentation* m_presentation = nullptr;
     VQPresentationSection* m_selected = nullptr;
+    VQRebuildRequest m_rebuild;
 };

@@ -57,6 +57,17 @@ bool RemoveCategory(VQCAsset* category, VQChangeListener* muted) {
     return category->GetParent()->RemoveChild(category);
 }
 
+std::vector<CategoryMenuItem> CategoryMenuItems(int32_t tab, int32_t activeTab, const VQCAsset* category) {
+    const bool onActive = tab >= 0 && tab == activeTab;
+    return {
+        {CategoryCommand::kImportAsset, VQString(u"Import Asset"), onActive && category},
+        {CategoryCommand::kSeparator, VQString(), false},
+        {CategoryCommand::kAddCategory, VQString(u"Add Asset Category"), true},
+        {CategoryCommand::kRenameCategory, VQString(u"Rename Category"), onActive && category},
+        {CategoryCommand::kRemoveCategory, VQString(u"Remove Asset Category"), onActive && CanRemoveCategory(category)},
+    };
+}
+
 bool MoveAsset(VQCAsset* asset, VQCAsset* category, VQChangeListener* muted) {
     if (!asset || !category || !asset->GetParent() || asset->GetParent() == category) return false;
     const VQString description =

@@ -4,6 +4,9 @@
 // described by its string-table text; the pane that runs it passes its own listener so
 // that it is not told of its own edit in the middle of it.
 
+#include <cstdint>
+#include <vector>
+
 #include "foundation/text/VQString.h"
 
 class VQCAsset;
@@ -28,6 +31,25 @@ RenameResult RenameCategory(VQCAsset* category, const VQString& name, VQString& 
 bool RemoveCategory(VQCAsset* category, VQChangeListener* muted = nullptr);
 // Whether "Remove Asset Category" is offered for the category.
 bool CanRemoveCategory(const VQCAsset* category);
+
+// The category menu of a palette's tabs and page, in the order shown.
+enum class CategoryCommand : uint32_t {
+    kSeparator = 0,
+    kImportAsset = 33307,
+    kAddCategory = 33270,
+    kRenameCategory = 33667,
+    kRemoveCategory = 33271,
+};
+struct CategoryMenuItem {
+    CategoryCommand command = CategoryCommand::kSeparator;
+    VQString label;
+    bool enabled = false;
+};
+// The items for a right click over tab (-1: none) while activeTab is active; category is
+// the one under the click (null: none). Import and Rename act on the tab under the click
+// and are offered only when it is the active one; Remove also needs an empty category;
+// Add is always offered.
+std::vector<CategoryMenuItem> CategoryMenuItems(int32_t tab, int32_t activeTab, const VQCAsset* category);
 
 // Moves the asset into the category in one step ("Change Category From ... to ...");
 // false when the asset already is there, has no parent, or the category refuses it.

@@ -26,14 +26,30 @@ void VQSceneStrip::SetPresentation(VQPresentation* presentation) {
     HoldLayout(nullptr);
     VQPaneHold(m_presentation, presentation, this);
     if (m_presentation) HoldLayout(m_presentation->GetCurrentLayout());
-    if (m_host) m_host->ScenesChanged();
+    ScenesChanged();
 }
 
 bool VQSceneStrip::RefreshSection() {
     if (!m_presentation) return false;
     VQPresentationLayout* current = m_presentation->GetCurrentLayout();
     if (current != m_layout) HoldLayout(current);
+    ScenesChanged();
+    return true;
+}
+
+void VQSceneStrip::ScenesChanged() {
+    // Done now: a build still posted has nothing left to do.
+    m_rebuild.Take();
     if (m_host) m_host->ScenesChanged();
+}
+
+void VQSceneStrip::RequestRebuild() {
+    if (m_rebuild.Request() && m_host) m_host->PostRebuild();
+}
+
+bool VQSceneStrip::RunRequestedRebuild() {
+    if (!m_rebuild.IsPending()) return false;
+    ScenesChanged();
     return true;
 }
 
@@ -129,7 +145,7 @@ VQSceneStrip::PauseResult VQSceneStrip::CommitPause(int32_t index, const std::st
 
 void VQSceneStrip::OnChange(VQChangeObject* sender, int code, void* /*parameter*/) {
     if (code == kDeferredRebuild && !sender) {
-        if (m_host) m_host->ScenesChanged();
+        ScenesChanged();
         return;
     }
     if (!m_presentation) return;
@@ -140,15 +156,17 @@ void VQSceneStrip::OnChange(VQChangeObject* sender, int code, void* /*parameter*
         case VQPaneAction::kRecountAndRebuild:
             // Changes replayed by an undo or redo join one rebuild after the replay.
             if (IsUndoOrRedoInProgress() && VQQueueDeferredChange(this, nullptr, kDeferredRebuild, nullptr, 8000)) return;
-            if (m_host) m_host->ScenesChanged();
+            RequestRebuild();
             break;
-        case VQPaneAction::kRebuild:
-            if (m_host) m_host->ScenesChanged();
-            break;
+        case VQPaneAction::kRebuild: RequestRebuild(); break;
         case VQPaneAction::kMoveHighlight:
             if (m_host) m_host->CurrentChanged();
             break;
-        case VQPaneAction::kRefreshSection: RefreshSection(); break;
+        case VQPaneAction::kRefreshSection:
+            // Another act: held at once, its scenes laid out with the operation's build.
+            if (m_presentation->GetCurrentLayout() != m_layout) HoldLayout(m_presentation->GetCurrentLayout());
+            RequestRebuild();
+            break;
         default: break;
     }
 }

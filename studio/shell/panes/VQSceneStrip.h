@@ -11,6 +11,7 @@
 
 #include "foundation/change/VQChangeListener.h"
 #include "foundation/text/VQString.h"
+#include "studio/shell/panes/VQPaneRebuild.h"
 
 class VQPresentation;
 class VQPresentationLayout;
@@ -23,6 +24,9 @@ public:
     virtual void ScenesChanged() = 0;
     // Only the current scene moved: move the highlight and scroll it into view.
     virtual void CurrentChanged() = 0;
+    // Post RunRequestedRebuild to the user-interface thread's queue, after the changes
+    // of the operation under way.
+    virtual void PostRebuild() = 0;
 };
 
 class VQSceneStrip : public VQChangeListener {
@@ -47,6 +51,9 @@ public:
     VQPresentationLayout* GetLayout() const { return m_layout; }
     // Moves to the current scene's act when it changed; false without a presentation.
     bool RefreshSection();
+    // Changes ask for the scenes to be laid out again; every ask of one operation joins
+    // one posted build, which this runs (false when none was pending).
+    bool RunRequestedRebuild();
 
     int32_t GetSceneCount() const;
     // Index 0 is the act's own point.
@@ -76,9 +83,12 @@ public:
 
 private:
     void HoldLayout(VQPresentationLayout* layout);
+    void RequestRebuild();
+    void ScenesChanged();
     bool SetDelay(int32_t index, int32_t delay, uint32_t descriptionId);
 
     VQSceneStripHost* m_host;
     VQPresentation* m_presentation = nullptr;
     VQPresentationLayout* m_layout = nullptr;
+    VQRebuildRequest m_rebuild;
 };

@@ -47,6 +47,7 @@ VQAppActWindows::VQAppActWindows(VQToolkitDialog& window, VQPresentation* presen
 
 VQAppActWindows::~VQAppActWindows() {
     m_closing = true;
+    *m_alive = false;
     m_window.SetCommandHandler({});
     m_window.SetFocusHandler({});
     m_acts.SetPresentation(nullptr);
@@ -76,6 +77,13 @@ void VQAppActWindows::ActsChanged() {
     m_layout.Resize(m_width, std::max(0, m_height - kToolbarHeight));
     m_layout.Layout(int32_t(m_acts.GetActs().size()));
     SelectionChanged();
+}
+
+void VQAppActWindows::PostRebuild() {
+    std::weak_ptr<bool> alive = m_alive;
+    m_window.CallAfter([this, alive] {
+        if (const std::shared_ptr<bool> live = alive.lock(); live && *live) m_acts.RunRequestedRebuild();
+    });
 }
 
 void VQAppActWindows::SelectionChanged() {

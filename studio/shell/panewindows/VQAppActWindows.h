@@ -47,6 +47,7 @@ private:
     // ---- VQActListHost ----
     void ActsChanged() override;
     void SelectionChanged() override;
+    void PostRebuild() override;
 
     void OnCommand(int32_t id, int32_t code);
     void DragAct(int32_t index);
@@ -74,4 +75,6 @@ private:
     int32_t m_drags = 0;
     bool m_dragging = false;
     bool m_lastDragTaken = false;
+    // Cleared when this goes, so that a build posted before never runs after.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

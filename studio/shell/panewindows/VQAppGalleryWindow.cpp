@@ -7,15 +7,19 @@
 #include "assets/core/VQCAsset.h"
 #include "assets/core/VQCAssetList.h"
 #include "assets/presentation/VQCAssetPresentation.h"
+#include "assets/source/VQCAssetSource.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "platform/toolkit/VQToolkitBandWindow.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "studio/document/assetwindow/VQThemeAssetWindowLayout.h"
 #include "studio/document/drag/VQAssetDrag.h"
+#include "studio/shell/app/VQOneTimeNotices.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
 #include "studio/shell/assetwindows/VQAppThemeAssetWindow.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/panes/VQGalleryCommands.h"
 #include "studio/shell/panes/VQPaneStrings.h"
+#include "studio/shell/panes/VQThumbnailMenu.h"
 #include "studio/shell/panewindows/VQAppGalleryTabStrip.h"
 #include "studio/shell/panewindows/VQPaneWindowSupport.h"
 #include "studio/shell/window/VQAppIntegratedToolBar.h"
@@ -31,9 +35,6 @@ constexpr int32_t ButtonsHeight(int32_t buttons) { return 5 + buttons * kButtonS
 // The asset window's first size: its column side by side, its row stacked.
 constexpr int32_t kAssetWindowWidth = 300;
 constexpr int32_t kAssetWindowHeight = 150;
-
-// The category menu's items, in the order offered.
-enum class MenuItem { kAddCategory, kRenameCategory, kRemoveCategory };
 
 // The rename dialog's controls.
 constexpr int32_t kRenameEdit = 1, kRenameOk = 2, kRenameCancel = 3;
@@ -71,9 +72,7 @@ VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* t
     m_page->SetChangedHandler([this] {
         if (!m_closing) m_host.PaneChanged();
     });
-    m_page->SetContextMenuHandler([this](int32_t x, int32_t y) {
-        if (m_page->GetControl()) ShowCategoryMenu(m_palettes[m_shown].active, x, y, *m_page->GetControl());
-    });
+    m_page->SetContextMenuHandler([this](int32_t x, int32_t y) { ShowPageMenu(x, y); });
     m_window.SetCommandHandler([this](int32_t id, int32_t code) {
         if (code != VQToolkitNotify::kClicked) return;
         for (int32_t i = 0; i < m_buttonCount; ++i)
@@ -90,8 +89,16 @@ VQAppGalleryWindow::VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* t
         HoldFolder(m_palettes[kPresentationMedia], library ? library->GetDisplayedFolder() : nullptr);
     }
     for (int32_t i = 0; i < kPaletteCount; ++i) BuildTabs(i);
+    TakeSplitterSize();
     Arrange();
-    ShowPalette(kActors);
+    // The palette the theme was last shown with.
+    ShowPalette(VQGalleryArrangement::RememberedPalette(m_theme));
+}
+
+void VQAppGalleryWindow::TakeSplitterSize() {
+    if (m_arrangement.Get() == VQGalleryArrangement::Kind::kStacked)
+        m_splitHeight = m_arrangement.TakeSplitterSize(m_theme, m_splitHeight);
+    else m_splitWidth = m_arrangement.TakeSplitterSize(m_theme, m_splitWidth);
 }
 
 VQAppGalleryWindow::~VQAppGalleryWindow() {
@@ -203,10 +210,12 @@ VQCAsset* VQAppGalleryWindow::GetActiveCategory() const {
 
 void VQAppGalleryWindow::ShowPalette(int32_t index) {
     m_shown = (index == kThemeMedia || index == kPresentationMedia) && index < m_buttonCount ? index : kActors;
+    VQGalleryArrangement::RememberPalette(m_theme, m_shown);
     for (int32_t i = 0; i < m_buttonCount; ++i) m_window.SetChecked(kButtonIds[i], i == m_shown);
-    // Only the author's palette takes drops.
-    const bool drops = m_shown == kPresentationMedia;
-    m_tabs->AcceptDrops(kVQThemeAssetDragFormat, drops);
+    // Only the author's palette takes drops on its tabs; the page of every palette takes
+    // files where the author's palette is offered (the others ask where they go).
+    m_tabs->AcceptDrops(kVQThemeAssetDragFormat, m_shown == kPresentationMedia);
+    const bool drops = m_buttonCount > kPresentationMedia;
     if (VQToolkitPixelControl* page = m_page->GetControl(); page && drops != m_pageDrops) {
         m_pageDrops = drops;
         if (drops) page->AcceptDrops(kVQThemeAssetDragFormat, true, *this);
@@ -225,7 +234,8 @@ void VQAppGalleryWindow::SelectTab(int32_t tab) {
 void VQAppGalleryWindow::OnSlotSize(int32_t width, int32_t height) {
     m_own->SetPaneRect({0, 0, width, height});
     m_width = width, m_height = height;
-    m_arrangement.Resize(width, height);
+    // The theme is shown in the other arrangement's splitter now.
+    if (m_arrangement.Resize(width, height)) TakeSplitterSize();
     Arrange();
 }
 
@@ -235,9 +245,8 @@ void VQAppGalleryWindow::Arrange() {
         m_window.SetRect(kButtonIds[i], {5, 5 + i * kButtonStep, stacked ? std::max(20, m_width - 10) : 180, 24});
     int32_t left = stacked ? 0 : kButtonsWidth, top = stacked ? ButtonsHeight(m_buttonCount) : 0;
     // The asset window takes its first column or row, the palettes keep the rest.
-    const int32_t assetWidth = stacked ? std::max(1, m_width) : std::clamp(m_width - left - 100, 1, kAssetWindowWidth);
-    const int32_t assetHeight =
-        stacked ? std::clamp(m_height - top - 100, 1, kAssetWindowHeight) : std::max(1, m_height);
+    const int32_t assetWidth = stacked ? std::max(1, m_width) : std::clamp(m_width - left - 100, 1, m_splitWidth);
+    const int32_t assetHeight = stacked ? std::clamp(m_height - top - 100, 1, m_splitHeight) : std::max(1, m_height);
     if (m_assetPane) {
         m_assetPane->SetPaneRect({left, top, assetWidth, assetHeight});
         m_assetWindow->Resize({0, 0, assetWidth, assetHeight});
@@ -321,11 +330,34 @@ bool VQAppGalleryWindow::DropAsset(int32_t tab, const std::vector<uint8_t>& payl
 }
 
 bool VQAppGalleryWindow::OnDragOver(int32_t /*x*/, int32_t /*y*/, bool files) {
-    return files && m_shown == kPresentationMedia && GetActiveCategory();
+    return files && m_pageDrops && GetActiveCategory();
 }
 
 bool VQAppGalleryWindow::OnFilesDropped(int32_t /*x*/, int32_t /*y*/, const std::vector<std::string>& paths) {
-    return m_shown == kPresentationMedia && DropFiles(GetActiveCategory(), paths);
+    if (!m_pageDrops || !GetActiveCategory()) return false;
+    return m_shown == kPresentationMedia ? DropFiles(GetActiveCategory(), paths) : DropFilesOnOtherPalette(paths);
+}
+
+bool VQAppGalleryWindow::DropFilesOnOtherPalette(const std::vector<std::string>& paths) {
+    if (paths.empty() || !m_services.importFiles) return false;
+    // The question is a modal box: it waits until the desktop's drag has ended.
+    std::weak_ptr<bool> alive = m_alive;
+    m_window.CallAfter([this, alive, paths] {
+        const std::shared_ptr<bool> live = alive.lock();
+        if (!live || !*live || !m_services.askOneTimeQuestion) return;
+        const bool yes = m_services.askOneTimeQuestion(VQOneTimeNotices::kDropOnOtherPalette,
+                                                       VQPaneString(VQPaneText::kDropOnPresentationMedia).ToUtf8(),
+                                                       VQPaneString(VQPaneText::kWarning).ToUtf8());
+        if (!yes || !*live || m_closing) return;
+        // The author's palette comes to the front with its button, and its active tab's
+        // category takes the files (none: the library's own folders).
+        ShowPalette(kPresentationMedia);
+        VQCAsset* category = GetActiveCategory();
+        if (category) category->AddRef();
+        m_services.importFiles(paths, category);
+        if (category) category->Release();
+    });
+    return true;
 }
 
 bool VQAppGalleryWindow::DropFiles(VQCAsset* category, const std::vector<std::string>& paths) {
@@ -347,27 +379,79 @@ void VQAppGalleryWindow::ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQT
     Palette& palette = m_palettes[m_shown];
     VQCAsset* category =
         tab >= 0 && tab < int32_t(palette.categories.size()) ? palette.categories[size_t(tab)] : nullptr;
-    std::vector<std::string> labels{"Add Asset Category"};
-    std::vector<MenuItem> items{MenuItem::kAddCategory};
-    if (category) {
-        labels.push_back("Rename Category");
-        items.push_back(MenuItem::kRenameCategory);
-        if (VQGalleryCommands::CanRemoveCategory(category)) {
-            labels.push_back("Remove Asset Category");
-            items.push_back(MenuItem::kRemoveCategory);
-        }
-    }
-    const int chosen = control.ShowPopupMenu(x, y, labels);
-    if (chosen < 0) return;
-    switch (items[size_t(chosen)]) {
-    case MenuItem::kAddCategory:
+    using VQGalleryCommands::CategoryCommand;
+    const std::vector<VQGalleryCommands::CategoryMenuItem> items =
+        VQGalleryCommands::CategoryMenuItems(category ? tab : -1, palette.active, category);
+    std::vector<VQToolkitPopupItem> shown;
+    shown.reserve(items.size());
+    for (const VQGalleryCommands::CategoryMenuItem& item : items)
+        shown.push_back({item.label.ToUtf8(), item.enabled, false});
+    const int chosen = control.ShowPopupMenu(x, y, shown);
+    if (chosen < 0 || chosen >= int(items.size()) || !items[size_t(chosen)].enabled || m_closing) return;
+    switch (items[size_t(chosen)].command) {
+    case CategoryCommand::kImportAsset: ImportInto(category); break;
+    case CategoryCommand::kAddCategory:
         // The new folder's tab is activated once the list's edit has built the tabs.
         if (VQCAsset* added = VQGalleryCommands::AddCategory(palette.folder)) palette.select = added;
         break;
-    case MenuItem::kRenameCategory: RenameCategory(category); break;
-    case MenuItem::kRemoveCategory: VQGalleryCommands::RemoveCategory(category); break;
+    case CategoryCommand::kRenameCategory: RenameCategory(category); break;
+    case CategoryCommand::kRemoveCategory: VQGalleryCommands::RemoveCategory(category); break;
+    case CategoryCommand::kSeparator: break;
     }
     if (!m_closing) m_host.PaneChanged();
+}
+
+void VQAppGalleryWindow::ImportInto(VQCAsset* category) {
+    if (!category || !m_services.importAssets) return;
+    // The import's dialog runs after the menu's loop has ended; the import lets the
+    // gallery go and takes it again, so nothing here may be on the stack by then.
+    std::weak_ptr<bool> alive = m_alive;
+    category->AddRef();
+    m_window.CallAfter([this, alive, category] {
+        if (const std::shared_ptr<bool> live = alive.lock(); live && *live) m_services.importAssets(category);
+        category->Release();
+    });
+}
+
+void VQAppGalleryWindow::ShowPageMenu(int32_t x, int32_t y) {
+    VQToolkitPixelControl* control = m_page->GetControl();
+    if (!control) return;
+    // Only the author's palette offers menus.
+    VQCAsset* asset = m_page->GetPalette().AssetAt(x, y);
+    if (VQThumbnailMenu::IsOffered(asset, m_shown == kPresentationMedia)) ShowThumbnailMenu(asset, x, y, *control);
+    else ShowCategoryMenu(m_palettes[m_shown].active, x, y, *control);
+}
+
+void VQAppGalleryWindow::ShowThumbnailMenu(VQCAsset* asset, int32_t x, int32_t y, VQToolkitPixelControl& control) {
+    const std::vector<VQThumbnailMenu::Item> items = VQThumbnailMenu::Items(asset);
+    std::vector<VQToolkitPopupItem> shown;
+    shown.reserve(items.size());
+    for (const VQThumbnailMenu::Item& item : items) shown.push_back({item.label.ToUtf8(), item.enabled, false});
+    // The menu runs its own loop: the asset is held until the choice is made.
+    asset->AddRef();
+    const int chosen = control.ShowPopupMenu(x, y, shown);
+    if (chosen >= 0 && chosen < int(items.size()) && !m_closing) {
+        VQThumbnailMenu::Actions actions;
+        actions.updateSource = [this](VQCAssetSource* source) { PostSourceCommand(m_services.updateSource, source); };
+        actions.removeSource = [this](VQCAssetSource* source) { PostSourceCommand(m_services.removeSource, source); };
+        VQThumbnailMenu::Run(items[size_t(chosen)].command, asset, actions);
+        if (!m_closing) m_host.PaneChanged();
+    }
+    asset->Release();
+}
+
+void VQAppGalleryWindow::PostSourceCommand(const std::function<void(VQCAssetSource*)>& command,
+                                           VQCAssetSource* source) {
+    if (!command || !source) return;
+    // Held until the loop runs the command; by then an undo may have taken it out of
+    // the theme, and then it is left alone.
+    source->AddRef();
+    std::weak_ptr<bool> alive = m_alive;
+    m_window.CallAfter([this, alive, command, source] {
+        const std::shared_ptr<bool> live = alive.lock();
+        if (live && *live && m_theme && source->GetTheme() == m_theme) command(source);
+        source->Release();
+    });
 }
 
 void VQAppGalleryWindow::RenameCategory(VQCAsset* category) {

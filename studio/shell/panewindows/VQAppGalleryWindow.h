@@ -32,6 +32,7 @@ class VQAppGalleryTabStrip;
 class VQAppPreviewPaletteWindow;
 class VQAppThemeAssetWindow;
 class VQCAsset;
+class VQCAssetSource;
 class VQCAssetTheme;
 class VQStudioPaneHost;
 class VQToolkitDialog;
@@ -52,6 +53,12 @@ public:
         int32_t paletteCount = kPaletteCount;
         // Runs the import dialog for media into the category (the asset window's button).
         std::function<void(VQCAsset* category)> importAssets;
+        // A thumbnail's "Update Asset" and "Remove Asset": the document reads the
+        // source's file again, or removes the source with what only it provides.
+        std::function<void(VQCAssetSource* source)> updateSource;
+        std::function<void(VQCAssetSource* source)> removeSource;
+        // A one-time Yes/No question: files dropped on the Actors or Theme Media page.
+        std::function<bool(uint32_t flagBit, const std::string& text, const std::string& caption)> askOneTimeQuestion;
     };
 
     VQAppGalleryWindow(VQToolkitDialog& window, VQCAssetTheme* theme, VQStudioPaneHost& host, Services services);
@@ -97,7 +104,19 @@ private:
     void DragAsset(VQCAsset* asset);
     bool DropAsset(int32_t tab, const std::vector<uint8_t>& payload);
     bool DropFiles(VQCAsset* category, const std::vector<std::string>& paths);
+    // Files dropped on the Actors or Theme Media page: asked whether they go to the
+    // Presentation Media palette's active category instead, after the drop has ended.
+    bool DropFilesOnOtherPalette(const std::vector<std::string>& paths);
     void ShowCategoryMenu(int32_t tab, int32_t x, int32_t y, VQToolkitPixelControl& control);
+    // "Import Asset": the document's import with the Open dialog, into the category.
+    void ImportInto(VQCAsset* category);
+    // A right click on the page: the thumbnail's menu over one that offers it, else the
+    // category menu of the active tab.
+    void ShowPageMenu(int32_t x, int32_t y);
+    void ShowThumbnailMenu(VQCAsset* asset, int32_t x, int32_t y, VQToolkitPixelControl& control);
+    // Runs the frame's source command once the menu has closed, if the source is still
+    // one of the theme's.
+    void PostSourceCommand(const std::function<void(VQCAssetSource*)>& command, VQCAssetSource* source);
     void RenameCategory(VQCAsset* category);
     bool IsCategoryEvent(VQChangeObject* sender, VQCAsset*& category) const;
 
@@ -112,6 +131,11 @@ private:
     int32_t m_shown = kActors;
     int32_t m_buttonCount = kPaletteCount;  // the palettes offered (Services::paletteCount)
     VQGalleryArrangement m_arrangement;
+    // The asset window's column width side by side and row height stacked, as the
+    // theme remembers them (VQGalleryArrangement::TakeSplitterSize).
+    // Before a theme says otherwise, the asset window's own size (300 x 150).
+    int32_t m_splitWidth = 300, m_splitHeight = 150;
+    void TakeSplitterSize();
     int32_t m_width = 0, m_height = 0;
     std::unique_ptr<VQAppGalleryTabStrip> m_tabs;
     std::unique_ptr<VQAppPreviewPaletteWindow> m_page;

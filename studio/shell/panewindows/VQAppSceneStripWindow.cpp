@@ -226,6 +226,13 @@ void VQAppSceneStripWindow::ScenesChanged() {
     Redraw();
 }
 
+void VQAppSceneStripWindow::PostRebuild() {
+    std::weak_ptr<bool> alive = m_alive;
+    m_window.CallAfter([this, alive] {
+        if (const std::shared_ptr<bool> live = alive.lock(); live && *live) m_strip.RunRequestedRebuild();
+    });
+}
+
 void VQAppSceneStripWindow::CurrentChanged() {
     m_layout.ScrollIntoView(m_strip.GetCurrentIndex());
     Redraw();

@@ -51,6 +51,7 @@ private:
     // ---- VQSceneStripHost ----
     void ScenesChanged() override;
     void CurrentChanged() override;
+    void PostRebuild() override;
 
     class SceneBar;
     std::unique_ptr<VQSceneBar> MakeBar(int32_t index);

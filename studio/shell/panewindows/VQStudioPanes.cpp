@@ -17,6 +17,9 @@ std::unique_ptr<VQAppSlotContent> VQMakeStudioPane(VQDocumentPane pane, VQToolki
         gallery.showMessage = services.showMessage;
         gallery.importFiles = services.importFiles;
         gallery.importAssets = services.importAssets;
+        gallery.updateSource = services.updateSource;
+        gallery.removeSource = services.removeSource;
+        gallery.askOneTimeQuestion = services.askOneTimeQuestion;
         return std::make_unique<VQAppGalleryWindow>(window, document.GetTheme(), host, std::move(gallery));
     }
     default: return nullptr;

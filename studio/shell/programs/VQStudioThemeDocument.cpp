@@ -113,10 +113,10 @@ public:
         VQRibbonThemeCategories* ribbon = m_services.GetRibbonThemeCategories();
         if (!ribbon) return;
         switch (reaction) {
-            case VQDocumentReaction::kBuildCustomActionCategory: ribbon->OnDescriptionReplaced(sender); break;
-            case VQDocumentReaction::kRebuildActionsCategory: ribbon->OnDesignElementRefreshed(sender); break;
-            case VQDocumentReaction::kForgetRibbonCategory: ribbon->OnAssetGoingAway(sender); break;
-            default: break;
+        case VQDocumentReaction::kBuildCustomActionCategory: ribbon->OnDescriptionReplaced(sender); break;
+        case VQDocumentReaction::kRebuildActionsCategory: ribbon->OnDesignElementRefreshed(sender); break;
+        case VQDocumentReaction::kForgetRibbonCategory: ribbon->OnAssetGoingAway(sender); break;
+        default: break;
         }
     }
 
@@ -233,16 +233,16 @@ public:
         VQPublishFailure failure;
         bool written = false;
         switch (target) {
-            case VQPublishTarget::viewer: written = m_document->WriteViewerFile(path, &failure); break;
-            case VQPublishTarget::projector: written = m_document->WriteProjectorExecutable(path, &failure); break;
-            case VQPublishTarget::takeAway: {
-                // What the publish preview shows is what the audience gets.
-                VQTakeAwayRecord shown;
-                const bool previewed = m_preview && VQPublishPreview::RecordOf(*m_preview, shown);
-                written = m_document->PublishWayfoldExecutable(path, &failure, previewed ? &shown : nullptr);
-                break;
-            }
-            case VQPublishTarget::flash: written = m_document->WriteFlashMovie(path, &failure); break;
+        case VQPublishTarget::viewer: written = m_document->WriteViewerFile(path, &failure); break;
+        case VQPublishTarget::projector: written = m_document->WriteProjectorExecutable(path, &failure); break;
+        case VQPublishTarget::takeAway: {
+            // What the publish preview shows is what the audience gets.
+            VQTakeAwayRecord shown;
+            const bool previewed = m_preview && VQPublishPreview::RecordOf(*m_preview, shown);
+            written = m_document->PublishWayfoldExecutable(path, &failure, previewed ? &shown : nullptr);
+            break;
+        }
+        case VQPublishTarget::flash: written = m_document->WriteFlashMovie(path, &failure); break;
         }
         reason = failure.reason.ToUtf8();
         return written;
@@ -432,6 +432,15 @@ public:
         };
         services.importAssets = [this](VQCAsset* category) {
             if (m_document) m_document->ImportAssets(kImportKind, category);
+        };
+        services.updateSource = [this](VQCAssetSource* source) {
+            if (m_document) m_document->UpdateThemeSource(source);
+        };
+        services.removeSource = [this](VQCAssetSource* source) {
+            if (m_document) m_document->RemoveThemeSource(source);
+        };
+        services.askOneTimeQuestion = [this](uint32_t flagBit, const std::string& text, const std::string& caption) {
+            return m_services.AskOneTimeQuestion(flagBit, text, caption);
         };
         return gPaneMaker(pane, window, host, *m_document, services);
     }

@@ -4,6 +4,7 @@
 // questions and messages go to the program's services; the asset model's go there too
 // while the slot exists.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 class VQAppThemeDoc;
 class VQCAsset;
+class VQCAssetSource;
 class VQDocumentHost;
 
 std::unique_ptr<VQStudioDocumentSlot> VQMakeStudioThemeDocument(VQStudioDocumentServices& services);
@@ -35,6 +37,12 @@ struct VQStudioPaneServices {
     std::function<void(const std::vector<std::string>& paths, VQCAsset* category)> importFiles;
     // Runs the import dialog for media into the category.
     std::function<void(VQCAsset* category)> importAssets;
+    // A thumbnail's Update Asset and Remove Asset: the source read again from its file,
+    // or removed from the theme.
+    std::function<void(VQCAssetSource* source)> updateSource;
+    std::function<void(VQCAssetSource* source)> removeSource;
+    // A one-time Yes/No question (VQStudioDocumentServices::AskOneTimeQuestion).
+    std::function<bool(uint32_t flagBit, const std::string& text, const std::string& caption)> askOneTimeQuestion;
 };
 // Makes the window of a side pane over the document (null for a pane it does not
 // fill). The program with windows sets it before the slot is made; without one the

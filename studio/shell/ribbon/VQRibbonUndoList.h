@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VQRibbonModel;
@@ -19,3 +20,7 @@ int32_t VQTakePickedActions(VQRibbonModel& model, int32_t commandId);
 // The entry picked in an undo button's list (0-based): the command then undoes this
 // entry and every newer one. False for an entry the list does not have.
 bool VQPickUndoAction(VQRibbonElement& button, int32_t entry);
+// Every undo button of the command with the name of the category that holds it (empty for
+// a tab button), in the ribbon's order: the Designer's Theme and Presentation categories
+// each hold one of the pair.
+std::vector<std::pair<std::string, const VQRibbonElement*>> VQFindUndoButtons(VQRibbonModel& model, int32_t commandId);

@@ -6,12 +6,14 @@
 #include "players/view/VQPlaybackView.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
 #include "studio/document/stage/VQStageTransform.h"
 #include "studio/shell/actmap/VQStageActMapView.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
 #include "studio/shell/stage/VQStagePixels.h"
@@ -88,9 +90,11 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
     });
     m_actMap->SetBackground(m_background);
     m_assetDrop = std::make_unique<VQStageAssetDrop>(*m_editor);
+    document.GetSelectionLink().AttachStage(this);
 }
 
 VQStageWindow::~VQStageWindow() {
+    m_document.GetSelectionLink().DetachStage(this);
     if (m_timerPeriod) m_parent.StopPaneTimer();
     m_textTools.reset();
     m_actMap.reset();
@@ -280,8 +284,11 @@ void VQStageWindow::OnMouse(int32_t x, int32_t y, int event, bool leftDown, uint
     constexpr int kMove = 3, kDown = 4, kUp = 5;
     const bool overToolbar =
         m_toolbarRect.PtInRect(VQPoint(x, y)) && x < m_toolbarRect.right && y < m_toolbarRect.bottom;
-    if (event == kDown && overToolbar && !m_editor->IsMouseCaptured()) m_toolbarPressed = true;
-    if (m_toolbarPressed || (overToolbar && !m_editor->IsMouseCaptured() && !leftDown)) {
+    // A press on the map keeps the pointer until its release, over the toolbar too (an act
+    // let go there is dropped nowhere).
+    const bool mapHolds = m_actMap->IsShown() && m_actMap->HoldsPointer();
+    if (event == kDown && overToolbar && !m_editor->IsMouseCaptured() && !mapHolds) m_toolbarPressed = true;
+    if (!mapHolds && (m_toolbarPressed || (overToolbar && !m_editor->IsMouseCaptured() && !leftDown))) {
         m_toolbar.OnMouse(x - m_toolbarRect.left, y - m_toolbarRect.top, event, leftDown);
         if (event == kUp) m_toolbarPressed = false;
         return;
@@ -355,6 +362,43 @@ bool VQStageWindow::RunCommand(uint32_t command) {
     RepaintStage();
     m_parent.RefreshCommandStates();
     return true;
+}
+
+bool VQStageWindow::OnZoomSlider(int32_t position) {
+    CompleteActMapTransition();
+    if (m_editor->IsActMapShown()) {
+        // The map's scale follows only a position that differs from the one it shows
+        // (rounded: a scale of 0.29 is 28.999... percent, and stands at 29).
+        const VQCPresentation* p = m_document.GetPresentation();
+        if (!p || position == int32_t(std::lround(p->GetPreviewScale() * 100))) return false;
+        if (!m_actMap->GetMap().SetScale(position / 100.0)) return false;
+        m_actMap->Recalc(ActMapArea());
+        m_parent.RepaintPane(ActMapArea());
+        return true;
+    }
+    const int32_t zoom = m_editor->GetZoom();
+    VQPresentationCommands::OnZoomSlider(*m_editor, position);
+    if (m_editor->GetZoom() == zoom) return false;
+    AfterEditorEvent(false);
+    RepaintStage();
+    m_parent.RefreshCommandStates();
+    return true;
+}
+
+std::string VQStageWindow::TooltipAt(int32_t, int32_t) {
+    if (!m_editor->IsActMapShown() || m_actMap->IsTransitionRunning()) return {};
+    const VQActMap& map = m_actMap->GetMap();
+    const int node = map.HoveredNode();
+    if (map.IsButtonDown() || node < 0 || size_t(node) >= map.Tree().nodes.size()) return {};
+    const VQPresentationSection* act = map.Tree().nodes[size_t(node)].section;
+    return act ? act->GetName().ToUtf8() : std::string();
+}
+
+std::optional<int32_t> VQStageWindow::GetZoomSliderPosition() const {
+    const VQCPresentation* p = m_document.GetPresentation();
+    if (m_editor->IsActMapShown())
+        return p ? std::optional<int32_t>(int32_t(std::lround(p->GetPreviewScale() * 100))) : std::nullopt;
+    return m_editor->GetZoom();
 }
 
 bool VQStageWindow::SetOperatingMode(int32_t mode) {
@@ -447,6 +491,38 @@ void VQStageWindow::ShowOneTimeNotice(uint32_t, uint32_t flagBit, const VQString
 void VQStageWindow::EnablePlayingPanes(bool) { m_parent.RepaintPane(VQRect(0, 0, m_width, m_height)); }
 
 void VQStageWindow::RefreshCommandStates() { m_parent.RefreshCommandStates(); }
+
+void VQStageWindow::HighlightTimelineActor(int32_t actorId) {
+    m_document.GetSelectionLink().HighlightTimelineActor(actorId);
+}
+
+void VQStageWindow::SelectTimelineAction(VQPresentationPointAction* action) {
+    m_document.GetSelectionLink().SelectTimelineAction(action);
+}
+
+void VQStageWindow::SelectActionFromTimeline(VQPresentationPointAction* action) {
+    CompleteActMapTransition();
+    if (action) m_editor->SelectSequenceAction(action, true, false);
+    else m_editor->SelectDisplayObject(nullptr, false, true, true);
+    AfterEditorEvent(false);
+    m_parent.RefreshCommandStates();
+}
+
+void VQStageWindow::SelectActorFromTimeline(int32_t actorId) {
+    CompleteActMapTransition();
+    m_editor->SelectActorById(actorId);
+    AfterEditorEvent(false);
+    m_parent.RefreshCommandStates();
+}
+
+void VQStageWindow::DeleteActorFromTimeline(int32_t actorId) {
+    CompleteActMapTransition();
+    // The stage deletes what it has selected: the timeline's actor, whatever else the
+    // stage held.
+    if (m_editor->GetSelectedActorId() != actorId) m_editor->SelectActorById(actorId);
+    if (m_editor->GetSelectedActorId() != actorId) return;
+    RunCommand(VQStageCommands::kDeleteActor);
+}
 
 // ---- what the toolbar asks ----
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/timer/VQFrameTimer.h"
+#include "studio/document/document/VQSelectionLink.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/shell/app/VQStudioStagePane.h"
@@ -28,7 +29,10 @@ class VQStageActMapView;
 class VQStageAssetDrop;
 class VQStageTextTools;
 
-class VQStageWindow : public VQStudioStagePane, private VQStageHost, private VQFlashToolBarHost {
+class VQStageWindow : public VQStudioStagePane,
+                      private VQStageHost,
+                      private VQFlashToolBarHost,
+                      private VQSelectionLink::StageSide {
 public:
     // The stage's background while a show plays: each of red, green and blue at 85 %.
     static uint32_t PlayingBackground(uint32_t rgb);
@@ -74,7 +78,11 @@ public:
     std::vector<std::string> GetAspectChoices(int32_t& selected) const override;
     bool ChooseAspect(int32_t index) override;
     void OnIdle() override;
+    bool OnZoomSlider(int32_t position) override;
+    std::optional<int32_t> GetZoomSliderPosition() const override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;
+    // In the act map: the name of the act under the pointer (none while the button is down).
+    std::string TooltipAt(int32_t x, int32_t y) override;
     void WriteState(std::ostream& out) override;
     // Theme assets dropped on the stage; acts (and anything in the act map) go to the map.
     uint32_t OnDragEnter(const std::string& format, const void* data, size_t size, int32_t x, int32_t y,
@@ -92,11 +100,17 @@ private:
     // shows what it changed.
     void AfterTextCommand();
     // ---- VQStageHost ----
+    void HighlightTimelineActor(int32_t actorId) override;
+    void SelectTimelineAction(VQPresentationPointAction* action) override;
     void ShowOneTimeNotice(uint32_t stringId, uint32_t flagBit, const VQString& text) override;
     void EnablePlayingPanes(bool enable) override;
     void RefreshCommandStates() override;
     void ShowContextCategory(int32_t id, bool show) override { m_parent.ShowContextCategory(id, show); }
     bool ShowAssetCategory(VQCAsset& asset, bool show) override { return m_parent.ShowAssetCategory(asset, show); }
+    // ---- VQSelectionLink::StageSide: what the timeline chose ----
+    void SelectActionFromTimeline(VQPresentationPointAction* action) override;
+    void SelectActorFromTimeline(int32_t actorId) override;
+    void DeleteActorFromTimeline(int32_t actorId) override;
     // ---- VQFlashToolBarHost ----
     void Repaint(const VQRect& pixels) override;
     void PostCommand(uint32_t command) override;

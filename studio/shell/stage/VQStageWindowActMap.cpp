@@ -1,6 +1,7 @@
 // The stage window's act map mode: the map shows in place of the scene (the pane above
 // the toolbar) while the editor is in the mode, and gets the pointer and the keys there.
 #include <ostream>
+#include <tuple>
 
 #include "players/view/VQPlaybackView.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -68,9 +69,21 @@ void VQStageWindow::ActMapMouse(int32_t x, int32_t y, int event, bool leftDown, 
     // Only a press or a release edits the presentation (a click on a scene, a drop).
     constexpr int kMove = 3;
     const size_t undoSteps = event == kMove ? 0 : m_document.GetUndoNames().size();
+    const VQActMap& map = m_actMap->GetMap();
+    // What the pointer is over: the hovered act and scene, and where an act dragged on the
+    // map would land.
+    const auto place = [&map] {
+        return std::tuple(map.HoveredNode(), map.HoveredScene(), map.DropTargetNode(), map.DropTargetScene(),
+                          map.GetState() & (VQActMap::kAfterZone | VQActMap::kBeforeZone | VQActMap::kAboveZone));
+    };
+    const auto before = place();
     if (m_actMap->OnMouse(x, y, event, leftDown, keyFlags)) m_parent.RepaintPane(ActMapArea());
     m_parent.SetPaneCursor(m_actMap->GetCursor());
-    if (event == kMove) return;
+    if (event == kMove) {
+        // The frame hears when that changed (its state lines follow the pointer).
+        if (place() != before) m_parent.RefreshCommandStates();
+        return;
+    }
     // A click on a scene went there: the stage behind the map follows the model.
     if (m_document.GetUndoNames().size() != undoSteps) m_editor->RefreshStage(false);
     m_parent.RefreshCommandStates();

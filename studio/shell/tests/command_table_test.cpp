@@ -161,3 +161,24 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         EXPECT_EQ(runs, enabled ? 1 : 0);
     }
 }
+
+// A command of the open document that the program holds back (the Designer's Save, Save
+// As and Close while its sample presentation plays) is off everywhere and does not run;
+// the others are as they were.
+TEST(CommandDispatcher, ADocumentCommandTheProgramHoldsBackIsOff) {
+    class Held : public OpenDocument {
+    public:
+        bool IsDocumentCommandHeld(uint32_t id) const override { return id == VQFileCommands::kSave; }
+    } context;
+    VQCommandDispatcher dispatcher(context);
+    int saves = 0, savesAs = 0;
+    ASSERT_TRUE(dispatcher.Bind(VQFileCommands::kSave, [&](uint32_t) { ++saves; }));
+    ASSERT_TRUE(dispatcher.Bind(VQFileCommands::kSaveAs, [&](uint32_t) { ++savesAs; }));
+    EXPECT_FALSE(dispatcher.IsEnabled(VQFileCommands::kSave));
+    EXPECT_EQ(dispatcher.GetState(VQFileCommands::kSave, VQCommandSurface::ribbon), (VQCommandState{false, false}));
+    EXPECT_FALSE(dispatcher.Execute(VQFileCommands::kSave));
+    EXPECT_TRUE(dispatcher.IsEnabled(VQFileCommands::kSaveAs));
+    EXPECT_TRUE(dispatcher.Execute(VQFileCommands::kSaveAs));
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(savesAs, 1);
+}

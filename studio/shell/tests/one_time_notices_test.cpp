@@ -87,3 +87,39 @@ TEST_F(OneTimeNoticeSettings, AutoSaveSuppressedAndSavedLeavesTheTutorialsNotice
 }
 
 }  // namespace
+
+// The question of media dropped on the Actors or Theme Media palette: asked while its
+// flag is set, its answer kept in the answer word, and once ticked never asked again,
+// the last answer standing.
+TEST(OneTimeNotices, AQuestionIsAskedUntilTickedAndItsAnswerIsRemembered) {
+    const uint32_t bit = kDropOnOtherPalette;
+    const uint32_t others = 0xF0;  // bits of other notices and answers stay as they are
+    const struct {
+        const char* what;
+        uint32_t flags, answers;
+        bool answerYes, tick;
+        bool asked, save, yes;
+        uint32_t flagsAfter, answersAfter;
+    } cases[] = {
+        {"asked, Yes", kAllShown, others, true, false, true, false, true, kAllShown, others | bit},
+        {"asked, No", kAllShown, others | bit, false, false, true, false, false, kAllShown, others},
+        {"asked, Yes, ticked", kAllShown, others, true, true, true, true, true, kAllShown & ~bit, others | bit},
+        {"asked, No, ticked", kAllShown, others | bit, false, true, true, true, false, kAllShown & ~bit, others},
+        {"not asked, Yes remembered", others, others | bit, false, false, false, false, true, others, others | bit},
+        {"not asked, No remembered", others, others, true, false, false, false, false, others, others},
+    };
+    for (const auto& c : cases) {
+        int asks = 0;
+        const QuestionOutcome outcome = AskOnce(c.flags, c.answers, bit, [&](bool& dontAskAgain) {
+            ++asks;
+            dontAskAgain = c.tick;
+            return c.answerYes;
+        });
+        EXPECT_EQ(asks, c.asked ? 1 : 0) << c.what;
+        EXPECT_EQ(outcome.asked, c.asked) << c.what;
+        EXPECT_EQ(outcome.save, c.save) << c.what;
+        EXPECT_EQ(outcome.yes, c.yes) << c.what;
+        EXPECT_EQ(outcome.flags, c.flagsAfter) << c.what;
+        EXPECT_EQ(outcome.answers, c.answersAfter) << c.what;
+    }
+}

@@ -16,8 +16,10 @@ namespace panes_act_list_test {
 struct ActHost : VQActListHost {
     int actsChanged = 0;
     int selectionChanged = 0;
+    int rebuildPosts = 0;
     void ActsChanged() override { ++actsChanged; }
     void SelectionChanged() override { ++selectionChanged; }
+    void PostRebuild() override { ++rebuildPosts; }
 };
 
 int32_t IndexOf(const VQActList& list, VQPresentationSection* act) {
@@ -99,7 +101,8 @@ TEST_F(ActListFixture, RefusesToDeleteAnActInUseAndDeletesASpareOne) {
     EXPECT_EQ(list.Delete(message), VQActList::DeleteResult::kDeleted);
     EXPECT_TRUE(message.IsEmpty());
     EXPECT_EQ(list.GetActs().size(), 2u);
-    EXPECT_GT(host.actsChanged, changed);
+    EXPECT_TRUE(list.RunRequestedRebuild());
+    EXPECT_EQ(host.actsChanged, changed + 1);
     EXPECT_NE(list.GetSelected(), spare);
     // While a show runs nothing is edited.
     p->SetRunFlags(0x8);
@@ -108,6 +111,30 @@ TEST_F(ActListFixture, RefusesToDeleteAnActInUseAndDeletesASpareOne) {
     p->SetRunFlags(0);
     ASSERT_TRUE(VQUndoLastTransaction());
     EXPECT_EQ(list.GetActs().size(), 3u);
+}
+
+// Regression: every act added or removed in one operation made the tiles again (an
+// undo of a step that removed three acts did it three times).
+TEST_F(ActListFixture, ManyActEditsInOneOperationRebuildOnce) {
+    VQActList list(&host);
+    list.SetPresentation(p.get());
+    const int before = host.actsChanged;
+    {
+        VQUndoTransaction transaction(u"Add Acts");
+        for (int i = 0; i < 3; ++i) ASSERT_NE(p->AddNewSection(), nullptr);
+    }
+    EXPECT_EQ(list.GetActs().size(), 6u);
+    EXPECT_EQ(host.rebuildPosts, 1);
+    EXPECT_EQ(host.actsChanged, before);
+    EXPECT_TRUE(list.RunRequestedRebuild());
+    EXPECT_FALSE(list.RunRequestedRebuild());
+    EXPECT_EQ(host.actsChanged, before + 1);
+    // Undone: three removals, one more build.
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(list.GetActs().size(), 3u);
+    EXPECT_EQ(host.rebuildPosts, 2);
+    EXPECT_TRUE(list.RunRequestedRebuild());
+    EXPECT_EQ(host.actsChanged, before + 2);
 }
 
 }  // namespace panes_act_list_test

@@ -25,20 +25,33 @@ TEST(ThumbnailGrid, ColumnsAndSizesFollowTheAvailableWidth) {
     struct Case {
         int32_t available, aspectWidth, aspectHeight;
         VQPaneSize thumbnail;
+        int32_t columns;  // as laid out: (client - scroll bar) / pitch
     };
     const Case cases[] = {
-        {133, 0, 0, {130, 130}},       // not one column: 128 pixels, framed
-        {134, 0, 0, {130, 130}},       // one column: 134 - 6
-        {267, 0, 0, {263, 263}},       // still one column: 267 - 6
-        {268, 0, 0, {130, 130}},       // two columns: 134 - 6 each
-        {268, 16000, 12000, {130, 98}},  // 4:3: 128 x 96
-        {268, 12000, 16000, {130, 172}},  // 3:4: 128 x 170
-        {134, 19200, 10800, {130, 74}},  // 16:9: 128 x 72
+        {133, 0, 0, {130, 130}, 1},          // not one column: 128 pixels, framed
+        {134, 0, 0, {130, 130}, 1},          // one column: 134 - 6
+        {267, 0, 0, {263, 263}, 1},          // still one column: 267 - 6
+        {268, 0, 0, {130, 130}, 2},          // two columns: 134 - 6 each
+        {268, 16000, 12000, {130, 98}, 2},   // 4:3: 128 x 96
+        {268, 12000, 16000, {130, 172}, 2},  // 3:4: 128 x 170
+        {134, 19200, 10800, {130, 74}, 1},   // 16:9: 128 x 72
+        {402, 0, 0, {130, 130}, 3},          // three columns
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.available);
         EXPECT_EQ(VQThumbnailGrid::ThumbnailSize(ClientFor(c.available), kBar, c.aspectWidth, c.aspectHeight),
                   c.thumbnail);
+        VQThumbnailGrid grid;
+        grid.SetScrollBarWidth(kBar);
+        grid.SetAspect(c.aspectWidth, c.aspectHeight);
+        grid.Resize(ClientFor(c.available), 1000);
+        grid.Layout(12);
+        EXPECT_EQ(grid.GetThumbnailSize(), c.thumbnail);
+        EXPECT_EQ(grid.GetPitch(), (VQPaneSize{c.thumbnail.width + 6, c.thumbnail.height + 6}));
+        EXPECT_EQ(grid.GetColumns(), c.columns);
+        EXPECT_EQ(grid.GetRows(), (12 + c.columns - 1) / c.columns);
+        EXPECT_EQ(grid.CellRect(c.columns - 1).y, 5);  // the last cell of the first row
+        EXPECT_EQ(grid.CellRect(c.columns).x, 5);      // the first of the second
     }
 }
 

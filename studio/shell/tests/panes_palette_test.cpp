@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -253,6 +256,66 @@ TEST_F(PaletteFixture, PaintsEachCellsPictureInsideItsFrameOnTheFace) {
     std::vector<uint8_t> band(stride * 20, 0);
     VQPaintThumbnailPage(palette, 0, first.y + 10, width, 20, band.data(), stride);
     EXPECT_TRUE(std::equal(band.begin(), band.end(), rgb.begin() + ptrdiff_t(stride) * (first.y + 10)));
+}
+
+// A cell whose source file changed since it was read shows its picture at half opacity
+// over RGB(128, 64, 64); one still loading shows its picture up to its percentage and
+// the progress strip at 192/255 over the rest.
+TEST_F(PaletteFixture, AnOutdatedSourceIsTintedAndALoadingOneShowsItsStrip) {
+    TempFolder files("palette-outdated");
+    const std::filesystem::path file = files.path / "picture.bin";
+    std::ofstream(file) << "abcdef";
+    Held<LoadingSource> changed(new LoadingSource), loading(new LoadingSource);
+    changed->SetSourceId(0x10000006);
+    loading->SetSourceId(0x10000007);
+    theme->GetIdMap()->SetAt(0x10000006u, changed.get());
+    theme->GetIdMap()->SetAt(0x10000007u, loading.get());
+    changed->SetFilePath(Text(file));
+    changed->RefreshFileStatus(nullptr);
+    std::ofstream(file) << "abcdefgh";  // another size: the file changed
+    ASSERT_TRUE(changed->IsOutdated());
+    loading->StartLoading(40);
+    auto a = NamedImage(u"Alpha"), b = NamedImage(u"Bravo");
+    a->SetSourceId(0x10000006);
+    b->SetSourceId(0x10000007);
+    folder->AddChild(a.get());
+    folder->AddChild(b.get());
+    VQThumbnailPalette palette(&host);
+    palette.SetScrollBarWidth(16);
+    palette.Resize(300, 200);
+    palette.SetSource(folder);
+    palette.PrepareCells(0, 200);
+    SetSolidPreview(*a, 256, 192, 200, 10, 20);
+    SetSolidPreview(*b, 256, 192, 10, 200, 20);
+    const int32_t width = 300, height = 200;
+    const size_t stride = size_t(width) * 3;
+    std::vector<uint8_t> rgb(stride * size_t(height), 0);
+    VQPaintThumbnailPage(palette, 0, 0, width, height, rgb.data(), stride);
+    auto channels = [&](int32_t x, int32_t y) {
+        const uint8_t* p = &rgb[size_t(y) * stride + size_t(x) * 3];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto expectNear = [](std::array<int, 3> shown, std::array<int, 3> expected, const char* what) {
+        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], expected[i], 1) << what << " channel " << i;
+    };
+    auto over = [](int top, int under, int alpha) { return (top * alpha + under * (255 - alpha)) / 255; };
+    const VQPaneRect first = palette.GetGrid().CellRect(0), second = palette.GetGrid().CellRect(1);
+    expectNear(channels(first.x + first.width / 2, first.y + first.height / 2),
+               {over(200, 128, 128), over(10, 64, 128), over(20, 64, 128)}, "outdated");
+    // The inner picture area is the cell less its one-pixel frame.
+    const int32_t inner = second.width - 2, left = second.x + 1, middle = second.y + second.height / 2;
+    const int32_t edge = left + inner * 40 / 100;
+    expectNear(channels(left + inner * 20 / 100, middle), {10, 200, 20}, "loaded part");
+    expectNear(channels(edge - 1, middle), {10, 200, 20}, "just left of 40 %");
+    expectNear(channels(left + inner * 80 / 100, middle),
+               {over(0xD8, 10, 192), over(0xD8, 200, 192), over(0xD8, 20, 192)}, "strip");
+    // Loaded at last: the strip goes with the next paint.
+    loading->Report(100);
+    VQPaintThumbnailPage(palette, 0, 0, width, height, rgb.data(), stride);
+    expectNear(channels(left + inner * 80 / 100, middle), {10, 200, 20}, "loaded");
+    palette.SetSource(nullptr);
+    theme->GetIdMap()->RemoveKey(0x10000006u);
+    theme->GetIdMap()->RemoveKey(0x10000007u);
 }
 
 }  // namespace panes_palette_test

@@ -20,8 +20,10 @@ namespace panes_scene_strip_test {
 struct StripHost : VQSceneStripHost {
     int scenesChanged = 0;
     int currentChanged = 0;
+    int rebuildPosts = 0;
     void ScenesChanged() override { ++scenesChanged; }
     void CurrentChanged() override { ++currentChanged; }
+    void PostRebuild() override { ++rebuildPosts; }
 };
 
 struct SceneStripFixture : testing::Test {
@@ -57,7 +59,8 @@ TEST_F(SceneStripFixture, ShowsTheCurrentActsScenesAndFollowsTheCurrentScene) {
     p->SetCurrentPoint(second, second);
     EXPECT_EQ(strip.GetLayout(), second);
     EXPECT_EQ(strip.GetSceneCount(), 1);
-    EXPECT_GT(host.scenesChanged, rebuilds);
+    EXPECT_TRUE(strip.RunRequestedRebuild());
+    EXPECT_EQ(host.scenesChanged, rebuilds + 1);
     strip.SetPresentation(nullptr);
     EXPECT_EQ(strip.GetSceneCount(), 0);
 }
@@ -82,6 +85,30 @@ TEST_F(SceneStripFixture, ThePauseEditTakesOnlyATimeInRange) {
     EXPECT_EQ(strip.CommitPause(1, "2.50", message), VQSceneStrip::PauseResult::kUnchanged);
     ASSERT_TRUE(VQUndoLastTransaction());
     EXPECT_EQ(strip.GetScene(1)->GetAutoPlayDelay(), 1000);
+}
+
+// Regression: every scene list change of one operation laid the strip out and placed
+// its bars again (an operation adding four scenes did it four times).
+TEST_F(SceneStripFixture, ManySceneEditsInOneOperationRebuildOnce) {
+    VQSceneStrip strip(&host);
+    strip.SetPresentation(p.get());
+    const int before = host.scenesChanged;
+    {
+        VQUndoTransaction transaction(u"Add Scenes");
+        for (int i = 0; i < 4; ++i) ASSERT_NE(p->AppendPoint(), nullptr);
+    }
+    EXPECT_EQ(strip.GetSceneCount(), 8);  // the model counts at once
+    EXPECT_EQ(host.rebuildPosts, 1);
+    EXPECT_EQ(host.scenesChanged, before);
+    EXPECT_TRUE(strip.RunRequestedRebuild());
+    EXPECT_FALSE(strip.RunRequestedRebuild());
+    EXPECT_EQ(host.scenesChanged, before + 1);
+    // The next operation posts again; a build done directly meanwhile leaves the posted
+    // one nothing to do.
+    ASSERT_NE(p->AppendPoint(), nullptr);
+    EXPECT_EQ(host.rebuildPosts, 2);
+    strip.RefreshSection();
+    EXPECT_FALSE(strip.RunRequestedRebuild());
 }
 
 TEST_F(SceneStripFixture, TimingCommandsFollowTheTable) {

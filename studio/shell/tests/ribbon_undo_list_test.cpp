@@ -54,6 +54,20 @@ TEST(RibbonUndoListTest, EveryButtonOfTheCommandTakesTheActionsAndForgetsAPick) 
     EXPECT_TRUE(ribbon.RedoButton().items.empty());
 }
 
+TEST(RibbonUndoListTest, EachUndoButtonIsFoundWithItsCategory) {
+    TwoCategories ribbon;
+    VQSetUndoActions(ribbon.model, kUndo, {"Move Actor"});
+    const auto buttons = VQFindUndoButtons(ribbon.model, kUndo);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].first, "Theme");
+    EXPECT_EQ(buttons[0].second, ribbon.UndoButtons()[0]);
+    EXPECT_EQ(buttons[1].first, "Presentation");
+    EXPECT_EQ(buttons[1].second, ribbon.UndoButtons()[1]);
+    const auto redo = VQFindUndoButtons(ribbon.model, kRedo);
+    ASSERT_EQ(redo.size(), 1u);
+    EXPECT_EQ(redo[0].second, &ribbon.RedoButton());
+}
+
 TEST(RibbonUndoListTest, TheEntryPickedIsTheNumberOfStepsUpToIt) {
     struct Case {
         int32_t entry;

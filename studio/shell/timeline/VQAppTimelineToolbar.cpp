@@ -19,14 +19,17 @@ uint32_t ColorRefOf(uint32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00)
 
 VQAppTimelineToolbar::VQAppTimelineToolbar(VQStudioStagePaneHost& parent, VQAppThemeDoc& document)
     : m_parent(parent), m_document(document) {
-    // The toolkit never moves the pointer for a program.
-    m_timeline.SetCanWarpPointer(false);
+    // A dragged bar takes the pointer with it where the display server allows that
+    // (not under Wayland); elsewhere the drag keeps its grab offset all the same.
+    m_timeline.SetCanWarpPointer(parent.CanWarpPanePointer());
     m_timeline.SetPresentation(document.GetPresentation());
     m_timeline.SetCurrentTime(0);
     m_created = true;
+    document.GetSelectionLink().AttachTimeline(this);
 }
 
 VQAppTimelineToolbar::~VQAppTimelineToolbar() {
+    m_document.GetSelectionLink().DetachTimeline(this);
     if (m_autoScrollTimer) m_parent.StopPaneTimer();
     // The splitter's width goes back to the presentation.
     m_timeline.SetPresentation(nullptr);
@@ -43,6 +46,16 @@ void VQAppTimelineToolbar::OnSize(int32_t width, int32_t height) {
 
 void VQAppTimelineToolbar::SetBackground(uint32_t rgb) {
     m_colours.face = ColorRefOf(rgb);
+    Redraw();
+}
+
+void VQAppTimelineToolbar::SelectActionFromStage(VQPresentationPointAction* action) {
+    m_timeline.SelectSequenceAction(action);
+    Redraw();
+}
+
+void VQAppTimelineToolbar::HighlightActorFromStage(int32_t actorId) {
+    m_timeline.HighlightActor(actorId);
     Redraw();
 }
 
@@ -67,11 +80,49 @@ void VQAppTimelineToolbar::OnMouse(int32_t x, int32_t y, int event, bool, uint32
     else if (event == kMove) m_timeline.OnMouseMove(point);
     else return;
     FollowAutoScroll();
+    // The bar moved: the pointer goes back to where it held the bar.
+    if (VQPoint warp; m_timeline.TakePointerWarp(warp)) m_parent.WarpPanePointer(warp.x, warp.y);
     const int cursor = m_timeline.GetCursor();
     m_parent.SetPaneCursor(cursor);
     Redraw();
     // An edit of the scene (a retiming, a restacking, a flag) is shown by the others too.
     if (event != kMove || m_document.GetUndoNames().size() != undoSteps) m_parent.RefreshCommandStates();
+}
+
+std::optional<std::pair<bool, bool>> VQAppTimelineToolbar::GetCommandState(uint32_t command) {
+    if (command == kDeleteSequenceAction) return std::make_pair(m_timeline.CanDeleteSequenceAction(), false);
+    if (command == kDeleteSelectedActor) return std::make_pair(m_timeline.CanDeleteActor(), false);
+    return std::nullopt;
+}
+
+bool VQAppTimelineToolbar::RunCommand(uint32_t command) {
+    bool ran = false;
+    if (command == kDeleteSequenceAction) ran = m_timeline.DeleteSequenceAction();
+    else if (command == kDeleteSelectedActor) ran = m_timeline.DeleteActor();
+    if (ran) Redraw();
+    return ran;
+}
+
+std::vector<VQStudioStageMenuItem> VQAppTimelineToolbar::OnContextMenu(int32_t x, int32_t y) {
+    if (!m_timeline.OnContextMenu(VQPoint(x, y))) return {};
+    Redraw();
+    std::vector<VQStudioStageMenuItem> items(3);
+    items[0].command = kDeleteSequenceAction;
+    items[0].label = VQString(VQTimelineText::kMenuDeleteAction).ToUtf8();
+    items[0].enabled = m_timeline.CanDeleteSequenceAction();
+    items[2].command = kDeleteSelectedActor;
+    items[2].label = VQString(VQTimelineText::kMenuDeleteActor).ToUtf8();
+    items[2].enabled = m_timeline.CanDeleteActor();
+    for (VQStudioStageMenuItem& item : items) item.paneCommand = item.command != 0;
+    return items;
+}
+
+std::string VQAppTimelineToolbar::TooltipAt(int32_t, int32_t) {
+    // The kind the last move chose (the hit test decides it, as the cursor).
+    const int kind = m_timeline.GetTipKind();
+    if (kind < VQTimeline::kTipTiming || kind > VQTimeline::kTipMaster) return {};
+    const uint32_t title = VQTimelineText::kFirstTipTitle + 2 * uint32_t(kind - 1);
+    return VQTimelineString(title).ToUtf8() + "\n" + VQTimelineString(title + 1).ToUtf8();
 }
 
 void VQAppTimelineToolbar::FollowAutoScroll() {

@@ -67,6 +67,8 @@ public:
     // The state (enabled, checked) of a command the document's frame decides, when it is
     // one of the program's own; nothing otherwise.
     virtual std::optional<std::pair<bool, bool>> GetCommandState(uint32_t /*id*/) const { return std::nullopt; }
+    // Whether a command of the open document that is otherwise on is held back.
+    virtual bool IsDocumentCommandHeld(uint32_t /*id*/) const { return false; }
     // The document's frame was made, or goes (its panes first).
     virtual void OnThemeFrameMade(VQAppThemeFrame& /*frame*/) {}
     // The frame was made before the main frame's view had its lasting size, and has now

@@ -133,6 +133,7 @@ private:
     void OpenHelp();
     // VQCommandContext: what the command table's conditions ask.
     bool IsDocumentOpen() const override;
+    bool IsDocumentCommandHeld(uint32_t id) const override;
     bool CanUndo() const override;
     bool CanRedo() const override;
     bool IsWorkspaceEnabled(uint32_t id) const override;
@@ -205,6 +206,7 @@ private:
     // VQStudioDocumentServices.
     VQMessageAnswer ShowMessage(const std::string& text, VQMessageButtons buttons, VQMessageIcon icon) override;
     void ShowOneTimeNotice(uint32_t flagBit, const std::string& text, VQMessageIcon icon) override;
+    bool AskOneTimeQuestion(uint32_t flagBit, const std::string& text, const std::string& caption) override;
     int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) override;
     void WriteSettingsInt(const VQString& name, int32_t value) override;
     const VQThemeIndex& GetThemeIndex() const override { return m_themes; }
@@ -243,6 +245,8 @@ private:
 
     // ---- the status bar (VQStudioApplicationStatusBar.cpp) ----
     void OnStatusControl(uint32_t id, int32_t value);
+    // The zoom slider stands where the stage's zoom or the act map's scale is.
+    void FollowZoomSlider();
     // The toolkit's status-bar controls from the status bar's elements.
     void UpdateStatusControls();
 

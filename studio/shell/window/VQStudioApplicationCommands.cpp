@@ -106,6 +106,10 @@ std::optional<std::pair<bool, bool>> VQStudioApplication::CommandState(int32_t c
 
 bool VQStudioApplication::IsDocumentOpen() const { return m_document && m_document->IsOpen(); }
 
+bool VQStudioApplication::IsDocumentCommandHeld(uint32_t id) const {
+    return m_addOn && m_addOn->IsDocumentCommandHeld(id);
+}
+
 bool VQStudioApplication::CanUndo() const { return m_document && m_document->CanUndo(); }
 
 bool VQStudioApplication::CanRedo() const { return m_document && m_document->CanRedo(); }

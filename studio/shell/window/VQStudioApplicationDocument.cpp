@@ -5,6 +5,7 @@
 
 #include "platform/files/VQUserFolders.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/shell/app/VQOneTimeNotices.h"
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/frame/VQFrameDrop.h"
 #include "studio/shell/window/VQAppMessageBox.h"
@@ -73,9 +74,9 @@ void VQStudioApplication::NewPresentation() {
     if (themes.size() == 1) {
         theme = themes.front().filePath;
     } else if (themes.empty()) {
-        ShowMessage("No theme is installed: a new presentation needs a theme (a .vqct file in " + m_folders.themes +
-                        ").",
-                    VQMessageButtons::kOk, VQMessageIcon::kExclamation);
+        ShowMessage(
+            "No theme is installed: a new presentation needs a theme (a .vqct file in " + m_folders.themes + ").",
+            VQMessageButtons::kOk, VQMessageIcon::kExclamation);
         return;
     } else if (!ChooseInstalledTheme(theme)) {
         return;
@@ -261,6 +262,24 @@ void VQStudioApplication::ShowOneTimeNotice(uint32_t flagBit, const std::string&
     m_settings->SetWarningFlags(int32_t(uint32_t(m_settings->GetWarningFlags()) & ~flagBit),
                                 m_settings->GetWarningAnswerFlags());
     m_settings->SaveWarningFlags();
+}
+
+bool VQStudioApplication::AskOneTimeQuestion(uint32_t flagBit, const std::string& text, const std::string& caption) {
+    if (!m_settings) return false;
+    const VQOneTimeNotices::QuestionOutcome outcome = VQOneTimeNotices::AskOnce(
+        uint32_t(m_settings->GetWarningFlags()), uint32_t(m_settings->GetWarningAnswerFlags()), flagBit,
+        [&](bool& dontAskAgain) {
+            CloseSplash();
+            VQAppMessageBox box(VQMessageBoxTemplateOf(VQMessageButtons::kYesNo), m_frame.get(), text, caption,
+                                VQMessageBoxIconCodeOf(VQMessageIcon::kInformation), true);
+            const bool yes = VQMessageBoxAnswerOf(box.DoModal()) == VQMessageAnswer::kYes;
+            dontAskAgain = box.m_bDontShowAgain;
+            return yes;
+        });
+    m_settings->SetWarningFlags(int32_t(outcome.flags), int32_t(outcome.answers));
+    if (outcome.save) m_settings->SaveWarningFlags();
+    if (!outcome.asked) VQToolkitBeep();
+    return outcome.yes;
 }
 
 int32_t VQStudioApplication::GetSettingsInt(const VQString& name, int32_t defaultValue) {

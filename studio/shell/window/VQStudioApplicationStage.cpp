@@ -14,6 +14,7 @@ void VQStudioApplication::AttachStage() {
                                                                 timeline->OnDocumentChanged();
                                                             UpdateTitle();
                                                             FillDisplayAspectCombo();
+                                                            FollowZoomSlider();
                                                             WriteTestState();
                                                         });
     host->SetCategoryHandler([this](int32_t id, bool show) {

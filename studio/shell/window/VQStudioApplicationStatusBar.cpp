@@ -29,8 +29,25 @@ void VQStudioApplication::SetProgress(int32_t value, const std::string* text) {
 }
 
 void VQStudioApplication::OnStatusControl(uint32_t id, int32_t value) {
-    if (id == VQStatusBar::kZoomSliderId) m_statusBar.SetZoom(value);
-    else OnCommand(id);
+    if (id != VQStatusBar::kZoomSliderId) {
+        OnCommand(id);
+        return;
+    }
+    m_statusBar.SetZoom(value);
+    // The slider zooms the stage, or scales the act map while that shows.
+    if (VQStudioStagePane* stage = IsStageShown() ? GetStagePane() : nullptr) {
+        stage->OnZoomSlider(value);
+        FollowZoomSlider();
+    }
+}
+
+void VQStudioApplication::FollowZoomSlider() {
+    const VQStudioStagePane* stage = GetStagePane();
+    const std::optional<int32_t> position = stage ? stage->GetZoomSliderPosition() : std::nullopt;
+    const VQStatusElement* slider = m_statusBar.Find(VQStatusBar::kZoomSliderId);
+    if (!position || !slider || slider->position == *position) return;
+    m_statusBar.SetZoom(*position);
+    UpdateStatusControls();
 }
 
 void VQStudioApplication::OnMenuHighlight(uint32_t command) {

@@ -1,5 +1,7 @@
 // The ribbon's undo and redo buttons' lists: filled from the open document's steps
 // whenever they change, and the number of steps picked in one handed to its command.
+#include <string>
+
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/ribbon/VQRibbonUndoList.h"
 #include "studio/shell/window/VQStudioApplication.h"
@@ -22,14 +24,20 @@ int32_t VQStudioApplication::TakePickedUndoActions(bool undo) {
 
 void VQStudioApplication::WriteUndoListState(std::ostream& out) const {
     if (!m_ribbon) return;
-    // "undo-list-<command> <count> <first>|<second>|..." as the buttons hold them.
+    // "undo-list-<command> <count> <first>|<second>|..." as the first button holds them,
+    // then "undo-list-<command>-<category> ..." for each button (the Designer has two).
     VQRibbonModel& model = m_ribbon->GetRibbon().GetModel();
-    for (const uint32_t command : {VQEditCommands::kUndo, VQEditCommands::kRedo}) {
-        const VQRibbonElement* button = model.FindElement(int32_t(command));
-        if (!button || button->kind != VQRibbonElementKind::UndoButton) continue;
-        out << "undo-list-" << command << " " << button->items.size();
-        for (size_t i = 0; i < button->items.size(); ++i) out << (i ? "|" : " ") << button->items[i];
+    const auto writeList = [&out](const std::string& key, const VQRibbonElement& button) {
+        out << key << " " << button.items.size();
+        for (size_t i = 0; i < button.items.size(); ++i) out << (i ? "|" : " ") << button.items[i];
         out << "\n";
+    };
+    for (const uint32_t command : {VQEditCommands::kUndo, VQEditCommands::kRedo}) {
+        const auto buttons = VQFindUndoButtons(model, int32_t(command));
+        const std::string key = "undo-list-" + std::to_string(command);
+        if (!buttons.empty()) writeList(key, *buttons.front().second);
+        for (const auto& [category, button] : buttons)
+            if (!category.empty()) writeList(std::string(key).append("-").append(category), *button);
     }
     // Where a test presses them: the Presentation tab's middle, and each button shown
     // (x y width height on the screen).

@@ -127,8 +127,10 @@ void VQStudioStagePageHost::OnContextMenu(int32_t x, int32_t y) {
     for (const VQStudioStageMenuItem& item : items)
         popup.push_back({item.command ? item.label : std::string(), item.enabled, item.checked});
     const int chosen = m_control->ShowPopupMenu(x, y, popup);
-    // The command goes through the frame, as the menus' do.
-    if (chosen >= 0 && items[size_t(chosen)].enabled) m_frame.PostCommand(items[size_t(chosen)].command);
+    if (chosen < 0 || !items[size_t(chosen)].enabled) return;
+    // The command goes through the frame, as the menus' do, unless it is the pane's own.
+    if (!items[size_t(chosen)].paneCommand) m_frame.PostCommand(items[size_t(chosen)].command);
+    else if (m_pane->RunCommand(items[size_t(chosen)].command)) RefreshCommandStates();
 }
 
 void VQStudioStagePageHost::OnKey(int toolkitKeyCode, bool down) {
@@ -170,6 +172,10 @@ void VQStudioStagePageHost::SetPaneCursor(int32_t cursorId) {
     if (found != m_cursors.end() && found->second) m_control->SetCursor(*found->second);
     else m_control->SetPointer(StagePointerOf(cursorId));
 }
+
+bool VQStudioStagePageHost::CanWarpPanePointer() const { return VQToolkitCanWarpPointer(); }
+
+bool VQStudioStagePageHost::WarpPanePointer(int32_t x, int32_t y) { return m_control->WarpPointer(x, y); }
 
 void VQStudioStagePageHost::SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) {
     m_control->SetOverlayText(text, x, y, rgb);

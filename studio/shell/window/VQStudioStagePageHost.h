@@ -48,6 +48,8 @@ public:
     void StartPaneTimer(uint32_t periodMs) override;
     void StopPaneTimer() override;
     void SetPaneCursor(int32_t cursorId) override;
+    bool CanWarpPanePointer() const override;
+    bool WarpPanePointer(int32_t x, int32_t y) override;
     void PostCommand(uint32_t command) override;
     void RefreshCommandStates() override;
     std::string GetPlayerVersionText() const override { return m_versionText; }
@@ -97,6 +99,7 @@ private:
     void OnMouse(int32_t x, int32_t y, int event, bool leftDown) override;
     void OnMouseLeave() override;
     void OnContextMenu(int32_t x, int32_t y) override;
+    std::string TooltipAt(int32_t x, int32_t y) override { return m_pane ? m_pane->TooltipAt(x, y) : std::string(); }
 
     void OnKey(int toolkitKeyCode, bool down);
     // Cut, Copy and Paste by their keys with Ctrl (Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Ins) go

@@ -48,6 +48,15 @@ public:
     void PostCommand(uint32_t) override {}
     void RefreshCommandStates() override { ++refreshes; }
     void SetPaneText(const std::string& line, int32_t, int32_t, uint32_t) override { text = line; }
+    // The display server lets the program move the pointer (X11), or not (Wayland).
+    bool canWarp = false;
+    std::vector<VQPoint> warps;
+    bool CanWarpPanePointer() const override { return canWarp; }
+    bool WarpPanePointer(int32_t x, int32_t y) override {
+        if (!canWarp) return false;
+        warps.emplace_back(x, y);
+        return true;
+    }
 };
 
 struct StructureFixture : ::testing::Test {
@@ -315,6 +324,83 @@ TEST_F(StructureFixture, TheTimelinePaneRetimesADraggedBarAsOneStepAndShowsTheSc
     doc->OnUndo(-1);
     pane.OnDocumentChanged();
     EXPECT_EQ(action->GetStartTime(), start);
+}
+
+// A bar dragged left past time 0 stops there; where the display server lets the program
+// move the pointer it is put back on the bar where it took it, and where it does not
+// (Wayland) nothing is moved: in both the next move is measured from the bar, so the
+// drag keeps its grab offset. Without the mend the pane never moved the pointer on X11.
+TEST_F(StructureFixture, TheTimelinePanePutsThePointerBackOnTheBarOnlyWhereTheServerAllows) {
+    for (const bool canWarp : {true, false}) {
+        SCOPED_TRACE(canWarp ? "X11" : "Wayland");
+        paneHost.canWarp = canWarp;
+        paneHost.warps.clear();
+        VQAppTimelineToolbar pane(paneHost, *doc);
+        paneHost.pane = &pane;
+        pane.OnSize(800, 300);
+        const VQTimeline& timeline = pane.GetTimeline();
+        const VQTimeline::Row* row = nullptr;
+        for (const VQTimeline::Row& r : timeline.Rows())
+            if (r.action && !row) row = &r;
+        ASSERT_NE(row, nullptr);
+        VQPresentationPointAction* action = row->action;
+        const uint32_t start = action->GetStartTime();
+        const VQRect bar = timeline.RowInWindow(*row);
+        const int32_t grab = 7;
+        const VQPoint press(bar.left + grab, (bar.top + bar.bottom) / 2);
+        pane.OnMouse(press.x, press.y, kDown, true, 0);
+        pane.OnMouse(press.x + 100, press.y, kMove, true, 0);
+        // Past time 0 (still inside the rows): the bar stops at 0.
+        const int32_t left = timeline.RowsLeft() + 1;
+        pane.OnMouse(left, press.y, kMove, true, 0);
+        ASSERT_EQ(action->GetStartTime(), 0u);
+        const VQRect atZero = timeline.BarInWindow(action);
+        if (canWarp) {
+            ASSERT_FALSE(paneHost.warps.empty());
+            EXPECT_EQ(paneHost.warps.back(), VQPoint(atZero.left + grab, press.y));
+        } else {
+            EXPECT_TRUE(paneHost.warps.empty());
+        }
+        // From the bar's grab point 30 pixels right: the bar follows by 30 pixels.
+        pane.OnMouse(atZero.left + grab + 30, press.y, kMove, true, 0);
+        pane.OnMouse(atZero.left + grab + 30, press.y, kUp, false, 0);
+        EXPECT_EQ(action->GetStartTime(), 300u);
+        EXPECT_EQ(timeline.BarInWindow(action).left + grab, atZero.left + grab + 30);
+        doc->OnUndo(-1);
+        pane.OnDocumentChanged();
+        EXPECT_EQ(action->GetStartTime(), start);
+        paneHost.pane = nullptr;
+    }
+}
+
+// An act of the map dragged onto the stage toolbar below the map and let go there is
+// dropped nowhere: it is deleted as one undo step. Without the mend the toolbar took the
+// release and the map's drag never ended.
+TEST_F(StructureFixture, AnActLetGoOnTheToolbarIsDroppedNowhereAndDeleted) {
+    VQStageWindow window(paneHost, *doc);
+    paneHost.pane = &window;
+    window.OnSize(1000, 700);
+    ASSERT_TRUE(window.RunCommand(33391));
+    TickTransition(window);
+    VQStageActMapView& view = window.GetActMap();
+    ASSERT_TRUE(view.IsShown());
+    const VQPoint act = ActOnPane(view, line[2]);
+    const VQRect toolbar = VQStageLayout::ToolbarRect(1000, 700);
+    const VQPoint onToolbar(toolbar.left + 5, toolbar.top + 5);
+    const size_t steps = UndoCount();
+    const std::string name = line[2]->GetSection()->GetName().ToUtf8();
+    window.OnMouse(act.x, act.y, kMove, false, 0);
+    window.OnMouse(act.x, act.y, kDown, true, 0);
+    window.OnMouse(act.x + 10, act.y, kMove, true, 0);
+    window.OnMouse(onToolbar.x, onToolbar.y, kMove, true, 0);
+    window.OnMouse(onToolbar.x, onToolbar.y, kUp, false, 0);
+    ASSERT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(NewestUndo(), "Delete Act: \"" + name + "\"");
+    EXPECT_EQ(view.GetMap().Tree().FindLayout(line[2]), -1);
+    EXPECT_FALSE(view.HoldsPointer());
+    doc->OnUndo(-1);
+    window.OnDocumentChanged();
+    EXPECT_GE(view.GetMap().Tree().FindLayout(line[2]), 0);
 }
 
 }  // namespace stage_structure

@@ -13,13 +13,17 @@
 #include "players/view/VQPlaybackView.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "resources/studio/VQStudioResources.h"
+#include "studio/document/actmap/VQActMap.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
+#include "studio/shell/actmap/VQStageActMapView.h"
 #include "studio/shell/stage/VQStageLayout.h"
 #include "studio/shell/stage/VQStageOverlayPainter.h"
 #include "studio/shell/stage/VQStagePixels.h"
+#include "studio/shell/timeline/VQAppTimelineToolbar.h"
 
 namespace {
 
@@ -353,6 +357,192 @@ TEST_F(StageWindowTest, TheContextMenuOfAnActorSelectsItAndListsItsCommandsWithT
     // In a show no menu opens.
     ASSERT_TRUE(window->RunCommand(33282));
     EXPECT_TRUE(window->OnContextMenu(centre.x, centre.y).empty());
+}
+
+// What is chosen on the stage is chosen in the timeline and back, through the document.
+TEST_F(StageWindowTest, TheStageAndTheTimelineKeepOneSelection) {
+    doc->Activate(true);
+    RecordingPaneHost timelineHost;
+    VQAppTimelineToolbar pane(timelineHost, *doc);
+    pane.OnSize(900, 300);
+    const VQTimeline& timeline = pane.GetTimeline();
+    VQStageEditor& editor = window->GetEditor();
+    VQPlayerDisplayObject* actor = SceneActor();
+    ASSERT_NE(actor, nullptr);
+    const VQPoint centre = PaneCentreOf(actor);
+    const VQRect stage = window->GetStageRect();
+    const auto click = [](VQStudioStagePane& target, int32_t x, int32_t y) {
+        target.OnMouse(x, y, 4, true, 0);
+        target.OnMouse(x, y, 5, false, 0);
+    };
+
+    // An actor clicked on the stage: the timeline selects its action.
+    click(*window, centre.x, centre.y);
+    const int32_t id = editor.GetSelectedActorId();
+    ASSERT_NE(id, -1);
+    ASSERT_NE(editor.GetSelectedAction(), nullptr);
+    EXPECT_EQ(timeline.Selection().action, editor.GetSelectedAction());
+    EXPECT_EQ(timeline.Selection().actor, id);
+    // Nothing clicked on the stage: nothing in the timeline.
+    click(*window, stage.left - 3, stage.top + 5);
+    EXPECT_EQ(timeline.Selection().action, nullptr);
+    EXPECT_EQ(timeline.Selection().actor, -1);
+
+    const VQTimeline::Row* actorRow = nullptr;
+    const VQTimeline::Row* actionRow = nullptr;
+    for (const VQTimeline::Row& row : timeline.Rows()) {
+        if (row.actorId != id) continue;
+        if (!row.action && !actorRow) actorRow = &row;
+        if (row.action && !actionRow) actionRow = &row;
+    }
+    ASSERT_TRUE(actorRow && actionRow);
+    const VQRect actorRect = timeline.RowInWindow(*actorRow);
+    const VQRect bar = timeline.RowInWindow(*actionRow);
+    VQPresentationPointAction* action = actionRow->action;
+
+    // The actor's own row clicked (in the name column, left of its flags): the stage
+    // selects the actor.
+    click(pane, 20, (actorRect.top + actorRect.bottom) / 2);
+    EXPECT_EQ(editor.GetSelectedActorId(), id);
+    EXPECT_EQ(timeline.Selection().actor, id);
+    // Nothing clicked in the timeline (below the rows): the stage's selection goes.
+    click(pane, timeline.TimeAreaLeft() + 30, timeline.RowsBottom() - 2);
+    EXPECT_TRUE(editor.GetSelectedPath().IsEmpty());
+    EXPECT_EQ(editor.GetSelectedAction(), nullptr);
+    // A bar clicked: the stage selects its action and its actor; the click moved nothing.
+    const size_t steps = doc->GetUndoNames().size();
+    click(pane, bar.left + 3, (bar.top + bar.bottom) / 2);
+    EXPECT_EQ(editor.GetSelectedAction(), action);
+    EXPECT_EQ(editor.GetSelectedActorId(), id);
+    EXPECT_EQ(timeline.Selection().action, action);
+    EXPECT_EQ(doc->GetUndoNames().size(), steps);
+
+    // "Delete Selected Actor" of the timeline: the stage deletes the actor as one step.
+    click(pane, 20, (actorRect.top + actorRect.bottom) / 2);
+    ASSERT_TRUE(pane.GetTimeline().CanDeleteActor());
+    EXPECT_TRUE(pane.GetTimeline().DeleteActor());
+    EXPECT_EQ(doc->GetUndoNames().size(), steps + 1);
+    EXPECT_EQ(doc->GetRenderer()->FindActorClip(id), nullptr);
+}
+
+// The status bar's zoom slider zooms the stage, and scales the act map while it shows.
+TEST_F(StageWindowTest, TheZoomSliderZoomsTheStageOrScalesTheActMap) {
+    VQStageEditor& editor = window->GetEditor();
+    EXPECT_EQ(window->GetZoomSliderPosition(), 100);
+    EXPECT_TRUE(window->OnZoomSlider(50));
+    EXPECT_EQ(editor.GetZoom(), 50);
+    EXPECT_EQ(window->GetZoomSliderPosition(), 50);
+    EXPECT_FALSE(window->OnZoomSlider(50));
+    // Never below 15 percent.
+    EXPECT_TRUE(window->OnZoomSlider(5));
+    EXPECT_EQ(editor.GetZoom(), 15);
+    EXPECT_EQ(window->GetZoomSliderPosition(), 15);
+
+    // In the act map the slider is the map's scale, in percent; the stage keeps its zoom.
+    ASSERT_TRUE(window->RunCommand(33391));
+    ASSERT_TRUE(editor.IsActMapShown());
+    VQCPresentation* p = doc->GetPresentation();
+    EXPECT_TRUE(window->OnZoomSlider(40));
+    EXPECT_NEAR(p->GetPreviewScale(), 0.40, 1e-9);
+    EXPECT_EQ(window->GetZoomSliderPosition(), 40);
+    EXPECT_FALSE(window->OnZoomSlider(40));
+    // A scale whose hundredfold lies just below a whole number stands at that number.
+    EXPECT_TRUE(window->OnZoomSlider(29));
+    EXPECT_EQ(window->GetZoomSliderPosition(), 29);
+    EXPECT_FALSE(window->OnZoomSlider(29));
+    EXPECT_TRUE(window->OnZoomSlider(1));
+    EXPECT_NEAR(p->GetPreviewScale(), 0.05, 1e-9);
+    EXPECT_EQ(window->GetZoomSliderPosition(), 5);
+    EXPECT_EQ(editor.GetZoom(), 15);
+}
+
+// The timeline's context menu: the press selects what it is on, the two items follow the
+// selection, and Delete Sequence Action removes the action as one step. Its tips.
+TEST_F(StageWindowTest, TheTimelinesMenuAndTipsFollowWhatThePointerIsOn) {
+    doc->Activate(true);
+    RecordingPaneHost timelineHost;
+    VQAppTimelineToolbar pane(timelineHost, *doc);
+    pane.OnSize(900, 300);
+    const VQTimeline& timeline = pane.GetTimeline();
+    const VQTimeline::Row* actorRow = nullptr;
+    const VQTimeline::Row* actionRow = nullptr;
+    for (const VQTimeline::Row& row : timeline.Rows()) {
+        if (!row.action && !actorRow) actorRow = &row;
+        if (row.action && !actionRow && actorRow && row.actorId == actorRow->actorId) actionRow = &row;
+    }
+    ASSERT_TRUE(actorRow && actionRow);
+    const VQRect bar = timeline.RowInWindow(*actionRow);
+    const VQRect actorRect = timeline.RowInWindow(*actorRow);
+    const VQPoint onBar(bar.left + 3, (bar.top + bar.bottom) / 2);
+    const VQPoint onActor(20, (actorRect.top + actorRect.bottom) / 2);
+    VQPresentationPointAction* action = actionRow->action;
+    struct Case {
+        VQPoint point;
+        bool actionEnabled, actorEnabled;
+        std::string tip;
+    } cases[] = {
+        {onBar, true, false, "Action Timing"},
+        {onActor, false, true, "Actor Stacking"},
+        {VQPoint(timeline.TimeAreaLeft() + 30, timeline.RowsBottom() - 2), false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        const std::vector<VQStudioStageMenuItem> items = pane.OnContextMenu(c.point.x, c.point.y);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[0].label, "Delete Sequence Action");
+        EXPECT_EQ(items[0].command, 33339u);
+        EXPECT_EQ(items[1].command, 0u);
+        EXPECT_EQ(items[2].label, "Delete Selected Actor\tCtrl+Del");
+        EXPECT_EQ(items[2].command, 33221u);
+        EXPECT_EQ(items[0].enabled, c.actionEnabled);
+        EXPECT_EQ(items[2].enabled, c.actorEnabled);
+        EXPECT_TRUE(items[0].paneCommand && items[2].paneCommand);
+        EXPECT_EQ(pane.GetCommandState(33339), std::make_pair(c.actionEnabled, false));
+        // The stage follows what the menu's press chose (an actor row: the actor).
+        if (c.actionEnabled) EXPECT_EQ(window->GetEditor().GetSelectedAction(), action);
+        else if (c.actorEnabled) EXPECT_EQ(window->GetEditor().GetSelectedActorId(), actorRow->actorId);
+        else EXPECT_TRUE(window->GetEditor().GetSelectedPath().IsEmpty());
+        pane.OnMouse(c.point.x, c.point.y, 3, false, 0);
+        const std::string tip = pane.TooltipAt(c.point.x, c.point.y);
+        EXPECT_EQ(tip.substr(0, tip.find('\n')), c.tip);
+    }
+    EXPECT_EQ(pane.TooltipAt(onBar.x, onBar.y), "");
+    pane.OnMouse(onBar.x, onBar.y, 3, false, 0);
+    EXPECT_EQ(pane.TooltipAt(onBar.x, onBar.y),
+              "Action Timing\nClick and drag the action timing horizontally to adjust when the action begins to play.");
+
+    // Delete Sequence Action on the bar's action: one step, the selection gone on both sides.
+    pane.OnContextMenu(onBar.x, onBar.y);
+    const size_t steps = doc->GetUndoNames().size();
+    EXPECT_TRUE(pane.RunCommand(33339));
+    EXPECT_EQ(doc->GetUndoNames().size(), steps + 1);
+    EXPECT_EQ(timeline.Selection().action, nullptr);
+    EXPECT_EQ(window->GetEditor().GetSelectedAction(), nullptr);
+    EXPECT_FALSE(pane.RunCommand(33339));
+    for (const VQTimeline::Row& row : timeline.Rows()) EXPECT_NE(row.action, action);
+}
+
+// In the act map the tooltip names the act under the pointer.
+TEST_F(StageWindowTest, TheActMapsTooltipNamesTheActUnderThePointer) {
+    EXPECT_EQ(window->TooltipAt(500, 300), "");
+    ASSERT_TRUE(window->RunCommand(33391));
+    // The size settles the map's transition at once.
+    window->OnSize(1000, 700);
+    VQStageActMapView& view = window->GetActMap();
+    const VQActMap& map = view.GetMap();
+    ASSERT_GE(map.Tree().root, 0);
+    const VQActMapNode& root = map.Tree().nodes[size_t(map.Tree().root)];
+    ASSERT_NE(root.section, nullptr);
+    const VQPoint pan = map.GetPan();
+    const VQRect area = view.GetArea();
+    const int32_t x = area.left + pan.x + (root.box.left + root.box.right) / 2;
+    const int32_t y = area.top + pan.y + (root.box.top + root.box.bottom) / 2;
+    window->OnMouse(x, y, 3, false, 0);
+    EXPECT_EQ(window->TooltipAt(x, y), root.section->GetName().ToUtf8());
+    EXPECT_FALSE(window->TooltipAt(x, y).empty());
+    // Away from every act: none.
+    window->OnMouse(area.left + 1, area.bottom - 2, 3, false, 0);
+    EXPECT_EQ(window->TooltipAt(area.left + 1, area.bottom - 2), "");
 }
 
 }  // namespace

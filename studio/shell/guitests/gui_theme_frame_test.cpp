@@ -29,11 +29,14 @@
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/frame/VQEditModeWorkspaces.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/themes/VQThemeTileLayout.h"
 
 namespace {
+
+using gui_studio::Numbers;
 
 constexpr int kWait = 90000;  // ms: a bound for a failure only
 
@@ -171,13 +174,6 @@ protected:
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }
-    // The numbers of a state line.
-    static std::vector<int> Numbers(const std::string& text) {
-        std::istringstream in(text);
-        std::vector<int> numbers;
-        for (int n = 0; in >> n;) numbers.push_back(n);
-        return numbers;
-    }
     std::string Title() const { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
     // The frame's window name as a pattern: the title and what follows it, to the end.
     std::string TitlePattern(const std::string& after = {}) const {
@@ -199,8 +195,8 @@ struct StagePicture {
     std::vector<uint8_t> bgra;
 };
 StagePicture DrawStage(const std::string& path, int width, int height) {
-    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                           VQBuiltinMovies::kType, 1);
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType,
+                           1);
     VQDocumentHost host;
     VQAppThemeDoc document(host);
     StagePicture picture;
@@ -263,8 +259,7 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
                 const int x = stageWidth * gx / 8, y = stageHeight * gy / 8;
                 const uint8_t* want = expected.bgra.data() + (size_t(y) * size_t(stageWidth) + size_t(x)) * 4;
                 const uint8_t* got = screen.At(viewX + paneX + stageX + x, viewY + paneY + stageY + y);
-                if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 ||
-                    std::abs(got[2] - want[0]) > 3)
+                if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 || std::abs(got[2] - want[0]) > 3)
                     ++differing;
             }
     }

@@ -5,6 +5,7 @@
 // without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -128,27 +129,33 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
         << StateText();
 
     // Shown: once its add action has run, the preview holds what the engine draws of the
-    // element headless; another element's picture does not pass for it.
+    // element headless. Neither another element nor the empty preview may pass for it: a
+    // match allows at most half the share by which the one most like it (the empty
+    // preview counts as one) differs from it.
     const gui_test::Picture expected = HeadlessElement(*theme, element, rect[2], rect[3]);
-    // The other element is the one that looks least like it at the preview's size (near
-    // ones differ by little more than the tolerance in a small preview).
     ASSERT_FALSE(expected.rgb.empty());
-    gui_test::Picture other;
-    double otherShare = -1;
-    for (size_t i = 1; i < elements.size(); ++i) {
-        gui_test::Picture candidate = HeadlessElement(*theme, elements[i], rect[2], rect[3]);
+    gui_test::Picture nearest;
+    double nearestShare = 2;
+    std::string nearestName;
+    std::vector<VQCAsset*> others(elements.begin() + 1, elements.end());
+    others.push_back(nullptr);
+    for (VQCAsset* otherElement : others) {
+        gui_test::Picture candidate = HeadlessElement(*theme, otherElement, rect[2], rect[3]);
         ASSERT_FALSE(candidate.rgb.empty());
         const double share = gui_test::Compare(expected, candidate, kTolerance).differingShare;
-        if (share > otherShare) {
-            otherShare = share;
-            other = std::move(candidate);
+        if (share < nearestShare) {
+            nearestShare = share;
+            nearest = std::move(candidate);
+            nearestName = otherElement ? otherElement->GetNameRef().ToUtf8() : std::string("nothing");
         }
     }
-    ASSERT_GT(otherShare, kMatchingShare * 2) << "the elements look alike";
+    // At least a fifth of a per cent of the pixels tell them apart.
+    ASSERT_GT(nearestShare, 0.002) << nearestName << " looks like " << name;
+    const double matchingShare = std::min(kMatchingShare, nearestShare / 2);
     gui_test::Picture last;
     const auto showsElement = [&] {
         last = PreviewShot(rect);
-        return gui_test::Compare(last, expected, kTolerance).differingShare <= kMatchingShare;
+        return gui_test::Compare(last, expected, kTolerance).differingShare <= matchingShare;
     };
     const auto keepFailure = [&] {
         gui_test::WritePpm(folder / "preview-shown.ppm", last);
@@ -156,7 +163,7 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
         return gui_test::Compare(last, expected, kTolerance).differingShare;
     };
     ASSERT_TRUE(gui_test::WaitUntil(showsElement, kWait)) << "differing share " << keepFailure();
-    EXPECT_GT(gui_test::Compare(last, other, kTolerance).differingShare, kMatchingShare);
+    EXPECT_GT(gui_test::Compare(last, nearest, kTolerance).differingShare, matchingShare) << nearestName;
     const gui_test::Picture settled = last;
 
     // Live: Remove Actor runs the element's own remove action, which takes it off the
@@ -176,7 +183,7 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
     ASSERT_TRUE(gui_test::WaitUntil(
         [&] {
             const gui_test::Picture shot = PreviewShot(rect);
-            return shot.width > 0 && gui_test::Compare(shot, settled, kTolerance).differingShare > kMatchingShare;
+            return shot.width > 0 && gui_test::Compare(shot, settled, kTolerance).differingShare > matchingShare;
         },
         kWait))
         << "the preview did not change while " << name << " was removed";

@@ -169,8 +169,9 @@ protected:
         VQDocumentHost host;
         VQAppThemeDoc document(host);
         ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, true));
-        if (mode != document.GetPresentation()->GetOperatingMode())
+        if (mode != document.GetPresentation()->GetOperatingMode()) {
             ASSERT_TRUE(document.GetPresentation()->SetOperatingMode(mode));
+        }
         const VQString target = VQString::FromUtf8(path);
         ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
     }

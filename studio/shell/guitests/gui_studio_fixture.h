@@ -186,8 +186,9 @@ public:
     // A point of the stage's pane on the screen.
     std::pair<int, int> Screen(int paneX, int paneY) const { return Screen("stage-place", paneX, paneY); }
     // The stage's rectangle in its pane (left top right bottom) once the docking frame has
-    // placed its panes: laid out, then held still for a second.
+    // placed its panes for the window's settled size: laid out, then held still for a second.
     std::vector<int> SettledStageRect() const {
+        EXPECT_TRUE(WaitForState("layout-final", "1")) << Text();
         EXPECT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
             const std::vector<int> r = Numbers(v);
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];

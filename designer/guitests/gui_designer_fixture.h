@@ -57,13 +57,15 @@ protected:
     }
 
     // The Designer on the design at path, without its splash, once its frame shows the
-    // design's name (`designer`, `window`).
+    // design's name (`designer`, `window`) and has laid its panes out for the window's
+    // settled size (places read before that move).
     void StartDesigner(const std::string& path) {
         designer = StartInTestFolder({VQ_DESIGNER_PATH, "--no-splash", path},
                                      {"VQ_DESIGNER_PROGRAM_FOLDER=" + folder / "program"});
         const std::string name = std::filesystem::path(path).stem().string();
         window = display->WaitForWindow("^Corvantide Designer .*" + name, kWait);
         ASSERT_NE(window, 0u) << designer->Log();
+        ASSERT_TRUE(WaitForState("layout-final", "1")) << designer->Log();
     }
 
     // The whole state file, for a failure's message.

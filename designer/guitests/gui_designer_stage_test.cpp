@@ -245,7 +245,11 @@ TEST_F(GuiDesignerStageTest, AnImportedActorPlacedOnTheStageMovesAndCtrlZUndoesT
     ASSERT_TRUE(design->ImportDroppedFiles({VQ_TRACED_ACTOR_SWF}, nullptr));
     const VQString target = VQString::FromUtf8(folder / "Harbour.vqcd");
     ASSERT_TRUE(design->DoSave(&target, true)) << design->GetLastError().ToUtf8();
+    // Room for a whole gallery cell above the Output pane and the sequencer, which take a
+    // quarter of the frame's height each.
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(gui_studio::kTallScreenHeight));
     ASSERT_NO_FATAL_FAILURE(StartDesigner(folder / "Harbour.vqcd"));
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
     ASSERT_TRUE(WaitForState("theme-view-page", [](const std::string& v) { return v == "0"; })) << designer->Log();
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
         const std::vector<int> r = Numbers(v);

@@ -9,6 +9,8 @@
 // the theme's name, version and designer are edited on the settings page with undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -172,4 +174,47 @@ TEST_F(GuiDesignerTest, ADesignOpensTracesAnImportAndPublishesForTheStudio) {
     EXPECT_TRUE(WaitForState("design-workspace", "213"));
     EXPECT_TRUE(WaitForState("theme-view-page", "1"));
     EXPECT_TRUE(WaitForState("active", "Theme"));
+}
+
+// A fresh start (no settings) on a design named on the command line: the theme-design
+// frame is made before the window has its size and lays its panes out again once it has.
+// The Theme Assets pane then docks a third of the settled room's width (at most 410),
+// the Output pane a quarter of its height (at most 300); before, they kept the start-up
+// guess's sizes (the assets pane its 40-pixel minimum) and saved them as the defaults.
+// The next start finds the same arrangement in the settings.
+TEST_F(GuiDesignerTest, AFreshStartLaysTheDesignersPanesOutForTheSettledFrame) {
+    using gui_studio::Numbers;
+    const std::string design = folder / "Harbour.vqcd";
+    ASSERT_NO_FATAL_FAILURE(MakeDesign(design));
+    std::map<std::string, std::string> state;
+    const auto settled = [&] {
+        return WaitForStates([&](std::map<std::string, std::string>& now) {
+            state = now;
+            const std::vector<int> assets = Numbers(now["pane-themeAssets"]), output = Numbers(now["pane-output"]);
+            return now["layout-final"] == "1" && now["design-workspace"] == "213" && assets.size() == 5 &&
+                   output.size() == 5 && assets[0] == 1 && output[0] == 1;
+        });
+    };
+    ASSERT_NO_FATAL_FAILURE(StartDesigner(design));
+    ASSERT_TRUE(settled()) << state["layout-final"] << " " << state["pane-themeAssets"] << designer->Log();
+    const std::vector<int> dock = Numbers(state["frame-dock"]), assets = Numbers(state["pane-themeAssets"]),
+                           output = Numbers(state["pane-output"]);
+    ASSERT_EQ(dock.size(), 2u);
+    EXPECT_EQ(Numbers(state["frame-first-layout"]), dock) << "laid out for another room than the frame's";
+    EXPECT_GE(dock[1], 400);
+    // The assets' dock (the pane's window after its gripper) a third of the width.
+    EXPECT_LE(std::abs(assets[1] + assets[3] - std::min(dock[0] / 3, 410)), 4) << state["pane-themeAssets"];
+    EXPECT_GE(assets[3], 120) << state["pane-themeAssets"];
+    EXPECT_LE(std::abs(output[4] - std::min(dock[1] / 4, 300)), 4) << state["pane-output"];
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    ASSERT_EQ(designer->Wait(kWait), 0) << designer->Log();
+    EXPECT_EQ(designer->Log().find("Sanitizer"), std::string::npos) << designer->Log();
+
+    std::filesystem::remove(studioState.Path());
+    ASSERT_NO_FATAL_FAILURE(StartDesigner(design));
+    ASSERT_TRUE(settled()) << designer->Log();
+    EXPECT_EQ(Numbers(state["pane-themeAssets"])[3], assets[3]) << state["pane-themeAssets"];
+    EXPECT_EQ(Numbers(state["pane-output"])[4], output[4]) << state["pane-output"];
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(designer->Wait(kWait), 0) << designer->Log();
 }

@@ -164,7 +164,14 @@ void VQDesignerAddOn::BuildInitialLayout() {
         dock.Update();
         return;
     }
+    m_madeDefaults = true;
+    SaveDefaultWorkspaces();
+}
+
+void VQDesignerAddOn::SaveDefaultWorkspaces() {
     // The first run: each workspace's own panes, saved, then the current one shown.
+    VQToolkitDockFrame& dock = m_frame->GetDock();
+    const int32_t current = m_workspaces->GetCurrent();
     std::string currentLayout;
     for (const int32_t workspace : {VQDesignWorkspaces::kAssetWorkspace, VQDesignWorkspaces::kSampleWorkspace}) {
         const std::vector<std::string> shown = VQDesignWorkspaces::DefaultPanes(workspace);
@@ -177,8 +184,23 @@ void VQDesignerAddOn::BuildInitialLayout() {
     if (current != VQDesignWorkspaces::kSampleWorkspace && dock.LoadLayout(currentLayout)) dock.Update();
 }
 
+namespace {
+
+// The sizes the Output and Theme Assets panes dock with in a frame of width x height:
+// the Output pane across the bottom, a quarter of the height (at most 300), the assets a
+// third of the width (at most 410), the whole height.
+std::vector<VQToolkitDockPaneSize> DesignerPaneSizes(int32_t width, int32_t height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    return {{VQAppOutputToolbar::kPaneName, width, std::min(height / 4, 300)},
+            {VQAppThemeAssetToolbar::kPaneName, std::min(width / 3, 410), height}};
+}
+
+}  // namespace
+
 void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
     m_frame = &frame;
+    m_madeDefaults = false;
     // The Designer has no theme selection: its page holds the theme settings.
     auto settings =
         std::make_unique<VQAppThemeSettingsView>(frame.GetView().GetPageWindow(VQAppThemeView::kThemeSelectionPage));
@@ -188,14 +210,13 @@ void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
     // The panes' first sizes come from the whole frame, as the Studio's do.
     int32_t width = 0, height = 0;
     frame.GetDock().GetSize(width, height);
-    width = std::max(1, width);
-    height = std::max(1, height);
-    m_output = std::make_unique<VQAppOutputToolbar>(frame.GetDock(), width, std::min(height / 4, 300));
+    const std::vector<VQToolkitDockPaneSize> sizes = DesignerPaneSizes(width, height);
+    m_output = std::make_unique<VQAppOutputToolbar>(frame.GetDock(), sizes[0].width, sizes[0].height);
     m_output->Attach(m_design);
     const std::array<int32_t, 3> columns =
         m_services.store ? VQThemeAssetColumnWidths::Load(*m_services.store, m_services.profileKey)
                          : VQThemeAssetColumnWidths::kDefaults;
-    m_assets = std::make_unique<VQAppThemeAssetToolbar>(frame.GetDock(), std::min(width / 3, 410), height, columns);
+    m_assets = std::make_unique<VQAppThemeAssetToolbar>(frame.GetDock(), sizes[1].width, sizes[1].height, columns);
     m_assets->SetRefilled([this] {
         if (m_stateChanged) m_stateChanged();
     });
@@ -205,8 +226,37 @@ void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
     ApplyModeWorkspace();
 }
 
+void VQDesignerAddOn::OnThemeFrameSettled(VQAppThemeFrame& frame) {
+    if (&frame != m_frame || !m_workspaces) return;
+    VQToolkitDockFrame& dock = frame.GetDock();
+    if (!m_madeDefaults) {
+        // The author's arrangement as it was saved, its docks' sizes as they were.
+        if (const std::optional<std::string> saved = m_workspaces->LoadLayout(m_workspaces->GetCurrent());
+            saved && dock.LoadLayout(*saved))
+            dock.Update();
+        return;
+    }
+    // The defaults were laid out for the view's start-up size: made again, all six panes
+    // in their proportions of the lasting one.
+    int32_t width = 0, height = 0;
+    dock.GetSize(width, height);
+    std::vector<VQToolkitDockPaneSize> sizes = frame.GetDefaultPaneSizes();
+    for (const VQToolkitDockPaneSize& size : DesignerPaneSizes(width, height)) sizes.push_back(size);
+    dock.SetPaneSizes(sizes);
+    SaveDefaultWorkspaces();
+    if (m_stateChanged) m_stateChanged();
+}
+
 void VQDesignerAddOn::OnThemeFrameClosing() {
-    if (m_frame && m_workspaces) m_workspaces->SaveLayout(m_workspaces->GetCurrent(), m_frame->GetDock().SaveLayout());
+    if (m_frame && m_workspaces) {
+        if (m_frame->IsLayoutFinal()) {
+            m_workspaces->SaveLayout(m_workspaces->GetCurrent(), m_frame->GetDock().SaveLayout());
+        } else if (m_madeDefaults) {
+            // Laid out for the view's start-up size only: the next frame makes them again.
+            for (const int32_t workspace : {VQDesignWorkspaces::kAssetWorkspace, VQDesignWorkspaces::kSampleWorkspace})
+                m_workspaces->SaveLayout(workspace, std::string());
+        }
+    }
     if (m_assets && m_services.store)
         VQThemeAssetColumnWidths::Save(*m_services.store, m_services.profileKey, m_assets->GetColumnWidths());
     m_output.reset();
@@ -243,6 +293,13 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     if (m_workspaces) out << "design-workspace " << m_workspaces->GetCurrent() << "\n";
     if (m_output) m_output->WriteState(out);
     if (m_assets) m_assets->WriteState(out);
+    // The Designer's two panes' places in the view, as the frame writes its own four.
+    if (m_frame)
+        for (const char* pane : {VQAppOutputToolbar::kPaneName, VQAppThemeAssetToolbar::kPaneName}) {
+            const VQToolkitRect rect = m_frame->GetDock().GetPaneRect(pane);
+            out << "pane-" << pane << " " << (m_frame->GetDock().IsPaneShown(pane) ? 1 : 0) << " " << rect.x << " "
+                << rect.y << " " << rect.width << " " << rect.height << "\n";
+        }
     // The theme view writes its publish pages only; the settings page is the Designer's.
     if (m_settings) m_settings->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";

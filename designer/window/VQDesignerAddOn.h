@@ -47,6 +47,7 @@ public:
     // The design's modes choose the frame's workspaces (213, 214), never the Studio's.
     bool HasOwnWorkspaces() const override { return true; }
     void OnThemeFrameMade(VQAppThemeFrame& frame) override;
+    void OnThemeFrameSettled(VQAppThemeFrame& frame) override;
     void OnThemeFrameClosing() override;
     void WriteTestState(std::ostream& out) const override;
     void SetStateChanged(std::function<void()> changed) override { m_stateChanged = std::move(changed); }
@@ -62,6 +63,8 @@ private:
     // The frame's first arrangement: the current workspace's saved layout, or on the
     // first run each workspace's default panes, saved.
     void BuildInitialLayout();
+    // The first run's arrangement of each workspace, saved, and the current one's shown.
+    void SaveDefaultWorkspaces();
     // The workspace, main category and view page of the design's mode.
     void ApplyModeWorkspace();
     int32_t DesignMode() const;
@@ -72,6 +75,8 @@ private:
     std::unique_ptr<VQAppOutputToolbar> m_output;
     std::unique_ptr<VQAppThemeAssetToolbar> m_assets;
     VQAppThemeFrame* m_frame = nullptr;
+    // The default arrangements were made for this frame (none was saved).
+    bool m_madeDefaults = false;
     VQAppThemeSettingsView* m_settings = nullptr;  // the frame's view owns it
     std::string m_published;
     VQStudioAddOnServices m_services;

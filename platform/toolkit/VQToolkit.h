@@ -99,6 +99,13 @@ public:
     // The user closes the window: the frame goes after this returns.
     virtual void OnFrameClosing() = 0;
     virtual void OnViewSize(int32_t width, int32_t height) = 0;
+    // The view has the size the window keeps: told once, after the window is on the
+    // screen and the window manager has given it the size asked for (sizes before that
+    // are the toolkit's start-up guesses). What is laid out once for the window's room
+    // waits for this.
+    virtual void OnViewSettled(int32_t /*width*/, int32_t /*height*/) {}
+    // The window moved on the screen, and the view with it.
+    virtual void OnFrameMoved() {}
     // event: 3 move, 4 button down (doubleClick for the second press), 5 button up.
     virtual void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) = 0;
     // A key goes down or up (the toolkit's key code; menuModifier: Alt or Ctrl held), and
@@ -143,6 +150,8 @@ public:
     // The view: paints this rectangle from CopyViewPixels now.
     void RepaintView(int32_t x, int32_t y, int32_t width, int32_t height);
     void GetViewSize(int32_t& width, int32_t& height) const;
+    // Whether OnViewSettled was told.
+    bool IsViewSettled() const;
     // Sizes the frame so that the view is width x height pixels.
     void SetViewSize(int32_t width, int32_t height);
     // The pointer in view pixels.

@@ -30,6 +30,9 @@ struct VQToolkitDockFrame::Impl {
         manager.SetManagedWindow(hostWindow);
         // Transparent hints need a compositor the tests' display does not have.
         manager.SetFlags(wxAUI_MGR_ALLOW_FLOATING | wxAUI_MGR_RECTANGLE_HINT | wxAUI_MGR_LIVE_RESIZE);
+        // A dock sized from its panes takes at most a third of the window; the manager's
+        // own limit (three tenths) kept panes from the third of the width they ask for.
+        manager.SetDockSizeConstraint(1.0 / 3, 1.0 / 3);
         manager.AddPane(VQToolkitDialogWindow(*centre), wxAuiPaneInfo().Name("centre").CenterPane().PaneBorder(false));
         hostWindow->Bind(wxEVT_AUI_PANE_CLOSE, [this](wxAuiManagerEvent& event) {
             const std::string name = event.GetPane() ? event.GetPane()->name.utf8_string() : std::string();
@@ -114,6 +117,24 @@ bool VQToolkitDockFrame::IsPaneShown(const std::string& name) const {
 }
 
 void VQToolkitDockFrame::Update() { m_impl->Layout(); }
+
+void VQToolkitDockFrame::SetPaneSizes(const std::vector<VQToolkitDockPaneSize>& sizes) {
+    // The manager keeps each dock's size from the layout that made it, and has no call
+    // to forget it: the arrangement goes back in without its docks' sizes ("dock_size"
+    // entries), which makes the next layout size them from their panes.
+    const std::string layout = SaveLayout();
+    std::string kept;
+    for (size_t start = 0; start < layout.size();) {
+        size_t end = layout.find('|', start);
+        if (end == std::string::npos) end = layout.size();
+        const std::string entry = layout.substr(start, end - start);
+        if (entry.rfind("dock_size(", 0) != 0) kept += entry + "|";
+        start = end + 1;
+    }
+    m_impl->manager.LoadPerspective(wxString::FromUTF8(kept.c_str()), false);
+    for (const VQToolkitDockPaneSize& size : sizes)
+        if (wxAuiPaneInfo* info = m_impl->Info(size.name)) info->BestSize(size.width, size.height);
+}
 
 std::string VQToolkitDockFrame::SaveLayout() const { return m_impl->manager.SavePerspective().utf8_string(); }
 

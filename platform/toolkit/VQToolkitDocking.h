@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/VQToolkitControls.h"
 
@@ -25,6 +26,12 @@ struct VQToolkitDockPaneLayout {
     // Panes on one side stack in rows away from the centre (row 0 next to it) and, in
     // one row, by position.
     int32_t row = 0, position = 0;
+};
+
+// A pane's size as it docks (see VQToolkitDockPaneLayout).
+struct VQToolkitDockPaneSize {
+    std::string name;
+    int32_t width = 200, height = 200;
 };
 
 class VQToolkitDockFrame {
@@ -47,6 +54,12 @@ public:
     bool IsPaneShown(const std::string& name) const;
     // Applies what changed to the screen.
     void Update();
+    // Gives panes the sizes they dock with and has each side's docks take their sizes
+    // from their panes again, as when the panes were added (the docks otherwise keep the
+    // sizes of their first layout, whatever room the window had then); at most a third
+    // of the window each. Where the panes dock and which show stays. Update puts it on
+    // screen.
+    void SetPaneSizes(const std::vector<VQToolkitDockPaneSize>& sizes);
 
     // The arrangement of the panes as a text, and an arrangement applied (false when the
     // text is none this frame wrote; nothing changes then).

@@ -8,9 +8,10 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
-#include <wx/mstream.h>
 #include <wx/msgdlg.h>
+#include <wx/mstream.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -45,17 +46,20 @@ public:
     // menuKey: whether a key pressed with Ctrl (its key-down event) is a shortcut of the frame.
     // menuPopup: opens the menu an Alt key names while the menu bar is off the frame; true
     // when it did.
+    // sized: told after each size the client was told.
     ToolkitView(wxWindow* parent, VQToolkitFrameClient& client, std::function<bool(const wxKeyEvent&)> menuKey,
-                std::function<bool(const wxKeyEvent&)> menuPopup)
+                std::function<bool(const wxKeyEvent&)> menuPopup, std::function<void()> sized)
         : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE),
           m_client(client),
           m_menuKey(std::move(menuKey)),
-          m_menuPopup(std::move(menuPopup)) {
+          m_menuPopup(std::move(menuPopup)),
+          m_sized(std::move(sized)) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &ToolkitView::OnPaint, this);
         Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
             const wxSize size = GetClientSize();
             m_client.OnViewSize(size.x, size.y);
+            if (m_sized) m_sized();
             event.Skip();
         });
         Bind(wxEVT_MOTION, [this](wxMouseEvent& event) { Mouse(event, 3, false); });
@@ -112,6 +116,7 @@ private:
     VQToolkitFrameClient& m_client;
     std::function<bool(const wxKeyEvent&)> m_menuKey;
     std::function<bool(const wxKeyEvent&)> m_menuPopup;
+    std::function<void()> m_sized;
     bool m_keyForMenus = false;
 };
 
@@ -165,6 +170,14 @@ struct VQToolkitFrame::Impl {
     bool placementWanted = false;
     int32_t wantedX = 0, wantedY = 0, wantedWidth = 0, wantedHeight = 0;
     gulong mapHandler = 0;
+    // The view's size settles once the window is mapped and, when a size was asked for
+    // before, the window manager has given it (the window's own size, borders off, as
+    // asked: askedWidth x askedHeight, 0 when none was). A manager that gives another
+    // size is waited for no longer than kSettleWaitMs.
+    static constexpr int kSettleWaitMs = 3000;
+    bool mapped = false, settled = false, settlePending = false;
+    int32_t askedWidth = 0, askedHeight = 0;
+    wxTimer settleTimer;
 
     Impl(VQToolkitFrameClient& c, VQToolkitCommandTable& t) : client(c), commands(t) {}
 
@@ -189,7 +202,9 @@ struct VQToolkitFrame::Impl {
         gdk_window_get_frame_extents(gdk, &outer);
         const int borderWidth = outer.width - gdk_window_get_width(gdk);
         const int borderHeight = outer.height - gdk_window_get_height(gdk);
-        gtk_window_resize(window, std::max(1, width - borderWidth), std::max(1, height - borderHeight));
+        askedWidth = std::max(1, width - borderWidth);
+        askedHeight = std::max(1, height - borderHeight);
+        gtk_window_resize(window, askedWidth, askedHeight);
     }
     static gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
         auto* impl = static_cast<Impl*>(data);
@@ -197,7 +212,31 @@ struct VQToolkitFrame::Impl {
             impl->placementWanted = false;
             impl->ApplyPlacement(impl->wantedX, impl->wantedY, impl->wantedWidth, impl->wantedHeight);
         }
+        if (!impl->mapped) {
+            impl->mapped = true;
+            // A window mapped at its size already gets no size event more.
+            impl->CheckSettled();
+            if (!impl->settled) impl->settleTimer.StartOnce(kSettleWaitMs);
+        }
         return FALSE;
+    }
+    // Tells the client once the view's size is the lasting one (or the manager kept the
+    // window from the size asked for past the wait: force). The client hears of it from
+    // the loop, after the size event that settled it has run its course.
+    void CheckSettled(bool force = false) {
+        if (settled || settlePending || !mapped || !frame || !view) return;
+        if (!force && askedWidth > 0) {
+            GdkWindow* gdk = Mapped();
+            if (!gdk || gdk_window_get_width(gdk) != askedWidth || gdk_window_get_height(gdk) != askedHeight) return;
+        }
+        settlePending = true;
+        settleTimer.Stop();
+        frame->CallAfter([this] {
+            if (!frame || !view || settled) return;
+            settled = true;
+            const wxSize size = view->GetClientSize();
+            client.OnViewSettled(size.x, size.y);
+        });
     }
 
     // The wanted client size is asked for now and once more after the events pending.
@@ -277,7 +316,8 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
     impl.frame = new wxFrame(nullptr, wxID_ANY, ToolkitText(title));
     impl.view = new ToolkitView(
         impl.frame, client, [&impl](const wxKeyEvent& event) { return impl.IsShortcut(event); },
-        [&impl](const wxKeyEvent& event) { return impl.PopupMenuOfKey(event); });
+        [&impl](const wxKeyEvent& event) { return impl.PopupMenuOfKey(event); }, [&impl] { impl.CheckSettled(); });
+    impl.settleTimer.Bind(wxEVT_TIMER, [&impl](wxTimerEvent&) { impl.CheckSettled(true); });
     impl.frame->SetMenuBar(impl.BuildMenus(menus));
     impl.frame->Bind(wxEVT_MENU, [&impl](wxCommandEvent& event) {
         const uint32_t command = impl.commands.FromToolkit(event.GetId());
@@ -306,6 +346,7 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         impl.client.OnFrameClosing();
         if (impl.frame && impl.mapHandler) g_signal_handler_disconnect(GTK_WIDGET(impl.Window()), impl.mapHandler);
         impl.mapHandler = 0;
+        impl.settleTimer.Stop();
         if (impl.frame) impl.frame->Destroy();
         impl.frame = nullptr;
         impl.view = nullptr;
@@ -324,6 +365,10 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
         }
         event.Skip();
     });
+    impl.frame->Bind(wxEVT_MOVE, [&impl](wxMoveEvent& event) {
+        if (impl.frame) impl.client.OnFrameMoved();
+        event.Skip();
+    });
     impl.view->SetFocus();
     impl.mapHandler = g_signal_connect(GTK_WIDGET(impl.Window()), "map-event", G_CALLBACK(&Impl::OnMapped), &impl);
 }
@@ -333,14 +378,20 @@ VQToolkitFrame::~VQToolkitFrame() {
     if (m_impl->frame) {
         if (m_impl->mapHandler) g_signal_handler_disconnect(GTK_WIDGET(m_impl->Window()), m_impl->mapHandler);
         // Calls queued for later refer to this frame's state, and the window goes only
-        // when the loop next runs: hidden now, it paints nothing from a client that is gone.
+        // when the loop next runs: hidden now, it paints nothing from a client that is gone,
+        // and its handlers, which refer to this state too, take no event the window
+        // manager still sends (an answer to a move or size asked for).
         m_impl->frame->DeletePendingEvents();
+        if (m_impl->view) m_impl->view->SetEvtHandlerEnabled(false);
+        m_impl->frame->SetEvtHandlerEnabled(false);
         m_impl->frame->Hide();
         m_impl->frame->Destroy();
     }
 }
 
 bool VQToolkitFrame::Exists() const { return m_impl->frame != nullptr; }
+
+bool VQToolkitFrame::IsViewSettled() const { return m_impl->settled; }
 
 void VQToolkitFrame::Show() {
     if (!m_impl->frame) return;

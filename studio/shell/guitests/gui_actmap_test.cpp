@@ -97,6 +97,8 @@ TEST_F(GuiActMapTest, TheMapOfTwelveActsShowsEachActsStripWhereItsGeometryPutsIt
     const unsigned long window = display->WaitForWindow(" - Acts\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
     ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
         const std::vector<int> r = Numbers(v);
@@ -173,6 +175,9 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndTheMapPansWi
     const unsigned long window = display->WaitForWindow(" - Acts\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // The stage's toolbar and size are read once the frame has laid its panes out for
+    // the window's settled size.
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     ASSERT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
     const std::vector<int> tool = Numbers(State()["stage-tool-33644"]);
     Click(Screen("stage-place", tool.at(0), tool.at(1)));

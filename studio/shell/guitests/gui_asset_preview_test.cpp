@@ -5,6 +5,7 @@
 // without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -89,6 +90,8 @@ protected:
 
 TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePreview) {
     if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
+    // A preview large enough to show the elements' frames apart.
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     sample_theme::Held<VQCAssetTheme> theme;
     sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
     const std::vector<VQCAsset*> elements = FirstActorCategory(*theme);
@@ -98,7 +101,11 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
     ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(file), *theme, nullptr, nullptr, &error)) << error.what();
 
     auto studio = Start(file);
-    ASSERT_NE(display->WaitForWindow(" - Untitled$", kWait), 0u) << studio->Log();
+    const unsigned long window = display->WaitForWindow(" - Untitled$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
     ASSERT_TRUE(WaitForState("gallery-cells", std::to_string(elements.size()))) << StateText() << studio->Log();
     // The pane has placed its asset window: a preview below the toolbar.
     ASSERT_TRUE(WaitForState("gallery-asset-window", [](const std::string& v) {
@@ -122,17 +129,33 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
         << StateText();
 
     // Shown: once its add action has run, the preview holds what the engine draws of the
-    // element headless; another element's picture does not pass for it.
+    // element headless. Neither another element nor the empty preview may pass for it: a
+    // match allows at most half the share by which the one most like it (the empty
+    // preview counts as one) differs from it.
     const gui_test::Picture expected = HeadlessElement(*theme, element, rect[2], rect[3]);
-    const gui_test::Picture other = HeadlessElement(*theme, elements[1], rect[2], rect[3]);
     ASSERT_FALSE(expected.rgb.empty());
-    ASSERT_FALSE(other.rgb.empty());
-    ASSERT_GT(gui_test::Compare(expected, other, kTolerance).differingShare, kMatchingShare * 2)
-        << "the two elements look alike";
+    gui_test::Picture nearest;
+    double nearestShare = 2;
+    std::string nearestName;
+    std::vector<VQCAsset*> others(elements.begin() + 1, elements.end());
+    others.push_back(nullptr);
+    for (VQCAsset* otherElement : others) {
+        gui_test::Picture candidate = HeadlessElement(*theme, otherElement, rect[2], rect[3]);
+        ASSERT_FALSE(candidate.rgb.empty());
+        const double share = gui_test::Compare(expected, candidate, kTolerance).differingShare;
+        if (share < nearestShare) {
+            nearestShare = share;
+            nearest = std::move(candidate);
+            nearestName = otherElement ? otherElement->GetNameRef().ToUtf8() : std::string("nothing");
+        }
+    }
+    // At least a fifth of a per cent of the pixels tell them apart.
+    ASSERT_GT(nearestShare, 0.002) << nearestName << " looks like " << name;
+    const double matchingShare = std::min(kMatchingShare, nearestShare / 2);
     gui_test::Picture last;
     const auto showsElement = [&] {
         last = PreviewShot(rect);
-        return gui_test::Compare(last, expected, kTolerance).differingShare <= kMatchingShare;
+        return gui_test::Compare(last, expected, kTolerance).differingShare <= matchingShare;
     };
     const auto keepFailure = [&] {
         gui_test::WritePpm(folder / "preview-shown.ppm", last);
@@ -140,7 +163,7 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
         return gui_test::Compare(last, expected, kTolerance).differingShare;
     };
     ASSERT_TRUE(gui_test::WaitUntil(showsElement, kWait)) << "differing share " << keepFailure();
-    EXPECT_GT(gui_test::Compare(last, other, kTolerance).differingShare, kMatchingShare);
+    EXPECT_GT(gui_test::Compare(last, nearest, kTolerance).differingShare, matchingShare) << nearestName;
     const gui_test::Picture settled = last;
 
     // Live: Remove Actor runs the element's own remove action, which takes it off the
@@ -160,7 +183,7 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
     ASSERT_TRUE(gui_test::WaitUntil(
         [&] {
             const gui_test::Picture shot = PreviewShot(rect);
-            return shot.width > 0 && gui_test::Compare(shot, settled, kTolerance).differingShare > kMatchingShare;
+            return shot.width > 0 && gui_test::Compare(shot, settled, kTolerance).differingShare > matchingShare;
         },
         kWait))
         << "the preview did not change while " << name << " was removed";

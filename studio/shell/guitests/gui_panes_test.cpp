@@ -25,6 +25,11 @@ namespace {
 
 using namespace gui_studio;
 
+// Room for a whole gallery cell on the page, while the last cell stays below it.
+constexpr int kGalleryScreenHeight = 940;
+// Room for two whole act tiles below the acts' name field.
+constexpr int kActsScreenHeight = 1600;
+
 class GuiPanesTest : public StudioWindowTest {
 protected:
     void SetUp() override {
@@ -58,6 +63,7 @@ protected:
 // The sample theme with its actors analysed, written as a theme file: the Studio opens
 // it as a new presentation on it.
 TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kGalleryScreenHeight));
     if (!std::filesystem::exists(sample_theme::SampleThemeMovie())) GTEST_SKIP() << "the sample theme was not built";
     sample_theme::Held<VQCAssetTheme> theme;
     sample_theme::ReadSampleTheme(*theme, sample_theme::SampleThemeAssetData());
@@ -69,8 +75,10 @@ TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
     ASSERT_TRUE(VQThemeFile::Write(VQString::FromUtf8(file), *theme, nullptr, nullptr, &error)) << error.what();
 
     auto studio = Start(file);
-    ASSERT_NE(display->WaitForWindow(" - Untitled$", kWait), 0u) << studio->Log();
-    WaitForPanes();
+    const unsigned long window = display->WaitForWindow(" - Untitled$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     ASSERT_TRUE(WaitForState("gallery-cells", std::to_string(actors.size()))) << StateText() << studio->Log();
     EXPECT_EQ(State()["gallery-palette"], "0");
     for (size_t i = 0; i < actors.size(); ++i)
@@ -127,7 +135,7 @@ TEST_F(GuiPanesTest, TheGalleryShowsTheThemesActors) {
 TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
     auto studio = Start();
     ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The strip shows the current act's scenes, the act's own point first.
     const VQPresentationLayout* act = document->GetPresentation()->GetCurrentLayout();
     ASSERT_NE(act, nullptr);
@@ -144,9 +152,13 @@ TEST_F(GuiPanesTest, ASceneClickedInTheStripBecomesTheStagesScene) {
 }
 
 TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) {
+    // Room for whole tiles and cells in the side panes.
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     auto studio = Start();
-    ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
-    WaitForPanes();
+    const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The strip's pane is widened by its sash until the thumbnails' toolbars show whole.
     ASSERT_TRUE(WaitForState("pane-currentAct", [](const std::string& v) { return Numbers(v).size() == 5; }));
     const std::vector<int> pane = Numbers(State()["pane-currentAct"]), place = Numbers(State()["place"]);
@@ -198,10 +210,13 @@ TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) 
 }
 
 TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnActInUse) {
+    // Room for whole tiles and cells in the side panes.
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The acts' pane is shown from the View menu.
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; })) << StateText();
@@ -257,7 +272,7 @@ TEST_F(GuiPanesTest, TheSashBetweenTheGalleryAndTheActsResizesBoth) {
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     const auto shown = [](const std::string& v) {
         const std::vector<int> n = Numbers(v);
@@ -290,10 +305,12 @@ TEST_F(GuiPanesTest, TheSashBetweenTheGalleryAndTheActsResizesBoth) {
 // takes it (only the stage does), so the acts, their order, the scene and the undo
 // history stay as they were.
 TEST_F(GuiPanesTest, AnActTileDraggedOntoAnotherTileChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kActsScreenHeight));
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("acts-count", "3")) << StateText();
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
@@ -350,7 +367,7 @@ TEST_F(GuiPanesTest, AnActTileDraggedOntoAnotherTileChangesNothing) {
 TEST_F(GuiPanesTest, APictureDroppedOnTheAuthorsMediaIsImportedAndDraggedOntoAnotherTabMovesAsOneStep) {
     auto studio = Start();
     ASSERT_NE(display->WaitForWindow(" - Panes\\.vqcs$", kWait), 0u) << studio->Log();
-    WaitForPanes();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The author's media shows its empty categories too.
     ASSERT_NO_FATAL_FAILURE(ShowPresentationMedia());
     const int pictures = TabNamed("Pictures"), sounds = TabNamed("Sounds");

@@ -50,6 +50,8 @@ protected:
         const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
         EXPECT_NE(window, 0u) << studio->Log();
         if (!window || !WaitForState("stage-mode", "11")) return 0;
+        // Places are read once the frame has laid its panes out for the window's size.
+        if (!WaitForState("layout-final", "1")) return 0;
         return window;
     }
     // The stage's screen rectangle (x, y, width, height).
@@ -177,6 +179,8 @@ TEST_F(GuiStageTest, ClickSelectsADragMovesAsOneStepUndoGivesTheStageBackAndShif
     const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     // The stage as the headless renderer draws the scene.
     ExpectStageShowsHeadless("the first scene");
     const size_t start = UndoCount();
@@ -229,6 +233,8 @@ TEST_F(GuiStageTest, TheToolbarsButtonsMoveToTheNextSceneAndBackEachOneStep) {
     const unsigned long window = display->WaitForWindow(" - Stage\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
     // The frame has its place on the screen once the stage shows there.
     ExpectStageShowsHeadless("the first scene");

@@ -167,6 +167,8 @@ protected:
         window = display->WaitForWindow(" - Text\\.vqcs$", kWait);
         ASSERT_NE(window, 0u) << studio->Log();
         ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+        // Places are read once the frame has laid its panes out for the window's size.
+        ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
         field = FieldOnScreen(fieldName, fieldText);
         ASSERT_FALSE(fieldName.empty());
         ASSERT_TRUE(WaitForState("stage-undo", [](const std::string& v) { return !v.empty(); }));

@@ -86,6 +86,8 @@ TEST_F(GuiStructureTest, TheActMapShowsInTheStageAnActIsSelectedAndRemovedAsOneS
     const unsigned long window = display->WaitForWindow(" - Structure\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-tool-33644", [](const std::string& v) { return !v.empty(); }));
     const std::vector<uint8_t> scene = StillStageOnScreen();
     const size_t start = UndoCount();
@@ -140,11 +142,12 @@ TEST_F(GuiStructureTest, AnActorDraggedFromTheGalleryIsAddedWhereItIsLetGo) {
     const unsigned long window = display->WaitForWindow(" - Untitled$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    // Places are read once the frame has laid its panes out for the window's size.
+    ASSERT_TRUE(WaitForState("layout-final", "1")) << studio->Log();
     ASSERT_TRUE(WaitForState("gallery-cells", [](const std::string& v) { return std::atoi(v.c_str()) > 0; }));
     ASSERT_TRUE(WaitForState("scenes-count", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
-    // The frame has laid its panes out once the stage has its place.
+    // The frame has laid its panes out for the window's lasting size once the stage has its place.
     ASSERT_NO_FATAL_FAILURE(WaitForPanes());
-    gui_test::Pause(500);
     // An act's own first entry takes no actors: the stage goes to a scene of its own.
     if (State()["stage-scene"] == "0") {
         Click(Middle(State()["scenes-item-1"]));
@@ -195,10 +198,13 @@ std::vector<std::string> MovesBetween(std::pair<int, int> from, std::pair<int, i
 // in the zone after an act it is cloned there, held with Ctrl it is copied: each one undo
 // step, undone with Ctrl+Z.
 TEST_F(GuiStructureTest, AnActDraggedFromTheActWindowsLandsAfterAnActClonedOrCopied) {
+    // Room for whole tiles and cells in the side panes.
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(" - Structure\\.vqcs$", kWait);
     ASSERT_NE(window, 0u) << studio->Log();
     ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
     ASSERT_NO_FATAL_FAILURE(WaitForPanes());
     // The acts' pane is shown from the View menu.
     ASSERT_TRUE(display->Key(window, "alt+v s"));

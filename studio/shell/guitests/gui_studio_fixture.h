@@ -44,6 +44,9 @@ namespace gui_studio {
 
 inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 800;
+// For a test that needs whole tiles or cells in the side panes: the default layout gives
+// them what the window's height allows.
+inline constexpr int kTallScreenHeight = 1200;
 inline constexpr int kWait = 90000;  // ms: a bound for a failure only; a loaded machine can take a minute
 
 // The numbers of a state line ("x y width height").
@@ -183,8 +186,9 @@ public:
     // A point of the stage's pane on the screen.
     std::pair<int, int> Screen(int paneX, int paneY) const { return Screen("stage-place", paneX, paneY); }
     // The stage's rectangle in its pane (left top right bottom) once the docking frame has
-    // placed its panes: laid out, then held still for a second.
+    // placed its panes for the window's settled size: laid out, then held still for a second.
     std::vector<int> SettledStageRect() const {
+        EXPECT_TRUE(WaitForState("layout-final", "1")) << Text();
         EXPECT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
             const std::vector<int> r = Numbers(v);
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
@@ -229,11 +233,28 @@ protected:
         engine.reset();
     }
 
-    void OpenDisplay() {
-        display = std::make_unique<gui_test::Display>(kScreenWidth, kScreenHeight, folder.Path());
+    void OpenDisplay(int height = kScreenHeight) {
+        display.reset();
+        display = std::make_unique<gui_test::Display>(kScreenWidth, height, folder.Path());
+        screenHeight = height;
         ASSERT_TRUE(display->Ready()) << display->Error();
         VQBuiltinMovies::Register();
         VQStudioResources::Register();
+    }
+    // The user makes the settled frame fill the screen (the program opens at its own
+    // size); places are read once the view has the new height.
+    void FillScreen(unsigned long window) {
+        ASSERT_TRUE(WaitForState("layout-final", "1"));
+        const int height = screenHeight;
+        std::string output;
+        ASSERT_TRUE(display->Run({"xdotool", "windowmove", std::to_string(window), "0", "0", "windowsize",
+                                  std::to_string(window), std::to_string(kScreenWidth), std::to_string(height - 40)},
+                                 output))
+            << output;
+        ASSERT_TRUE(WaitForState("view", [&](const std::string& v) {
+            const std::vector<int> n = Numbers(v);
+            return n.size() == 2 && n[1] > height - 300;
+        })) << studioState.State()["view"];
     }
     void StartEngine() {
         engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
@@ -331,9 +352,10 @@ protected:
         return studioState.Screen(placeKey, paneX, paneY);
     }
     std::pair<int, int> Screen(int paneX, int paneY) const { return studioState.Screen(paneX, paneY); }
-    // The frame has placed its panes once the stage has its place (the window manager has
-    // placed the window by then too).
+    // The frame has placed its panes once it has laid them out for the window's settled
+    // size and the stage has its place (the window manager has placed the window by then).
     void WaitForPanes() const {
+        ASSERT_TRUE(WaitForState("layout-final", "1")) << StateText();
         ASSERT_TRUE(WaitForState("stage-rect", [](const std::string& v) {
             const std::vector<int> r = Numbers(v);
             return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
@@ -470,6 +492,7 @@ protected:
     ShellTestFolder folder;
     StudioState studioState{folder / "state"};
     std::unique_ptr<gui_test::Display> display;
+    int screenHeight = kScreenHeight;
     std::unique_ptr<VQEngineSession> engine;
     VQDocumentHost documentHost;
     std::unique_ptr<VQAppThemeDoc> document;

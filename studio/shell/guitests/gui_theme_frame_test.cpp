@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "assets/theme/VQCAssetTheme.h"
+#include "platform/settings/VQSettingsStore.h"
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -24,12 +26,17 @@
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/theme/VQThemeFile.h"
+#include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/frame/VQEditModeWorkspaces.h"
+#include "studio/shell/guitests/gui_studio_fixture.h"
 #include "studio/shell/tests/shell_test_folder.h"
 #include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/themes/VQThemeTileLayout.h"
 
 namespace {
+
+using gui_studio::Numbers;
 
 constexpr int kWait = 90000;  // ms: a bound for a failure only
 
@@ -155,6 +162,19 @@ protected:
         EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
     }
     std::vector<Tile> StartOnTheThemeSelection(const std::string& second, std::unique_ptr<gui_test::Process>& studio);
+    // A presentation of the installed sample theme saved at path in an operating mode.
+    void SaveSamplePresentation(const std::string& path, int32_t mode) {
+        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                               VQBuiltinMovies::kType, 1);
+        VQDocumentHost host;
+        VQAppThemeDoc document(host);
+        ASSERT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, true));
+        if (mode != document.GetPresentation()->GetOperatingMode()) {
+            ASSERT_TRUE(document.GetPresentation()->SetOperatingMode(mode));
+        }
+        const VQString target = VQString::FromUtf8(path);
+        ASSERT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
+    }
     std::string Title() const { return "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText(); }
     // The frame's window name as a pattern: the title and what follows it, to the end.
     std::string TitlePattern(const std::string& after = {}) const {
@@ -176,8 +196,8 @@ struct StagePicture {
     std::vector<uint8_t> bgra;
 };
 StagePicture DrawStage(const std::string& path, int width, int height) {
-    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                           VQBuiltinMovies::kType, 1);
+    VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId, VQBuiltinMovies::kType,
+                           1);
     VQDocumentHost host;
     VQAppThemeDoc document(host);
     StagePicture picture;
@@ -240,8 +260,7 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
                 const int x = stageWidth * gx / 8, y = stageHeight * gy / 8;
                 const uint8_t* want = expected.bgra.data() + (size_t(y) * size_t(stageWidth) + size_t(x)) * 4;
                 const uint8_t* got = screen.At(viewX + paneX + stageX + x, viewY + paneY + stageY + y);
-                if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 ||
-                    std::abs(got[2] - want[0]) > 3)
+                if (std::abs(got[0] - want[2]) > 3 || std::abs(got[1] - want[1]) > 3 || std::abs(got[2] - want[0]) > 3)
                     ++differing;
             }
     }
@@ -321,16 +340,7 @@ TEST_F(GuiThemeFrameTest, ANewPresentationShowsItsModesPanesAndTheirArrangements
 std::vector<GuiThemeFrameTest::Tile> GuiThemeFrameTest::StartOnTheThemeSelection(
     const std::string& second, std::unique_ptr<gui_test::Process>& studio) {
     InstallSecondTheme(second, "Second");
-    {
-        VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
-                               VQBuiltinMovies::kType, 1);
-        VQDocumentHost host;
-        VQAppThemeDoc document(host);
-        EXPECT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, true));
-        EXPECT_EQ(document.GetPresentation()->GetOperatingMode(), VQCPresentation::kModeSelectTheme);
-        const VQString target = VQString::FromUtf8(folder / "home/Documents/Choosing.vqcs");
-        EXPECT_TRUE(document.DoSave(&target, true)) << document.GetLastError().ToUtf8();
-    }
+    SaveSamplePresentation(folder / "home/Documents/Choosing.vqcs", VQCPresentation::kModeSelectTheme);
     studio = Start(folder / "home/Documents/Choosing.vqcs");
     std::vector<Tile> tiles;
     if (!display->WaitForWindow(TitlePattern(" - Choosing\\.vqcs"), kWait)) return tiles;
@@ -346,8 +356,6 @@ std::vector<GuiThemeFrameTest::Tile> GuiThemeFrameTest::StartOnTheThemeSelection
     return tiles;
 }
 
-// A presentation on the theme selection page takes another installed theme from its
-// tile: it is edited on that theme in the presentation mode, still the same document.
 TEST_F(GuiThemeFrameTest, TheSequencerDocksAQuarterOfTheFramesHeightAtMost300) {
     auto studio = Start();
     const unsigned long window = display->WaitForWindow(TitlePattern(), kWait);
@@ -369,6 +377,134 @@ TEST_F(GuiThemeFrameTest, TheSequencerDocksAQuarterOfTheFramesHeightAtMost300) {
                          << " dock " << state["frame-dock"] << studio->Log();
 }
 
+// A fresh start (no settings) on a presentation named on the command line: its frame is
+// made before the window has its size, and lays its panes out again once it has. The
+// sequencer then docks a quarter of the settled room's height (at most 300) across it,
+// the gallery a third of its width (at most 410); before, it kept the 40 pixels of the
+// start-up guess, and saved them as each workspace's default.
+TEST_F(GuiThemeFrameTest, AFreshStartOnAPresentationLaysThePanesOutForTheSettledFrame) {
+    const std::string talk = folder / "home/Documents/Talk.vqcs";
+    ASSERT_NO_FATAL_FAILURE(SaveSamplePresentation(talk, VQCPresentation::kModePresentation));
+    auto studio = Start(talk);
+    ASSERT_NE(display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait), 0u) << studio->Log();
+    std::map<std::string, std::string> state;
+    const bool laidOut = WaitFor([&](std::map<std::string, std::string>& now) {
+        state = now;
+        return now["layout-final"] == "1" && now["edit-workspace"] == "216" && Panes(now) == "1101";
+    });
+    ASSERT_TRUE(laidOut) << state["layout-final"] << " " << state["edit-workspace"] << " " << Panes(state)
+                         << studio->Log();
+    const std::vector<int> first = Numbers(state["frame-first-layout"]), dock = Numbers(state["frame-dock"]);
+    const std::vector<int> sequencer = Numbers(state["pane-sequencer"]), gallery = Numbers(state["pane-gallery"]);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(sequencer.size(), 5u);
+    ASSERT_EQ(gallery.size(), 5u);
+    // Laid out for the room the frame keeps (a 1,000 x 700 window).
+    EXPECT_EQ(first, dock) << "the panes were laid out for another room than the frame's";
+    EXPECT_GE(first[1], 400);
+    EXPECT_GE(sequencer[4], 120) << state["pane-sequencer"];
+    EXPECT_LE(std::abs(sequencer[4] - std::min(first[1] / 4, 300)), 4) << state["pane-sequencer"];
+    // Across the frame; the gallery's dock (its window after the gripper) a third of it.
+    EXPECT_GE(sequencer[1] + sequencer[3], first[0] - 4) << state["pane-sequencer"];
+    EXPECT_LE(std::abs(gallery[1] + gallery[3] - std::min(first[0] / 3, 410)), 4) << state["pane-gallery"];
+
+    // The defaults saved for the next start are those of the settled room.
+    const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    ASSERT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+    std::filesystem::remove(folder / "state");
+    studio = Start(talk);
+    ASSERT_TRUE(WaitFor([&](std::map<std::string, std::string>& now) {
+        state = now;
+        return now["layout-final"] == "1" && Panes(now) == "1101";
+    })) << studio->Log();
+    EXPECT_EQ(Numbers(state["pane-sequencer"]).at(4), sequencer[4]) << state["pane-sequencer"];
+    ASSERT_TRUE(display->Key(display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait), "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+// An arrangement the author left (here the acts shown and the sequencer 60 pixels taller
+// than its default) comes back as it was saved, even though the frame that loads it is
+// made before the window has its size and lays its panes out again when it has.
+TEST_F(GuiThemeFrameTest, AnArrangementFromTheSettingsIsKeptWhenTheFrameSettles) {
+    const std::string talk = folder / "home/Documents/Talk.vqcs";
+    ASSERT_NO_FATAL_FAILURE(SaveSamplePresentation(talk, VQCPresentation::kModePresentation));
+    auto studio = Start(talk);
+    const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& now) {
+        return now["layout-final"] == "1" && Panes(now) == "1101";
+    })) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForPanes("216", "1111")) << studio->Log();
+    const int sequencerHeight = Numbers(State()["pane-sequencer"]).at(4);
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    ASSERT_EQ(studio->Wait(kWait), 0) << studio->Log();
+
+    // The author's sequencer: its dock 60 pixels taller in the saved arrangement.
+    {
+        VQSettingsStore store(folder / "home/.config/velquar/corvantide-settings");
+        ASSERT_EQ(store.Load(), VQSettingsStore::LoadResult::loaded);
+        VQStudioSettings studioSettings(store, VQCurrentStudioVersion());
+        VQEditModeWorkspaces workspaces(store, studioSettings.GetProfileKey());
+        std::optional<std::string> layout = workspaces.LoadLayout(VQEditModeWorkspaces::kPresentation);
+        ASSERT_TRUE(layout);
+        // The bottom dock (direction 3) of the docking manager's text.
+        const std::string entry = "dock_size(3,0,0)=";
+        const size_t at = layout->find(entry);
+        ASSERT_NE(at, std::string::npos) << *layout;
+        const size_t end = layout->find('|', at);
+        const int size = std::stoi(layout->substr(at + entry.size(), end - at - entry.size()));
+        layout->replace(at, end - at, entry + std::to_string(size + 60));
+        workspaces.SaveLayout(VQEditModeWorkspaces::kPresentation, *layout);
+        ASSERT_TRUE(store.Save());
+    }
+    std::filesystem::remove(folder / "state");
+    studio = Start(talk);
+    std::map<std::string, std::string> state;
+    const bool laidOut = WaitFor([&](std::map<std::string, std::string>& now) {
+        state = now;
+        return now["layout-final"] == "1" && Panes(now) == "1111";
+    });
+    ASSERT_TRUE(laidOut) << Panes(state) << studio->Log();
+    EXPECT_EQ(Numbers(state["pane-sequencer"]).at(4), sequencerHeight + 60) << state["pane-sequencer"];
+    ASSERT_TRUE(display->Key(display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait), "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// The start page's New Presentation button is where the state says once the window has
+// its size (its place is written again whenever the view's size changes): a click there
+// makes the presentation, whose panes are laid out for the settled frame at once.
+TEST_F(GuiThemeFrameTest, TheNewPresentationButtonIsWhereTheSettledPageShowsIt) {
+    auto studio = Start();
+    ASSERT_NE(display->WaitForWindow("^" + Title() + "$", kWait), 0u) << studio->Log();
+    std::map<std::string, std::string> state;
+    ASSERT_TRUE(WaitFor([&](std::map<std::string, std::string>& now) {
+        state = now;
+        return now["frame"] == "startPage" && now["layout-final"] == "1";
+    })) << studio->Log();
+    // The button's place is the page's bottom strip of the view as it is now.
+    const std::vector<int> button = Numbers(state["new-button"]), view = Numbers(state["view"]);
+    const std::vector<int> status = Numbers(state["status"]), place = Numbers(state["place"]);
+    ASSERT_EQ(button.size(), 2u);
+    ASSERT_EQ(view.size(), 2u);
+    EXPECT_EQ(button[1] + 60, status.at(0)) << "new-button " << state["new-button"] << ", status " << state["status"];
+    ASSERT_TRUE(Click(place.at(0) + button[0] + 30, place.at(1) + button[1] + 30));
+    const bool made = WaitFor([&](std::map<std::string, std::string>& now) {
+        state = now;
+        return now["document"] == "Untitled" && now["layout-final"] == "1" && Panes(now) == "1101";
+    });
+    ASSERT_TRUE(made) << state["document"] << " " << Panes(state) << studio->Log();
+    const std::vector<int> first = Numbers(state["frame-first-layout"]);
+    EXPECT_EQ(first, Numbers(state["frame-dock"]));
+    EXPECT_LE(std::abs(Numbers(state["pane-sequencer"]).at(4) - std::min(first.at(1) / 4, 300)), 4)
+        << state["pane-sequencer"];
+}
+
+// A presentation on the theme selection page takes another installed theme from its
+// tile: it is edited on that theme in the presentation mode, still the same document.
 TEST_F(GuiThemeFrameTest, ApplyThemeOnASecondInstalledThemeBindsThePresentationToIt) {
     const std::string second = folder / "program/Themes/second.vqct";
     std::unique_ptr<gui_test::Process> studio;

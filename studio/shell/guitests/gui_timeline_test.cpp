@@ -73,6 +73,8 @@ protected:
     std::map<std::string, std::string> LaidOut() {
         std::map<std::string, std::string> laidOut;
         EXPECT_TRUE(WaitForStates([&](std::map<std::string, std::string>& state) {
+            // The frame lays its panes out again once the window has its size.
+            if (state["layout-final"] != "1") return false;
             const std::vector<int> pane = Numbers(state["pane-sequencer"]), size = Numbers(state["timeline-size"]);
             if (pane.size() < 5 || pane[0] != 1 || size.size() != 2 || size[0] <= 0 || size[1] <= 0) return false;
             // The rows are laid out for the pane's size, and the pane's place is where the

@@ -80,6 +80,8 @@ VQAppThemeFrame::~VQAppThemeFrame() {
     // What is in the slots goes before the windows it lives in.
     for (auto& content : m_contents) content.reset();
     m_view.reset();
+    // The panes' windows go while the slots their size handlers look at are still here.
+    m_dock.reset();
 }
 
 VQToolkitDialog& VQAppThemeFrame::GetPaneWindow(Pane pane) { return *m_dock->FindPane(EntryOf(pane).name); }
@@ -115,40 +117,53 @@ void VQAppThemeFrame::DetachDocumentPanes() {
         }
 }
 
-void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
-    m_firstLayout = client;
-    const int32_t width = std::max(1, client.right - client.left), height = std::max(1, client.bottom - client.top);
+namespace {
+
+// Where a pane docks and the size it docks with, for a client of width x height.
+VQToolkitDockPaneLayout DefaultDockOf(const PaneEntry& pane, int32_t width, int32_t height) {
     // The gallery with the acts below it, the current act beside them, the sequencer
     // along the bottom.
     const int32_t galleryWidth = std::min(width / 3, 410);
-    const int32_t previewWidth = std::min(width / 4, 100);
-    const int32_t timelineHeight = std::min(height / 4, 300);
+    VQToolkitDockPaneLayout dock;
+    dock.name = pane.name;
+    dock.caption = pane.caption;
+    switch (pane.pane) {
+    case VQAppThemeFrame::Pane::timeline:
+        dock.side = VQToolkitDockSide::bottom;
+        dock.width = width;
+        dock.height = std::min(height / 4, 300);
+        break;
+    case VQAppThemeFrame::Pane::scenePreview:
+        dock.width = std::min(width / 4, 100);
+        dock.height = height / 2;
+        dock.row = 1;
+        break;
+    case VQAppThemeFrame::Pane::gallery:
+        dock.width = galleryWidth;
+        dock.height = height / 2;
+        break;
+    case VQAppThemeFrame::Pane::acts:
+        dock.width = galleryWidth;
+        dock.height = height / 2;
+        dock.position = 1;
+        break;
+    }
+    return dock;
+}
+
+int32_t WidthOf(const VQRect& client) { return std::max(1, client.right - client.left); }
+int32_t HeightOf(const VQRect& client) { return std::max(1, client.bottom - client.top); }
+
+}  // namespace
+
+void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
+    m_firstLayout = client;
+    m_client = client;
+    // A frame made before the main frame's view has its lasting size lays its panes out
+    // for the guess it has now, and again once the view settles (OnViewSettled).
+    m_layoutFinal = m_host.IsViewSettled();
     for (const PaneEntry& pane : kPanes) {
-        VQToolkitDockPaneLayout dock;
-        dock.name = pane.name;
-        dock.caption = pane.caption;
-        switch (pane.pane) {
-        case Pane::timeline:
-            dock.side = VQToolkitDockSide::bottom;
-            dock.width = width;
-            dock.height = timelineHeight;
-            break;
-        case Pane::scenePreview:
-            dock.width = previewWidth;
-            dock.height = height / 2;
-            dock.row = 1;
-            break;
-        case Pane::gallery:
-            dock.width = galleryWidth;
-            dock.height = height / 2;
-            break;
-        case Pane::acts:
-            dock.width = galleryWidth;
-            dock.height = height / 2;
-            dock.position = 1;
-            break;
-        }
-        VQToolkitDialog& window = m_dock->AddPane(dock);
+        VQToolkitDialog& window = m_dock->AddPane(DefaultDockOf(pane, WidthOf(client), HeightOf(client)));
         const int index = int(pane.pane);
         window.SetSizeHandler([this, index](int32_t paneWidth, int32_t paneHeight) {
             if (m_contents[index]) m_contents[index]->OnSlotSize(paneWidth, paneHeight);
@@ -160,17 +175,52 @@ void VQAppThemeFrame::BuildInitialLayout(const VQRect& client) {
     if (const std::optional<std::string> saved = m_workspaces.LoadLayout(current); saved && m_dock->LoadLayout(*saved)) {
         m_dock->Update();
     } else {
-        // The first run: each workspace's own panes, saved.
-        for (const int32_t workspace : {VQEditModeWorkspaces::kPresentation, VQEditModeWorkspaces::kPublish,
-                                        VQEditModeWorkspaces::kThemeSelection}) {
-            const uint32_t shown = VQEditModeWorkspaces::DefaultPanes(workspace);
-            for (const PaneEntry& pane : kPanes) m_dock->ShowPane(pane.name, (shown & pane.bit) != 0);
-            m_dock->Update();
-            m_workspaces.SaveLayout(workspace, m_dock->SaveLayout());
-        }
-        if (current != VQEditModeWorkspaces::kThemeSelection) LoadWorkspace(current);
+        m_madeDefaults = true;
+        SaveDefaultWorkspaces();
     }
     ApplyEditModeWorkspace();
+}
+
+void VQAppThemeFrame::SaveDefaultWorkspaces() {
+    // The first run: each workspace's own panes, saved.
+    for (const int32_t workspace :
+         {VQEditModeWorkspaces::kPresentation, VQEditModeWorkspaces::kPublish, VQEditModeWorkspaces::kThemeSelection}) {
+        const uint32_t shown = VQEditModeWorkspaces::DefaultPanes(workspace);
+        for (const PaneEntry& pane : kPanes) m_dock->ShowPane(pane.name, (shown & pane.bit) != 0);
+        m_dock->Update();
+        m_workspaces.SaveLayout(workspace, m_dock->SaveLayout());
+    }
+    if (m_workspaces.GetCurrent() != VQEditModeWorkspaces::kThemeSelection) LoadWorkspace(m_workspaces.GetCurrent());
+}
+
+std::vector<VQToolkitDockPaneSize> VQAppThemeFrame::GetDefaultPaneSizes() const {
+    std::vector<VQToolkitDockPaneSize> sizes;
+    for (const PaneEntry& pane : kPanes) {
+        const VQToolkitDockPaneLayout dock = DefaultDockOf(pane, WidthOf(m_client), HeightOf(m_client));
+        sizes.push_back({dock.name, dock.width, dock.height});
+    }
+    return sizes;
+}
+
+void VQAppThemeFrame::OnViewSettled(const VQRect& client) {
+    if (m_layoutFinal) return;
+    Place(client);
+    m_firstLayout = client;
+    m_layoutFinal = true;
+    // A program with workspaces of its own lays them out itself
+    // (VQStudioAddOn::OnThemeFrameSettled).
+    if (!m_host.KeepsEditModeWorkspaces()) return;
+    if (m_madeDefaults) {
+        // The defaults again, in their proportions of the lasting client.
+        m_dock->SetPaneSizes(GetDefaultPaneSizes());
+        SaveDefaultWorkspaces();
+        return;
+    }
+    // The author's arrangement as it was saved, its docks' sizes as they were (a layout
+    // in the guessed room may have squeezed them).
+    if (const std::optional<std::string> saved = m_workspaces.LoadLayout(m_workspaces.GetCurrent()))
+        m_dock->LoadLayout(*saved);
+    m_dock->Update();
 }
 
 bool VQAppThemeFrame::LoadWorkspace(int32_t workspace) {
@@ -207,7 +257,18 @@ void VQAppThemeFrame::SwitchView(int32_t mode) {
 }
 
 void VQAppThemeFrame::SaveWorkspaceState() {
-    if (m_host.KeepsEditModeWorkspaces()) m_workspaces.SaveLayout(m_workspaces.GetCurrent(), m_dock->SaveLayout());
+    if (!m_host.KeepsEditModeWorkspaces()) return;
+    if (m_layoutFinal) {
+        m_workspaces.SaveLayout(m_workspaces.GetCurrent(), m_dock->SaveLayout());
+        return;
+    }
+    // Gone before the view settled, the panes are laid out for a guess of the room: a
+    // saved arrangement stays as it was, and defaults made for the guess are dropped, so
+    // that the next frame makes them again.
+    if (m_madeDefaults)
+        for (const int32_t workspace : {VQEditModeWorkspaces::kPresentation, VQEditModeWorkspaces::kPublish,
+                                        VQEditModeWorkspaces::kThemeSelection})
+            m_workspaces.SaveLayout(workspace, std::string());
 }
 
 void VQAppThemeFrame::OnDocumentChanged() {
@@ -257,7 +318,10 @@ void VQAppThemeFrame::Show(bool on) {
 
 bool VQAppThemeFrame::IsShown() const { return m_dock->IsShown(); }
 
-void VQAppThemeFrame::Place(const VQRect& client) { m_dock->SetRect(ToolkitRect(client)); }
+void VQAppThemeFrame::Place(const VQRect& client) {
+    m_client = client;
+    m_dock->SetRect(ToolkitRect(client));
+}
 
 void VQAppThemeFrame::WriteState(std::ostream& out) const {
     out << "edit-workspace " << m_workspaces.GetCurrent() << "\n";

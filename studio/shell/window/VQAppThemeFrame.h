@@ -14,8 +14,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "foundation/geometry/VQRect.h"
+#include "platform/toolkit/VQToolkitDocking.h"
 #include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/frame/VQEditModeWorkspaces.h"
 #include "studio/shell/window/VQAppThemeView.h"
@@ -24,7 +26,6 @@ class VQStudioDocumentSlot;
 class VQStudioPaneHost;
 class VQThemeIndex;
 class VQToolkitDialog;
-class VQToolkitDockFrame;
 class VQToolkitFrame;
 class VQVisualManager;
 
@@ -51,6 +52,9 @@ public:
     // keeps those arrangements; false for a program that arranges the frame by modes of
     // its own (the Designer), which then neither shows nor saves the Studio's.
     virtual bool KeepsEditModeWorkspaces() const { return true; }
+    // Whether the main frame's view has the size it keeps (VQToolkitFrameClient::
+    // OnViewSettled); until then the client the frame is made over is a guess.
+    virtual bool IsViewSettled() const { return true; }
 };
 
 class VQAppThemeFrame {
@@ -102,11 +106,25 @@ public:
     void Show(bool on);
     bool IsShown() const;
     void Place(const VQRect& client);
+    // The main frame's view has its lasting size: the default arrangements, made for the
+    // guess of the client the frame was made over, are made again in their proportions
+    // of this client (an arrangement from the settings stays as it was saved).
+    void OnViewSettled(const VQRect& client);
+    // Whether the panes are laid out for the lasting client (at once for a frame made
+    // after the view settled).
+    bool IsLayoutFinal() const { return m_layoutFinal; }
+    // The sizes the four panes dock with in the default arrangements, for the client the
+    // frame has now: the sequencer a quarter of its height (at most 300) across it, the
+    // gallery and the acts a third of its width (at most 410), the current act a quarter
+    // (at most 100).
+    std::vector<VQToolkitDockPaneSize> GetDefaultPaneSizes() const;
     void WriteState(std::ostream& out) const;
 
 private:
     int32_t DocumentMode() const;
     void BuildInitialLayout(const VQRect& client);
+    // The first run's arrangement of each workspace, saved, and the current one's shown.
+    void SaveDefaultWorkspaces();
     bool LoadWorkspace(int32_t workspace);
     void ApplyTheme(const std::string& path, bool withSample);
 
@@ -115,8 +133,12 @@ private:
     VQStudioDocumentSlot& m_document;
     VQAppThemeFrameHost& m_host;
     std::unique_ptr<VQToolkitDockFrame> m_dock;
-    // The client the panes were first laid out for.
+    // The client the panes were first laid out for (the lasting one once it is known).
     VQRect m_firstLayout = VQRect(0, 0, 0, 0);
+    VQRect m_client = VQRect(0, 0, 0, 0);
+    bool m_layoutFinal = false;
+    // The default arrangements were made here (no saved ones were found).
+    bool m_madeDefaults = false;
     std::unique_ptr<VQAppSlotContent> m_contents[kPaneCount];
     bool m_fromDocument[kPaneCount] = {};
     std::unique_ptr<VQAppThemeView> m_view;

@@ -71,6 +71,10 @@ public:
     virtual bool IsDocumentCommandHeld(uint32_t /*id*/) const { return false; }
     // The document's frame was made, or goes (its panes first).
     virtual void OnThemeFrameMade(VQAppThemeFrame& /*frame*/) {}
+    // The frame was made before the main frame's view had its lasting size, and has now
+    // laid its own panes out for it (VQAppThemeFrame::OnViewSettled): the program's panes
+    // follow.
+    virtual void OnThemeFrameSettled(VQAppThemeFrame& /*frame*/) {}
     virtual void OnThemeFrameClosing() {}
     // Lines of its own in the window tests' state, and the call that writes the state
     // again after a change of its own.

@@ -389,6 +389,21 @@ void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
     Redraw();
 }
 
+void VQStudioApplication::OnViewSettled(int32_t width, int32_t height) {
+    OnViewSize(width, height);
+    // A document's frame made before this laid its panes out for the view's start-up
+    // size; it lays them out again for this one, then the program's own panes.
+    if (m_themeFrame) {
+        m_themeFrame->OnViewSettled(m_view.GetClientRect());
+        if (m_addOn) m_addOn->OnThemeFrameSettled(*m_themeFrame);
+    }
+    // The tests hear of it once the windows have handled their new sizes.
+    VQToolkitCallAfter([this] {
+        m_layoutSettled = true;
+        WriteTestState();
+    });
+}
+
 void VQStudioApplication::CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,
                                          size_t stride) {
     m_view.CopyPixels(VQRect(x, y, x + width, y + height), rgb, stride);

@@ -89,6 +89,9 @@ public:
     bool IsCommandChecked(uint32_t command) override;
     void OnFrameClosing() override;
     void OnViewSize(int32_t width, int32_t height) override;
+    void OnViewSettled(int32_t width, int32_t height) override;
+    // The tests' state gives the view's place on the screen.
+    void OnFrameMoved() override { WriteTestState(); }
     // A click on the start page opens its document or runs its button's command.
     void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) override;
     void OnViewKeyDown(int, bool) override {}
@@ -194,6 +197,7 @@ private:
     void OnStageTicked() override { WriteTestState(); }
     std::optional<bool> ChangeOperatingMode(int32_t mode) override;
     bool KeepsEditModeWorkspaces() const override { return !m_addOn || !m_addOn->HasOwnWorkspaces(); }
+    bool IsViewSettled() const override { return m_frame && m_frame->IsViewSettled(); }
     // Saves the open document to its file, or under a name the author chooses.
     void SaveDocument(bool chooseName);
     // Undo or redo of the open document's newest step, or of the steps picked in the
@@ -340,6 +344,9 @@ private:
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::chrono::steady_clock::time_point m_splashShownAt;
     bool m_splashShown = false;
+    // The view has its lasting size and the windows have been laid out for it (the
+    // tests' "layout-final").
+    bool m_layoutSettled = false;
     std::unique_ptr<VQToolkitTicker> m_splashHoldTicker;
     std::unique_ptr<VQStudioRibbonBand> m_ribbon;
     std::unique_ptr<VQStudioWebWorkspaces> m_web;

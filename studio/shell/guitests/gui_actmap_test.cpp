@@ -591,8 +591,8 @@ TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCo
     // The acts' pane is shown from the View menu.
     ASSERT_TRUE(display->Key(window, "alt+v s"));
     ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
-    // A tile that lies within the pane, once the pane's window has its place; grabbed in
-    // its middle.
+    // A tile seen in the pane, once the pane's window has its place; grabbed in the middle
+    // of what is seen of it.
     std::pair<int, int> grab;
     const auto tileInView = [&](std::string& line) {
         auto state = State();
@@ -605,7 +605,8 @@ TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCo
             if (tile.size() < 4) continue;
             const int l = std::max(tile[0], left), t = std::max(tile[1], top);
             const int r = std::min(tile[0] + tile[2], right), b = std::min(tile[1] + tile[3], bottom);
-            if (l == tile[0] && t == tile[1] && r == tile[0] + tile[2] && b == tile[1] + tile[3]) {
+            // The pane may be narrower than a tile: enough of it in view to grab will do.
+            if (r - l >= std::min(tile[2], 60) && b - t >= std::min(tile[3], 60)) {
                 line = state["acts-tile-" + std::to_string(i)];
                 grab = {(l + r) / 2, (t + b) / 2};
                 return true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,14 @@ protected:
             else mainLine.push_back(i);
         }
     }
+    // How many acts of the map show the act of that name (a clone shows the same act, a
+    // copy one of its own).
+    static int ShowingAct(std::map<std::string, std::string>& state, const std::string& name) {
+        int showing = 0;
+        for (int i = 0; i < std::atoi(state["actmap-acts"].c_str()); ++i)
+            if (NameOf(state["actmap-act-" + std::to_string(i)]) == name) ++showing;
+        return showing;
+    }
     int SceneCount(int node) { return int(Numbers(State()["actmap-scenes-" + std::to_string(node)]).size() / 4); }
     std::vector<int> Box(int node) { return Numbers(State()["actmap-act-" + std::to_string(node)]); }
     std::string Name(int node) { return NameOf(State()["actmap-act-" + std::to_string(node)]); }
@@ -581,9 +590,9 @@ TEST_F(GuiActMapDropTest, OwnActsDroppedIntoAScenesOrAboveANestedActDoWhatTheirK
     Quit(window, *studio);
 }
 
-// An act of the act windows dropped before the first act and into a scene is cloned, and
-// above the act nested in a scene with Ctrl copied: each one undo step with its name,
-// undone as one.
+// An act of the act windows dropped before the first act and into a scene is cloned; into
+// a scene and above the act nested in a scene with Ctrl it is copied: each one undo step
+// with its name, undone as one.
 TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCopied) {
     auto studio = Start("Acts.vqcs");
     const unsigned long window = ShowMap(*studio);
@@ -624,7 +633,7 @@ TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCo
 
     for (const Round round :
          {Round{true, Zone::kBefore, "", "Clone Act: \"", 4}, Round{true, Zone::kScene, "", "Clone Act: \"", 4},
-          Round{true, Zone::kAbove, "ctrl", "Copy Act: \"", 1}}) {
+          Round{true, Zone::kScene, "ctrl", "Copy Act: \"", 1}, Round{true, Zone::kAbove, "ctrl", "Copy Act: \"", 1}}) {
         SCOPED_TRACE(std::string(round.zone == Zone::kScene   ? "scene "
                                  : round.zone == Zone::kAbove ? "above "
                                                               : "before ") +
@@ -654,6 +663,8 @@ TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCo
         const auto [to, where] = Target(target, round.zone);
         const size_t start = UndoCount();
         const int acts = std::atoi(State()["actmap-acts"].c_str());
+        auto before = State();
+        const int showing = ShowingAct(before, name);
         const std::pair<int, int> tile = grab, onMap = Screen("stage-place", to.first, to.second);
         // The press and a move past the threshold start the toolkit's drag; the pointer goes
         // on to the map once it runs (a press a closing menu took starts none: again then).
@@ -675,7 +686,10 @@ TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCo
             << State()["actmap-drop"] << " for " << where << " at " << to.first << "," << to.second << "; drags "
             << State()["acts-drags"] << "; act " << State()["actmap-act-" + std::to_string(target)];
         EXPECT_EQ(WaitForUndoCount(start + 1), round.step + name + "\"") << studio->Log();
-        EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts + 1)));
+        EXPECT_TRUE(WaitForStates([&](std::map<std::string, std::string>& state) {
+            return std::atoi(state["actmap-acts"].c_str()) == acts + 1 &&
+                   ShowingAct(state, name) == showing + (round.effect == 4 ? 1 : 0);
+        })) << StateText();
         ASSERT_TRUE(display->Key(window, "alt+e u"));
         WaitForUndoCount(start);
         EXPECT_EQ(UndoCount(), start);

@@ -100,38 +100,15 @@ protected:
 
     // Drops the files on the middle of the frame's status bar, the frame's own surface
     // where no edit of the page below takes the drop (xdnddrop plays the file manager),
-    // and waits for the drop to end. The aim is the bar's rectangle on the screen from one
-    // reading of the state, once the frame has laid itself out for its settled size; the
-    // pointer goes there first, and the drop waits until the program reports the pointer
-    // on that very aim: a place written before the window manager's last move or size,
-    // or a window over the bar, never gives that report.
+    // and waits for the drop to end.
     void DropFiles(const std::vector<std::string>& paths) {
-        std::pair<int, int> aim, sent{-1, -1};
-        int sinceSent = 0;
-        const bool aimed = WaitForStates([&](std::map<std::string, std::string>& state) {
-            if (!StatusBarMiddle(state, aim)) return false;
-            const gui_test::PointerSeen seen = gui_test::ParsePointerSeen(state["pointer"]);
-            if (seen.x == aim.first && seen.y == aim.second) return true;
-            // A move a pixel beside and back, so that the program sees one even where
-            // the pointer already is; again now and then, should the program miss it.
-            if (aim != sent || ++sinceSent % 30 == 0) {
-                Xdotool({"mousemove", std::to_string(aim.first + 1), std::to_string(aim.second), "mousemove",
-                         std::to_string(aim.first), std::to_string(aim.second)});
-                sent = aim;
-            }
-            return false;
-        });
-        ASSERT_TRUE(aimed) << "aim " << aim.first << " " << aim.second << "\n" << StateText();
-        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(aim.first), std::to_string(aim.second)};
-        argv.insert(argv.end(), paths.begin(), paths.end());
-        gui_test::Process drop(argv, display->Environment(), folder / "drop.log");
-        ASSERT_TRUE(drop.Started());
-        EXPECT_EQ(drop.Wait(kWait), 0) << drop.Log();
+        std::unique_ptr<gui_test::Process> drop;
+        ASSERT_NO_FATAL_FAILURE(StartDrop(StatusBarMiddle, paths, drop));
+        EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log();
     }
-    // The middle of the status bar on the screen as one reading of the state places it,
-    // once the frame's layout is final (false before, or while the bar has no height).
+    // The middle of the status bar on the screen as one reading of the state places it
+    // (false while the bar has no height).
     static bool StatusBarMiddle(std::map<std::string, std::string>& state, std::pair<int, int>& at) {
-        if (state["layout-final"] != "1") return false;
         const std::vector<int> place = gui_studio::Numbers(state["place"]), view = gui_studio::Numbers(state["view"]),
                                status = gui_studio::Numbers(state["status"]);
         if (place.size() != 2 || view.size() != 2 || status.size() != 2) return false;

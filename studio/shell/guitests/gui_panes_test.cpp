@@ -380,12 +380,8 @@ TEST_F(GuiPanesTest, APictureDroppedOnTheAuthorsMediaIsImportedAndDraggedOntoAno
     // A picture dropped from the desktop on the page goes into the active category.
     const std::string picture = folder / "dropped.png";
     std::filesystem::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", picture);
-    const std::vector<int> page = Numbers(State()["gallery-page"]);
-    gui_test::Process drop(
-        {VQ_XDNDDROP_PATH, std::to_string(page.at(0) + 60), std::to_string(page.at(1) + 60), picture},
-        display->Environment(), folder / "drop.log");
-    ASSERT_TRUE(drop.Started());
-    ASSERT_TRUE(WaitForState("gallery-cells", "1")) << studio->Log() << drop.Log();
+    ASSERT_NO_FATAL_FAILURE(DropOnGalleryPage(picture, *studio));
+    ASSERT_TRUE(WaitForState("gallery-cells", "1")) << studio->Log();
     EXPECT_EQ(NameOf(State()["gallery-cell-0"]).rfind("dropped", 0), 0u) << State()["gallery-cell-0"];
 
     // Dragged onto the Sounds tab, it moves there as one step, and the tab shows it.

@@ -468,16 +468,57 @@ protected:
         ASSERT_TRUE(WaitForState("gallery-palette", "2")) << StateText();
         ASSERT_TRUE(WaitForState("gallery-tabs", [](const std::string& v) { return std::atoi(v.c_str()) >= 2; }));
     }
+    // A screen point from one reading of the state; false while that reading gives none.
+    using AimOfState = std::function<bool(std::map<std::string, std::string>&, std::pair<int, int>&)>;
+    // The point one reading of the state gives once the frame's layout is final, with the
+    // pointer on it: the pointer goes there, and the aim holds once the program reports
+    // the pointer on that very point. A place written before the window manager's last
+    // move or size, or a window over the point, never gives that report; the aim is read
+    // again until it does.
+    void AimPointer(const AimOfState& aimOf, std::pair<int, int>& aim) {
+        std::pair<int, int> sent{-1, -1};
+        int sinceSent = 0;
+        const bool aimed = WaitForStates([&](std::map<std::string, std::string>& state) {
+            if (state["layout-final"] != "1" || !aimOf(state, aim)) return false;
+            const gui_test::PointerSeen seen = gui_test::ParsePointerSeen(state["pointer"]);
+            if (seen.x == aim.first && seen.y == aim.second) return true;
+            // A move a pixel beside and back, so that the program sees one even where
+            // the pointer already is; again now and then, should the program miss it.
+            if (aim != sent || ++sinceSent % 30 == 0) {
+                Xdotool({"mousemove", std::to_string(aim.first + 1), std::to_string(aim.second), "mousemove",
+                         std::to_string(aim.first), std::to_string(aim.second)});
+                sent = aim;
+            }
+            return false;
+        });
+        ASSERT_TRUE(aimed) << "aim " << aim.first << " " << aim.second << "\n" << StateText();
+    }
 #ifdef VQ_XDNDDROP_PATH
+    // Drops the files where the state says (AimPointer) as a file manager would; the
+    // dropping program runs on its own, since the frame may answer with a modal box
+    // before it finishes the drop.
+    void StartDrop(const AimOfState& aimOf, const std::vector<std::string>& files,
+                   std::unique_ptr<gui_test::Process>& drop) {
+        std::pair<int, int> aim;
+        ASSERT_NO_FATAL_FAILURE(AimPointer(aimOf, aim));
+        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(aim.first), std::to_string(aim.second)};
+        argv.insert(argv.end(), files.begin(), files.end());
+        drop = std::make_unique<gui_test::Process>(argv, display->Environment(), folder / "drop.log");
+        ASSERT_TRUE(drop->Started());
+    }
     // Drops the file on the gallery's page, as a file manager would, and waits until the
     // dropping program is done.
     void DropOnGalleryPage(const std::string& file, const gui_test::Process& studio) {
-        const std::vector<int> page = Numbers(State()["gallery-page"]);
-        ASSERT_GE(page.size(), 2u) << StateText();
-        gui_test::Process drop({VQ_XDNDDROP_PATH, std::to_string(page[0] + 60), std::to_string(page[1] + 60), file},
-                               display->Environment(), folder / "drop.log");
-        ASSERT_TRUE(drop.Started());
-        ASSERT_EQ(drop.Wait(kWait), 0) << drop.Log() << studio.Log();
+        std::unique_ptr<gui_test::Process> drop;
+        ASSERT_NO_FATAL_FAILURE(StartDrop(
+            [](std::map<std::string, std::string>& state, std::pair<int, int>& at) {
+                const std::vector<int> page = Numbers(state["gallery-page"]);
+                if (page.size() != 2) return false;
+                at = {page[0] + 60, page[1] + 60};
+                return true;
+            },
+            {file}, drop));
+        ASSERT_EQ(drop->Wait(kWait), 0) << drop->Log() << studio.Log();
     }
 #endif
     // File > Exit; a question about the changes is answered with its default button.

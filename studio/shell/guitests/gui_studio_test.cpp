@@ -627,26 +627,28 @@ TEST_F(GuiStudioTest, RegisteringWritesTheDesktopEntryAndShowsNoWindow) {
 // (xdnddrop plays the file manager's part).
 class GuiStudioDropTest : public GuiStudioTest {
 protected:
-    // Drops the files on the middle of the frame's view; the drop tool runs on its own,
-    // since the frame may answer with a modal box before it finishes the drop.
-    // On: "view" (the frame's client) or "band" (the ribbon above it).
+    // Drops the files on the middle of the frame's view once its layout is final
+    // (StartDrop); the drop tool runs on its own, since the frame may answer with a modal
+    // box before it finishes the drop. On: "view" (the frame's client) or "band" (the
+    // ribbon above it).
     std::unique_ptr<gui_test::Process> Drop(const std::vector<std::string>& paths, const std::string& on = "view") {
-        int32_t x = 0, y = 0, width = 0, height = 0;
-        // The window has its size and its place on the screen once the frame painted.
-        for (int i = 0; i < kWait / 100 && (width < 100 || height < 20 || (x == 0 && y == 0)); ++i) {
-            if (i) gui_test::Pause(100);
-            auto state = State();
-            if (on == "band") {
-                std::istringstream(state["band"]) >> x >> y >> width >> height;
-            } else {
-                std::istringstream(state["place"]) >> x >> y;
-                std::istringstream(state["view"]) >> width >> height;
-            }
-        }
-        std::vector<std::string> argv{VQ_XDNDDROP_PATH, std::to_string(x + width / 2), std::to_string(y + height / 2)};
-        argv.insert(argv.end(), paths.begin(), paths.end());
-        auto drop = std::make_unique<gui_test::Process>(argv, display->Environment(), folder / "drop.log");
-        EXPECT_TRUE(drop->Started());
+        std::unique_ptr<gui_test::Process> drop;
+        StartDrop(
+            [&on](std::map<std::string, std::string>& state, std::pair<int, int>& at) {
+                const std::vector<int> place = Numbers(state["place"]);
+                std::vector<int> rect = Numbers(state["band"]);
+                if (on != "band") {
+                    const std::vector<int> view = Numbers(state["view"]);
+                    if (place.size() != 2 || view.size() != 2) return false;
+                    rect = {place[0], place[1], view[0], view[1]};
+                }
+                if (rect.size() != 4 || rect[2] < 100 || rect[3] < 20 ||
+                    (place.size() == 2 && place[0] == 0 && place[1] == 0))
+                    return false;
+                at = {rect[0] + rect[2] / 2, rect[1] + rect[3] / 2};
+                return true;
+            },
+            paths, drop);
         return drop;
     }
     unsigned long StartAndWaitForFrame() {

@@ -27,8 +27,6 @@ namespace DS = VQDocumentStreams;
 
 namespace {
 
-constexpr uint32_t kUnsavedNoticeFlag = 0x2000;
-constexpr uint32_t kReadOnlyNoticeFlag = 0x4000;
 constexpr uint32_t kStringOperatingModeText = VQDesignerDoc::kStringOperatingMode;
 
 VQString DesignerFileTitle(const VQString& path) {
@@ -267,7 +265,8 @@ bool VQDesignerDoc::AutoSave() {
     const VQString& path = GetPathName();
     if (path.IsEmpty()) {
         if (!HasState(kUnsavedNoticeShown)) {
-            Host().ShowOneTimeNotice(22071, kUnsavedNoticeFlag, VQDocumentString(22071),
+            Host().ShowOneTimeNotice(VQDocumentText::kNoticeAutoSaveUnsaved, VQDocumentText::kNoticeBitAutoSaveUnsaved,
+                                     VQDocumentString(VQDocumentText::kNoticeAutoSaveUnsaved),
                                      VQDocumentHost::Icon::kInformation);
             SetState(kUnsavedNoticeShown, true);
         }
@@ -277,8 +276,9 @@ bool VQDesignerDoc::AutoSave() {
     struct stat info {};
     if (stat(file.c_str(), &info) == 0 && access(file.c_str(), W_OK) != 0) {
         if (!HasState(kReadOnlyNoticeShown)) {
-            Host().ShowOneTimeNotice(22074, kReadOnlyNoticeFlag, VQDocumentString(22074),
-                                     VQDocumentHost::Icon::kInformation);
+            Host().ShowOneTimeNotice(
+                VQDocumentText::kNoticeAutoSaveReadOnly, VQDocumentText::kNoticeBitAutoSaveReadOnly,
+                VQDocumentString(VQDocumentText::kNoticeAutoSaveReadOnly), VQDocumentHost::Icon::kInformation);
             SetState(kReadOnlyNoticeShown, true);
         }
         return false;

@@ -299,7 +299,8 @@ uint32_t VQPresentationPointAction::GetStartTime() const {
          ++steps <= kMaxPredecessorSteps;
          link = link->m_predecessor)
         start = std::max(start, link->m_predecessor->m_startTime);
-    return uint32_t(start);
+    // A file may hold a negative start: the action starts at once, never 49 days late.
+    return uint32_t(std::max(start, 0));
 }
 
 bool VQPresentationPointAction::DependsOnActor(int32_t actorId) const {

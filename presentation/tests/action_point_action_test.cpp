@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -335,6 +336,21 @@ TEST(PointActionTiming, StartTimeWaitsForThePredecessorChain) {
     ASSERT_TRUE(second.SetPredecessor(nullptr));
     EXPECT_EQ(second.GetPredecessorActionId(), -1);
     EXPECT_EQ(second.GetPredecessorActorId(), -1);
+}
+
+// A negative start read from a file is time 0. Without the mend it read as 49 days: the
+// action never played, and the scene's end time and the timeline's bar went with it.
+TEST(PointActionTiming, ANegativeOwnStartStartsAtZero) {
+    PA first(1, 1, VQString(u"VQAddActor"), nullptr, nullptr);
+    PA second(2, 2, VQString(u"VQAddActor"), nullptr, nullptr);
+    first.SetStartTime(-500);
+    EXPECT_EQ(first.GetStartTime(), 0u);
+    EXPECT_EQ(first.GetOwnStartTime(), -500);
+    second.SetStartTime(INT32_MIN);
+    ASSERT_TRUE(second.SetPredecessor(&first));
+    EXPECT_EQ(second.GetStartTime(), 0u);
+    first.SetStartTime(300);
+    EXPECT_EQ(second.GetStartTime(), 300u);
 }
 
 TEST(PointActionTiming, APredecessorThatWouldCloseACycleIsRefused) {

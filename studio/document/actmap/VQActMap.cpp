@@ -380,7 +380,13 @@ bool VQActMap::PerformDrop(uint32_t effect) {
     if (!p->GetRootLayout()) {
         if (!act) return false;
         VQUndoTransaction step(VQActMapStringWith(VQActMapText::kAddAct, ActName(act)).c_str());
-        return p->CreateLayout(act, true) != nullptr;
+        VQPresentationLayout* first = p->CreateLayout(act, true);
+        if (!first) return false;
+        // The first act is the root of the map and of the playback chain: only listed,
+        // it was shown nowhere and could not be played.
+        p->SetRootLayout(first);
+        p->RebuildPlaybackChain(nullptr, nullptr, false);
+        return true;
     }
     if (!target) return false;
     const bool onScene = scene != nullptr;

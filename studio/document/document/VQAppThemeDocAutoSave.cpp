@@ -24,8 +24,6 @@ namespace {
 
 constexpr int32_t kAutoSaveMaxMinutes = 10;
 constexpr int32_t kMillisecondsPerMinute = 60000;
-constexpr uint32_t kUnsavedNoticeFlag = 0x2000;
-constexpr uint32_t kReadOnlyNoticeFlag = 0x4000;
 
 }  // namespace
 
@@ -45,7 +43,8 @@ bool VQAppThemeDoc::AutoSave() {
     if (m_uploadBytesTotal != 0 || !m_contents.presentation) return false;
     if (m_path.IsEmpty()) {
         if (!HasState(kUnsavedNoticeShown)) {
-            m_host.ShowOneTimeNotice(22071, kUnsavedNoticeFlag, VQDocumentString(22071),
+            m_host.ShowOneTimeNotice(VQDocumentText::kNoticeAutoSaveUnsaved, VQDocumentText::kNoticeBitAutoSaveUnsaved,
+                                     VQDocumentString(VQDocumentText::kNoticeAutoSaveUnsaved),
                                      VQDocumentHost::Icon::kInformation);
             SetState(kUnsavedNoticeShown, true);
         }
@@ -55,8 +54,9 @@ bool VQAppThemeDoc::AutoSave() {
     struct stat info {};
     if (stat(documentPath.c_str(), &info) == 0 && access(documentPath.c_str(), W_OK) != 0) {
         if (!HasState(kReadOnlyNoticeShown)) {
-            m_host.ShowOneTimeNotice(22074, kReadOnlyNoticeFlag, VQDocumentString(22074),
-                                     VQDocumentHost::Icon::kInformation);
+            m_host.ShowOneTimeNotice(
+                VQDocumentText::kNoticeAutoSaveReadOnly, VQDocumentText::kNoticeBitAutoSaveReadOnly,
+                VQDocumentString(VQDocumentText::kNoticeAutoSaveReadOnly), VQDocumentHost::Icon::kInformation);
             SetState(kReadOnlyNoticeShown, true);
         }
         return false;

@@ -10,3 +10,11 @@
 VQString VQDocumentString(uint32_t id);
 // The string with every "%1" replaced by the argument.
 VQString VQDocumentStringWith(uint32_t id, const VQString& argument);
+
+// The auto-save notices and their bits of the "Warning Flags" word.
+namespace VQDocumentText {
+constexpr uint32_t kNoticeAutoSaveUnsaved = 22071;
+constexpr uint32_t kNoticeAutoSaveReadOnly = 22074;
+constexpr uint32_t kNoticeBitAutoSaveUnsaved = 0x2000;
+constexpr uint32_t kNoticeBitAutoSaveReadOnly = 0x4000;
+}  // namespace VQDocumentText

@@ -256,6 +256,13 @@ uint32_t VQStageAssetDrop::OnDrop(const VQPoint& point) {
         OnDragLeave();
         return kEffectNone;
     }
+    // A drop lands only where the drag is taken: let go over a locked actor's container,
+    // or with media that needs a container and finds none, it changes nothing.
+    if (VQPresentationRenderer* renderer = m_editor.GetRenderer()) renderer->DragTo(point);
+    if (HitTestDropTarget(point) == kEffectNone) {
+        OnDragLeave();
+        return kEffectNone;
+    }
     m_editor.FlushPendingUpdates();
     m_editor.SelectDisplayObject(nullptr, false, false, true);
     if (VQPresentationRenderer* renderer = m_editor.GetRenderer()) renderer->DragTo(point);

@@ -498,6 +498,48 @@ TEST_F(ActMapFixture, ThemeAssetOverASceneLeavesTheMapForThatScene) {
     EXPECT_EQ(Presentation()->GetCurrentPoint(), line[2]->GetPointByIndex(1));
 }
 
+// An act dragged from the act windows onto a presentation without acts becomes its first
+// act, copied, as one undo step.
+TEST(ActMapEmptyPresentation, AnActDroppedAnywhereBecomesTheFirstAct) {
+    RecordingHost documentHost;
+    ProbeActMapHost host;
+    VQAppThemeDoc doc(documentHost);
+    VQDocumentContents contents;
+    VQThemeFile::Read(Path(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct"), false, contents);
+    contents.library = VQNewHeld<VQCAssetPresentation>();
+    contents.presentation = VQNewHeld<VQCPresentation>();
+    doc.TakeContents(contents);
+    VQCPresentation* p = doc.GetPresentation();
+    ASSERT_NE(p, nullptr);
+    VQPresentationSection* act = nullptr;
+    {
+        // A presentation without acts: a new one starts with an act, taken away here.
+        VQUndoRecordingSuspender quiet;
+        while (p->GetRootLayout()) ASSERT_TRUE(p->RemoveLayout(p->GetRootLayout()));
+        p->RebuildPlaybackChain(nullptr, nullptr, false);
+        act = p->AddNewSection();
+    }
+    ASSERT_NE(act, nullptr);
+    VQActMap map(doc, host);
+    map.Enter(1200, 800);
+    EXPECT_TRUE(map.Tree().nodes.empty());
+    const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferSection(act);
+    const VQDragToken::Bytes bytes = payload->Bytes();
+    ASSERT_TRUE(map.OnDropEnter(VQDragPayloads::kSectionFormat, bytes.data(), bytes.size()));
+    const VQPoint anywhere(600, 400);
+    EXPECT_EQ(map.OnDropOver(0, anywhere), VQActMap::kEffectCopy);
+    const size_t steps = doc.GetUndoNames().size();
+    map.OnDropData(VQActMap::kEffectCopy, anywhere);
+    ASSERT_NE(p->GetRootLayout(), nullptr);
+    EXPECT_EQ(p->GetRootLayout()->GetSection(), act);
+    EXPECT_EQ(p->GetCurrentLayout(), p->GetRootLayout());  // in the playback chain
+    EXPECT_EQ(map.Tree().nodes.size(), 1u);
+    ASSERT_EQ(doc.GetUndoNames().size(), steps + 1);
+    EXPECT_EQ(doc.GetUndoNames().front(), VQActMapStringWith(VQActMapText::kAddAct, act->GetName()));
+    doc.OnUndo(-1);
+    EXPECT_EQ(p->GetRootLayout(), nullptr);
+}
+
 // The map takes an act only from a live token of this process in the act's own format.
 TEST_F(ActMapFixture, HostilePayloadsAreRefusedInEveryFormat) {
     auto section = VQDragPayloads::OfferSection(line[3]->GetSection());

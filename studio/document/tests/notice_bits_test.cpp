@@ -5,10 +5,13 @@
 
 #include <bit>
 
+#include "assets/source/VQCAssetSourceImage.h"
 #include "studio/document/actmap/VQActMapStrings.h"
+#include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/stage/VQStageStrings.h"
 #include "studio/document/text/VQTextStrings.h"
 #include "studio/shell/app/VQOneTimeNotices.h"
+#include "studio/shell/dialogs/VQTermsOfUseModel.h"
 
 namespace {
 
@@ -33,11 +36,11 @@ TEST(NoticeBits, EachNoticeHasABitOfItsOwnAsStored) {
         {"locked actor", kLockedActor, VQTextText::kNoticeBitActorLocked, 0x200},
         {"maximum point size", kMaximumPointSize, VQTextText::kNoticeBitMaximumPointSize, 0x400},
         {"nested delete", kNestedDelete, VQStageText::kNoticeBitNestedDelete, 0x1000},
-        {"auto-save after the first save", kAutoSave, kAutoSave, 0x2000},
-        {"read-only document", kReadOnlyDocument, kReadOnlyDocument, 0x4000},
-        {"terms of use", kTermsOfUse, kTermsOfUse, 0x8000},
+        {"auto-save after the first save", kAutoSave, VQDocumentText::kNoticeBitAutoSaveUnsaved, 0x2000},
+        {"read-only document", kReadOnlyDocument, VQDocumentText::kNoticeBitAutoSaveReadOnly, 0x4000},
+        {"terms of use", kTermsOfUse, uint32_t(VQTermsOfUseModel::kNoticeFlag), 0x8000},
         {"sharing overwrite", kSharingOverwrite, kSharingOverwrite, 0x10000},
-        {"image reduced", kImageReduced, kImageReduced, 0x20000},
+        {"image reduced", kImageReduced, VQCAssetSourceImage::kReducedImageWarning, 0x20000},
         {"video tutorials", kVideoTutorials, kVideoTutorials, 0x40000},
     };
     uint32_t seen = 0;

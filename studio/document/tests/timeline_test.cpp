@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "document_test_support.h"
+#include "foundation/change/VQChangeListener.h"
+#include "foundation/change/VQChangeObject.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -373,6 +376,61 @@ TEST_F(TimelineFixture, WithoutPointerWarpTheDragKeepsItsOffset) {
     EXPECT_EQ(press.x + 80 - bar.left, 7);  // the pointer still holds the bar where it took it
 }
 
+// Where the bar stops at time 0 and the pointer goes on to the left, the pointer is put
+// back on the bar only where the display server allows it; either way the bar then
+// follows the pointer with the offset it was taken at. The test before this one moved the
+// bar only where it could follow, so it passed whether or not the warp was skipped.
+TEST_F(TimelineFixture, AtTimeZeroThePointerIsWarpedOnlyWhereAllowedAndTheOffsetHolds) {
+    for (const bool canWarp : {true, false}) {
+        SCOPED_TRACE(canWarp ? "warp allowed" : "warp forbidden");
+        timeline->SetCanWarpPointer(canWarp);
+        const VQTimeline::Row* row = FirstActionRow();
+        ASSERT_NE(row, nullptr);
+        VQPresentationPointAction* action = row->action;
+        const VQPoint press = InBar(*row, 7);
+        timeline->OnButtonDown(press);
+        VQPoint warp;
+        timeline->OnMouseMove(VQPoint(press.x + 40, press.y));
+        EXPECT_FALSE(timeline->TakePointerWarp(warp));
+        timeline->OnMouseMove(VQPoint(timeline->RowsLeft() + 1, press.y));  // far past time 0
+        ASSERT_EQ(action->GetStartTime(), 0u);
+        EXPECT_EQ(timeline->TakePointerWarp(warp), canWarp);
+        const int32_t atZero = timeline->BarInWindow(action).left;
+        // Back to the right: the pointer holds the bar 7 pixels into it again.
+        const int32_t x = atZero + 7 + 30;
+        timeline->OnMouseMove(VQPoint(x, press.y));
+        EXPECT_FALSE(timeline->TakePointerWarp(warp));
+        timeline->OnButtonUp(VQPoint(x, press.y));
+        EXPECT_EQ(action->GetStartTime(), 300u);
+        EXPECT_EQ(x - timeline->BarInWindow(action).left, 7);
+        doc->OnUndo(-1);
+        timeline->Refresh();
+    }
+}
+
+// An action whose stored start is negative (a file may hold one) is at time 0: a drag of
+// 10 pixels gives 100 ms. Without the mend the start read as 49 days and any drag set it
+// to the largest start.
+TEST_F(TimelineFixture, ANegativeStoredStartIsDraggedFromZero) {
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    VQPresentationPointAction* action = row->action;
+    {
+        VQUndoRecordingSuspender quiet;
+        action->SetStartTime(-2000);
+    }
+    timeline->Refresh();
+    row = FirstActionRow();
+    ASSERT_EQ(row->action, action);
+    EXPECT_EQ(timeline->BarInWindow(action).left, timeline->TimeAreaLeft());
+    const VQPoint press = InBar(*row);
+    timeline->OnButtonDown(press);
+    timeline->OnMouseMove(VQPoint(press.x + 10, press.y));
+    timeline->OnButtonUp(VQPoint(press.x + 10, press.y));
+    EXPECT_EQ(action->GetStartTime(), 100u);
+    EXPECT_EQ(action->GetOwnStartTime(), 100);
+}
+
 TEST_F(TimelineFixture, PredecessorMovesBackWhenTheActionGoesBeforeIt) {
     std::vector<VQPresentationPointAction*> actions;
     for (const VQTimeline::Row& row : timeline->Rows())
@@ -504,6 +562,70 @@ TEST_F(TimelineFixture, SelectionFromTheStageReplacesTheTimelines) {
     timeline->SelectSequenceAction(nullptr);
     EXPECT_EQ(timeline->Selection().action, nullptr);
     EXPECT_EQ(timeline->Selection().row, -1);
+}
+
+// The stage answers the timeline's selection with one of its own (here: another action);
+// while the timeline tells its selection it takes none back. Without the guard the answer
+// replaced the action just clicked.
+TEST_F(TimelineFixture, TheStagesAnswerToTheTimelinesSelectionDoesNotComeBack) {
+    std::vector<const VQTimeline::Row*> rows;
+    for (const VQTimeline::Row& row : timeline->Rows())
+        if (row.action) rows.push_back(&row);
+    ASSERT_GE(rows.size(), 2u);
+    struct Stage : VQChangeListener {
+        VQTimeline* timeline = nullptr;
+        VQPresentationPointAction* answer = nullptr;
+        int heard = 0;
+        void OnChange(VQChangeObject*, int code, void*) override {
+            if (code != VQTimeline::kChangeSelectAction) return;
+            ++heard;
+            timeline->SelectSequenceAction(answer);
+        }
+    } stage;
+    stage.timeline = timeline.get();
+    stage.answer = rows[1]->action;
+    VQLitePtrList ownGlobal(4);
+    VQLitePtrList* global = VQGetGlobalListenerList();
+    if (!global) VQSetGlobalListenerList(global = &ownGlobal);
+    global->AddTail(&stage);
+    timeline->OnButtonDown(InBar(*rows[0]));
+    timeline->OnButtonUp(InBar(*rows[0]));
+    global->Remove(&stage);
+    if (global == &ownGlobal) VQSetGlobalListenerList(nullptr);
+    EXPECT_GE(stage.heard, 1);
+    EXPECT_EQ(timeline->Selection().action, rows[0]->action);
+    // Outside its own broadcast the stage's selection is taken.
+    timeline->SelectSequenceAction(rows[1]->action);
+    EXPECT_EQ(timeline->Selection().action, rows[1]->action);
+}
+
+// Each presentation keeps the name column's width it was last shown with: switching
+// documents gives each its own back.
+TEST_F(TimelineFixture, EachPresentationKeepsItsOwnNameColumnWidth) {
+    VQAppThemeDoc other(documentHost);
+    const std::string folder = TestFolder("timeline_other");
+    std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
+    ASSERT_TRUE(other.LoadThemeFile(Path(folder + "sample.vqct"), true, true));
+    const int32_t first = timeline->NameColumnWidth();
+    // Widen the column of the first presentation with the splitter.
+    const VQRect splitter = timeline->SplitterRect();
+    const VQPoint grab((splitter.left + splitter.right) / 2, 5);  // beside the ruler
+    timeline->OnButtonDown(grab);
+    timeline->OnMouseMove(VQPoint(grab.x + 60, grab.y));
+    timeline->OnButtonUp(VQPoint(grab.x + 60, grab.y));
+    ASSERT_EQ(timeline->NameColumnWidth(), first + 60);
+    timeline->SetPresentation(other.GetPresentation());
+    const int32_t second = timeline->NameColumnWidth();
+    timeline->OnButtonDown(VQPoint(timeline->SplitterRect().left + 3, grab.y));
+    timeline->OnMouseMove(VQPoint(timeline->SplitterRect().left + 3 - 30, grab.y));
+    timeline->OnButtonUp(VQPoint(timeline->SplitterRect().left + 3 - 30, grab.y));
+    ASSERT_EQ(timeline->NameColumnWidth(), second - 30);
+    timeline->SetPresentation(Presentation());
+    EXPECT_EQ(timeline->NameColumnWidth(), first + 60);
+    EXPECT_EQ(timeline->SplitterRect().right, first + 60);
+    timeline->SetPresentation(other.GetPresentation());
+    EXPECT_EQ(timeline->NameColumnWidth(), second - 30);
+    timeline->SetPresentation(nullptr);
 }
 
 }  // namespace

@@ -288,6 +288,48 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     EXPECT_EQ(data->GetMedia(), expected);
 }
 
+// A drop lands only where the drag is taken: over a locked actor's container the picture
+// is refused while it is dragged, and let go there it changes nothing. Without the mend
+// the drop put it on a new picture actor over the locked one.
+TEST_F(StageAssetDrop, APictureLetGoOnALockedActorsContainerChangesNothing) {
+    GoToASceneOfItsOwn();
+    VQCAsset* carrier = DocumentAsset("_VQImageActor");
+    VQCAsset* image = FirstImage(doc->GetTheme());
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_NE(image, nullptr);
+    const VQPoint at = OnPane(300, 200);
+    ASSERT_EQ(DragAndDrop(*window, carrier, at, at), 1u);
+    const int32_t id = window->GetEditor().GetSelectedActorId();
+    ASSERT_NE(id, -1);
+    VQCPresentation* p = doc->GetPresentation();
+    const auto mediaInContainer = [&] {
+        auto* data = VQDynamicCast<VQActionGeneralData>(
+            VQStageContainerData::InCurrentScene(*p, id, VQString(u"mImage"), nullptr));
+        return data ? data->GetMedia() : VQString();
+    };
+    const VQString empty = mediaInContainer();
+    p->ToggleActorFlags(id, 0x2);  // locked
+    window->OnDocumentChanged();
+    const size_t steps = UndoCount(), actors = ActorCount();
+    const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferThemeAsset(image);
+    const VQDragToken::Bytes bytes = payload->Bytes();
+    ASSERT_EQ(
+        window->OnDragEnter(std::string(VQDragPayloads::kThemeAssetFormat), bytes.data(), bytes.size(), at.x, at.y, 0),
+        1u);
+    EXPECT_EQ(window->OnDragOver(at.x, at.y, 0), 0u);
+    EXPECT_EQ(window->OnDrop(at.x, at.y), 0u);
+    EXPECT_EQ(ActorCount(), actors);
+    EXPECT_EQ(UndoCount(), steps);
+    EXPECT_EQ(mediaInContainer(), empty);
+    // Unlocked, the same drop fills the container.
+    p->ToggleActorFlags(id, 0x2);
+    window->OnDocumentChanged();
+    EXPECT_EQ(DragAndDrop(*window, image, at, at), 1u);
+    EXPECT_EQ(ActorCount(), actors);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
+    EXPECT_NE(mediaInContainer(), empty);
+}
+
 namespace stage_asset_drop {
 
 bool HasArea(const VQRect& r) { return r.right > r.left && r.bottom > r.top; }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "document_test_support.h"
 #include "foundation/image/VQMemoryDIB.h"
@@ -454,23 +457,66 @@ TEST_F(TimelineFixture, ShortStackingDragDoesNotReorder) {
     EXPECT_EQ(UndoCount(), steps);
 }
 
-// A bar is drawn in its kind's light colour; a selected actor row in the selection colour.
-TEST_F(TimelineFixture, PaintedRowsShowBarsInTheirKindColours) {
+// Colour over what lies beneath at alpha (COLORREF, per channel).
+uint32_t Over(uint32_t colour, uint32_t under, uint32_t alpha) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16})
+        out |= ((((colour >> shift) & 0xFF) * alpha + ((under >> shift) & 0xFF) * (255 - alpha)) / 255) << shift;
+    return out;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+int Brightness(uint32_t c) { return int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF); }
+
+// Every bar wears its kind's two colours: the upper half a darkened dark colour, the lower
+// half about the light one, both laid over the row at 192, inside a sunken frame.
+TEST_F(TimelineFixture, PaintedBarsShowTheirKindsGlossyGradient) {
     VQMemoryDIB frame;
     ASSERT_TRUE(frame.Create(800, 400, 32));
-    const VQTimeline::Row* row = FirstActionRow();
-    ASSERT_NE(row, nullptr);
     VQTimelinePainter::Paint(*timeline, frame);
     VQDibCanvas canvas(frame);
-    const VQRect bar = timeline->RowInWindow(*row);
-    const uint32_t light = StyleOfKind(row->action->GetKind()).light;
-    const uint32_t pixel = canvas.PixelAt(bar.left + 3, (bar.top + bar.bottom) / 2);
-    if (light < kBarDarkShadow) {
-        // 192 of 255 of the kind's colour over the row: within a quarter of it.
-        for (int shift : {0, 8, 16})
-            EXPECT_NEAR(double((pixel >> shift) & 0xFF), double((light >> shift) & 0xFF), 64.0) << shift;
+    const VQTimelineColours colours;
+    int checked = 0;
+    for (const VQTimeline::Row& row : timeline->Rows()) {
+        if (!row.action || row.action->GetDuration() <= 0) continue;
+        const VQRect bar = timeline->RowInWindow(row);
+        if (bar.bottom > timeline->RowsBottom() || bar.left < timeline->TimeAreaLeft() || bar.right + 6 >= 800)
+            continue;
+        const KindStyle style = StyleOfKind(row.action->GetKind());
+        if (style.dark >= kBarDarkShadow || style.light >= kBarDarkShadow) continue;
+        const int32_t middle = (bar.top + bar.bottom) / 2;
+        // The row right of the bar shows what lies under it (a grid line is one pixel wide).
+        const auto under = [&](int32_t y) {
+            const uint32_t right3 = canvas.PixelAt(bar.right + 3, y), right4 = canvas.PixelAt(bar.right + 4, y);
+            return right3 == right4 ? right3 : canvas.PixelAt(bar.right + 5, y);
+        };
+        const uint32_t beside = under(middle);
+        const uint32_t upper = canvas.PixelAt(bar.left + 3, bar.top + 2);
+        const uint32_t lower = canvas.PixelAt(bar.left + 3, bar.bottom - 3);
+        const std::string where = "kind " + std::to_string(row.action->GetKind());
+        // Lightness scaled by 0.67 .. 0.77 above, 0.87 .. 1.03 below: within a third of
+        // the kind's colour above, an eighth below, and never lighter than it above.
+        EXPECT_LE(ChannelDistance(upper, Over(style.dark, beside, 192)), 0x30) << where;
+        EXPECT_LE(Brightness(upper), Brightness(Over(style.dark, beside, 192)) + 3) << where;
+        EXPECT_LE(ChannelDistance(lower, Over(style.light, beside, 192)), 0x20) << where;
+        EXPECT_LT(Brightness(upper) + 60, Brightness(lower)) << where;
+        // Sunken: dark shadow along the top edge, highlight along the bottom.
+        EXPECT_LE(ChannelDistance(canvas.PixelAt(bar.left + 3, bar.top + 1),
+                                  Over(colours.darkShadow, under(bar.top + 1), 192)),
+                  2)
+            << where;
+        EXPECT_LE(ChannelDistance(canvas.PixelAt(bar.left + 3, bar.bottom - 2),
+                                  Over(colours.highlight, under(bar.bottom - 2), 192)),
+                  2)
+            << where;
+        ++checked;
     }
-    EXPECT_NE(pixel, VQTimelineColours().light);
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(TimelineFixture, DeleteSequenceActionIsOneNamedUndoStep) {

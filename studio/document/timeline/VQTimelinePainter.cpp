@@ -1,15 +1,19 @@
 #include "studio/document/timeline/VQTimelinePainter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "studio/document/canvas/VQDibCanvas.h"
+#include "studio/document/canvas/VQGlossyGradient.h"
 #include "studio/document/timeline/VQTimeline.h"
 
 namespace VQTimelinePainter {
 
 namespace {
+
+constexpr uint8_t kBarAlpha = 192;
 
 uint32_t Resolve(uint32_t colour, const VQTimelineColours& c) {
     switch (colour) {
@@ -18,6 +22,33 @@ uint32_t Resolve(uint32_t colour, const VQTimelineColours& c) {
     case VQTimelineGeometry::kBarFace: return c.face;
     default: return colour;
     }
+}
+
+// The bar in the glossy gradient of its kind's colours with a sunken frame, laid over the
+// picture at alpha 192; a bar without duration fades out to the right, its alpha running
+// down from 192 towards 0 over its width.
+void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t dark, uint32_t light,
+              const VQTimelineColours& colours, VQMemoryDIB& scratch, std::vector<uint8_t>& alphas) {
+    const int32_t left = std::max(bar.left, 0), right = std::min(bar.right, canvas.Width());
+    const int32_t height = bar.bottom - bar.top;
+    if (left >= right || height <= 0) return;
+    if (!scratch.IsValid() || scratch.GetWidth() != right - left || scratch.GetHeight() != height)
+        if (!scratch.Create(right - left, height, 32)) return;
+    VQDibCanvas drawn(scratch);
+    // In the scratch's coordinates: the bar's columns left of the picture fall outside it.
+    const VQRect local(bar.left - left, 0, bar.right - left, height);
+    VQFillGlossyGradient(drawn, local, dark, light);
+    drawn.FillRect(VQRect(local.left, 0, local.right - 1, 1), colours.darkShadow);
+    drawn.FillRect(VQRect(local.left, 0, local.left + 1, height - 1), colours.darkShadow);
+    drawn.FillRect(VQRect(local.right - 1, 0, local.right, height), colours.highlight);
+    drawn.FillRect(VQRect(local.left, height - 1, local.right, height), colours.highlight);
+    alphas.assign(size_t(right - left), kBarAlpha);
+    if (!hasDuration) {
+        const double width = double(int64_t(bar.right) - bar.left);
+        for (int32_t x = left; x < right; ++x)
+            alphas[size_t(x - left)] = uint8_t(kBarAlpha - kBarAlpha * (double(int64_t(x) - bar.left) / width));
+    }
+    canvas.BlendPicture(scratch, left, bar.top, alphas.data());
 }
 
 }  // namespace
@@ -57,6 +88,8 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
     const int32_t rowPitch = timeline.RowHeight() + 1;
     const int32_t vOffset = timeline.VerticalOffset();
     bool actorSelected = false;
+    VQMemoryDIB scratch;
+    std::vector<uint8_t> alphas;
     for (const VQTimeline::Row& row : timeline.Rows()) {
         const int32_t top =
             kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
@@ -74,18 +107,8 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
         VQRect bar = timeline.RowInWindow(row);
         bar.top += 1;
         bar.bottom -= 1;
-        if (row.action->GetDuration() > 0) {
-            canvas.BlendRect(bar, Resolve(style.light, colours), 192);
-        } else {
-            // Fades out to the right over the 150 pixels.
-            const int32_t steps = 10;
-            const int32_t span = std::max(bar.right - bar.left, 1);
-            for (int32_t k = 0; k < steps; ++k) {
-                const VQRect part(bar.left + span * k / steps, bar.top, bar.left + span * (k + 1) / steps, bar.bottom);
-                canvas.BlendRect(part, Resolve(style.light, colours), uint8_t(192 - 192 * k / steps));
-            }
-        }
-        canvas.FrameRect(bar, Resolve(style.dark, colours));
+        PaintBar(canvas, bar, row.action->GetDuration() > 0, Resolve(style.dark, colours),
+                 Resolve(style.light, colours), colours, scratch, alphas);
     }
 
     // Name column, stacking line, splitter, frame.

@@ -65,7 +65,7 @@ TEST(GlossyGradient, BlendPictureTakesEachColumnsAlphaAndClips) {
     onTarget.BlendPicture(picture, -2, 1, alphas.data());
     for (int32_t x = 0; x < 4; ++x) {
         EXPECT_EQ(onTarget.PixelAt(x, 0), 0u) << "row above the picture";
-        const uint32_t v = alphas[size_t(x + 2)];
+        const uint32_t v = alphas[size_t(x) + 2];
         EXPECT_EQ(onTarget.PixelAt(x, 1), v | v << 8 | v << 16) << x;
     }
 }

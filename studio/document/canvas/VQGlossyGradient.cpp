@@ -1,48 +1,12 @@
 #include "studio/document/canvas/VQGlossyGradient.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "foundation/image/VQColor.h"
 #include "studio/document/canvas/VQDibCanvas.h"
 
-namespace {
-
-double HueToChannel(double p, double q, double t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5) return q;
-    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
-}  // namespace
-
 uint32_t VQScaleLightness(uint32_t colorRef, double ratio) {
-    const double r = (colorRef & 0xFF) / 255.0, g = ((colorRef >> 8) & 0xFF) / 255.0,
-                 b = ((colorRef >> 16) & 0xFF) / 255.0;
-    const double maxC = std::max({r, g, b}), minC = std::min({r, g, b});
-    double lightness = (maxC + minC) / 2, hue = 0, saturation = 0;
-    if (maxC != minC) {
-        const double delta = maxC - minC;
-        saturation = lightness > 0.5 ? delta / (2 - maxC - minC) : delta / (maxC + minC);
-        if (maxC == r) hue = (g - b) / delta + (g < b ? 6 : 0);
-        else if (maxC == g) hue = (b - r) / delta + 2;
-        else hue = (r - g) / delta + 4;
-        hue /= 6;
-    }
-    lightness = std::clamp(lightness * ratio, 0.0, 1.0);
-    double out[3] = {lightness, lightness, lightness};
-    if (saturation != 0) {
-        const double q =
-            lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
-        const double p = 2 * lightness - q;
-        out[0] = HueToChannel(p, q, hue + 1.0 / 3);
-        out[1] = HueToChannel(p, q, hue);
-        out[2] = HueToChannel(p, q, hue - 1.0 / 3);
-    }
-    const auto to8 = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
-    return to8(out[0]) | to8(out[1]) << 8 | to8(out[2]) << 16;
+    const VQRgb8 out = VQScaleRgbLightness(
+        {uint8_t(colorRef & 0xFF), uint8_t((colorRef >> 8) & 0xFF), uint8_t((colorRef >> 16) & 0xFF)}, ratio);
+    return uint32_t(out.red) | uint32_t(out.green) << 8 | uint32_t(out.blue) << 16;
 }
 
 VQGlossyStops VQGlossyGradientStops(uint32_t darkColorRef, uint32_t lightColorRef) {

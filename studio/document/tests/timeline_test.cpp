@@ -519,6 +519,54 @@ TEST_F(TimelineFixture, PaintedBarsShowTheirKindsGlossyGradient) {
     EXPECT_GT(checked, 0);
 }
 
+// The rows of a highlighted actor and its bars make one layer laid over the picture at the
+// bars' alpha: beside a bar the selection colour at 192 over what the row shows unselected,
+// on a bar with a duration the very pixels of the unselected picture, and a bar without
+// duration fading out into the highlighted row.
+TEST_F(TimelineFixture, HighlightedRowsAreLaidOverAtTheBarsAlpha) {
+    const VQTimelineColours colours;
+    VQMemoryDIB plainFrame, highlightedFrame;
+    ASSERT_TRUE(plainFrame.Create(800, 400, 32));
+    ASSERT_TRUE(highlightedFrame.Create(800, 400, 32));
+    VQTimelinePainter::Paint(*timeline, plainFrame);
+    const VQDibCanvas plain(plainFrame), highlighted(highlightedFrame);
+    int withDuration = 0, withoutDuration = 0;
+    for (const VQTimeline::Row& actor : timeline->Rows()) {
+        if (actor.action) continue;
+        timeline->HighlightActor(actor.actorId);
+        VQTimelinePainter::Paint(*timeline, highlightedFrame);
+        for (const VQTimeline::Row& row : timeline->Rows()) {
+            if (!row.action || row.actorId != actor.actorId) continue;
+            VQRect bar = timeline->RowInWindow(row);
+            bar.top += 1;
+            bar.bottom -= 1;
+            if (bar.bottom > timeline->RowsBottom() || bar.left < timeline->TimeAreaLeft() ||
+                bar.right + 3 >= timeline->RowsRight() - 2)
+                continue;
+            const std::string where = "row " + std::to_string(row.index);
+            const auto selected = [&](int32_t x, int32_t y) {
+                return Over(colours.selection, plain.PixelAt(x, y), 192);
+            };
+            const int32_t middle = (bar.top + bar.bottom) / 2;
+            EXPECT_EQ(highlighted.PixelAt(bar.right + 3, middle), selected(bar.right + 3, middle)) << where;
+            EXPECT_EQ(highlighted.PixelAt(bar.left + 3, bar.top - 1), selected(bar.left + 3, bar.top - 1)) << where;
+            if (row.action->GetDuration() > 0) {
+                for (const int32_t y : {bar.top + 1, bar.top + 2, middle, bar.bottom - 3})
+                    EXPECT_EQ(highlighted.PixelAt(bar.left + 3, y), plain.PixelAt(bar.left + 3, y)) << where;
+                ++withDuration;
+            } else {
+                // The last column is laid over at an alpha of about 1.
+                EXPECT_LE(ChannelDistance(highlighted.PixelAt(bar.right - 1, middle), selected(bar.right - 1, middle)),
+                          2)
+                    << where;
+                ++withoutDuration;
+            }
+        }
+    }
+    EXPECT_GT(withDuration, 0);
+    EXPECT_GT(withoutDuration, 0) << "the sample's first scene has a bar without duration";
+}
+
 TEST_F(TimelineFixture, DeleteSequenceActionIsOneNamedUndoStep) {
     const VQTimeline::Row* row = FirstActionRow();
     ASSERT_NE(row, nullptr);

@@ -51,6 +51,25 @@ void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t
     canvas.BlendPicture(scratch, left, bar.top, alphas.data());
 }
 
+// A highlighted action row and its bar make one layer laid over the picture at the bars'
+// alpha: the selection colour wherever a bar with a duration leaves the row free, the bar
+// itself over the picture as on any other row. A bar without duration is left out (pass
+// an empty rectangle): it fades out over the highlighted row.
+void HighlightRow(VQDibCanvas& canvas, const VQRect& band, const VQRect& bar, uint32_t colour) {
+    const int32_t left = bar.IsEmpty() ? 0 : std::max(band.left, bar.left);
+    const int32_t right = bar.IsEmpty() ? 0 : std::min(band.right, bar.right);
+    const int32_t top = bar.IsEmpty() ? 0 : std::max(band.top, bar.top);
+    const int32_t bottom = bar.IsEmpty() ? 0 : std::min(band.bottom, bar.bottom);
+    if (left >= right || top >= bottom) {
+        canvas.BlendRect(band, colour, kBarAlpha);
+        return;
+    }
+    canvas.BlendRect(VQRect(band.left, band.top, band.right, top), colour, kBarAlpha);
+    canvas.BlendRect(VQRect(band.left, bottom, band.right, band.bottom), colour, kBarAlpha);
+    canvas.BlendRect(VQRect(band.left, top, left, bottom), colour, kBarAlpha);
+    canvas.BlendRect(VQRect(right, top, band.right, bottom), colour, kBarAlpha);
+}
+
 }  // namespace
 
 void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColours& colours) {
@@ -101,14 +120,16 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
             canvas.BlendRect(band, actorSelected ? colours.selection : colours.darkShadow, actorSelected ? 128 : 96);
             continue;
         }
-        if (actorSelected || row.action == selection.action) canvas.BlendRect(band, colours.selection, 128);
-        canvas.FillRect(VQRect(band.left, band.bottom - 1, band.right, band.bottom), colours.shadow);
-        const KindStyle style = StyleOfKind(row.action->GetKind());
         VQRect bar = timeline.RowInWindow(row);
         bar.top += 1;
         bar.bottom -= 1;
-        PaintBar(canvas, bar, row.action->GetDuration() > 0, Resolve(style.dark, colours),
-                 Resolve(style.light, colours), colours, scratch, alphas);
+        const bool hasDuration = row.action->GetDuration() > 0;
+        if (actorSelected || row.action == selection.action)
+            HighlightRow(canvas, band, hasDuration ? bar : VQRect(), colours.selection);
+        canvas.FillRect(VQRect(band.left, band.bottom - 1, band.right, band.bottom), colours.shadow);
+        const KindStyle style = StyleOfKind(row.action->GetKind());
+        PaintBar(canvas, bar, hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours), colours,
+                 scratch, alphas);
     }
 
     // Name column, stacking line, splitter, frame.

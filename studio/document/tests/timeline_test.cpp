@@ -10,6 +10,7 @@
 #include "document_test_support.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/section/VQPresentationPoint.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/canvas/VQDibCanvas.h"
 #include "studio/document/timeline/VQTimelineGeometry.h"
@@ -565,6 +566,92 @@ TEST_F(TimelineFixture, HighlightedRowsAreLaidOverAtTheBarsAlpha) {
     }
     EXPECT_GT(withDuration, 0);
     EXPECT_GT(withoutDuration, 0) << "the sample's first scene has a bar without duration";
+}
+
+// The line under each row, in the time area beside the bars and in the name column: a
+// shadow line between two actions of one actor; under an actor's last action the shadow
+// with a highlight line one pixel lower, etched, closing the actor's group, and the same
+// under an actor without actions in the time area. A highlighted actor's rows keep their
+// lines over the highlight, in the name column too, even with the actor's own row
+// scrolled out of view.
+TEST_F(TimelineFixture, RowSeparatorsAreEtchedWhereAnActorsGroupEnds) {
+    const VQTimelineColours colours;
+    // The sample's third scene: an actor with two actions, and one leaving the stage,
+    // which stays on it, without actions there, once its remove action is gone.
+    ASSERT_TRUE(Presentation()->GoToNextPoint() && Presentation()->GoToNextPoint());
+    timeline->Refresh();
+    const std::vector<VQTimeline::Row>& rows = timeline->Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_TRUE(Presentation()->GetCurrentPoint()->RemoveAction(rows[4].action));
+    timeline->Refresh();
+    ASSERT_EQ(rows.size(), 4u);
+    const auto follows = [&](size_t i) {
+        return i + 1 < rows.size() && rows[i + 1].action && rows[i + 1].actorId == rows[i].actorId;
+    };
+    ASSERT_TRUE(!rows[0].action && follows(0) && follows(1) && !follows(2) && !rows[3].action);
+    const int32_t highlightedActor = rows[0].actorId;
+
+    struct Case {
+        const char* what;
+        int32_t clientHeight;
+        bool highlight;
+        bool scrolled;  // the highlighted actor's own row just out of view above
+    };
+    for (const Case c : {Case{"plain", 400, false, false}, Case{"highlighted", 400, true, false},
+                         Case{"scrolled", 90, true, true}}) {
+        SCOPED_TRACE(c.what);
+        timeline->SetClientSize(800, c.clientHeight);
+        timeline->HighlightActor(c.highlight ? highlightedActor : -1);
+        const int32_t pitch = timeline->RowHeight() + 1;
+        if (c.scrolled) {
+            timeline->SetVerticalOffset(pitch);
+            ASSERT_EQ(timeline->VerticalOffset(), pitch) << "room to scroll";
+        }
+        VQMemoryDIB frame;
+        ASSERT_TRUE(frame.Create(800, c.clientHeight, 32));
+        VQTimelinePainter::Paint(*timeline, frame);
+        const VQDibCanvas canvas(frame);
+        const int32_t x0 = timeline->TimeAreaLeft() - timeline->HorizontalOffset();
+        const int32_t nameX = (timeline->NameColumnWidth() - kSplitterWidth) / 2;
+        int etched = 0, plain = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const VQTimeline::Row& row = rows[i];
+            const int32_t top = kRowsTop + row.index * pitch - timeline->VerticalOffset();
+            const int32_t line = top + pitch - 1;
+            if (line < kRowsTop || line + 1 >= timeline->RowsBottom()) continue;
+            if (!row.action && follows(i)) continue;  // an actor's row runs straight into its first action's
+            const bool highlighted = c.highlight && row.actorId == highlightedActor;
+            const bool nextIsActor = i + 1 < rows.size() && !rows[i + 1].action;
+            const bool nextHighlighted = nextIsActor && c.highlight && rows[i + 1].actorId == highlightedActor;
+            // Beside the bar: left of it, or else right of it, off the grid lines.
+            int32_t x = timeline->TimeAreaLeft() + 2;
+            if (row.action && x + 1 >= timeline->RowInWindow(row).left) x = timeline->RowInWindow(row).right + 3;
+            if ((x - x0) % kTickSpacing == 0) ++x;
+            const std::string where = "row " + std::to_string(row.index);
+            // The line below the row: the highlight, under the next actor's row where that
+            // follows; or the next action's row as it shows without any line.
+            const auto below = [&](uint32_t unlined, uint8_t highlightedActorAlpha) {
+                if (follows(i)) return unlined;
+                if (!nextIsActor) return colours.highlight;
+                return nextHighlighted ? Over(colours.selection, colours.highlight, highlightedActorAlpha)
+                                       : Over(colours.darkShadow, colours.highlight, 96);
+            };
+            EXPECT_EQ(canvas.PixelAt(x, line), colours.shadow) << where;
+            EXPECT_EQ(canvas.PixelAt(x, line + 1),
+                      below(highlighted ? Over(colours.selection, colours.light, 192) : colours.light, 128))
+                << where;
+            if (row.action) {
+                EXPECT_EQ(canvas.PixelAt(nameX, line), colours.shadow) << where;
+                EXPECT_EQ(canvas.PixelAt(nameX, line + 1), below(highlighted ? colours.selection : colours.light, 96))
+                    << where;
+                EXPECT_EQ(canvas.PixelAt(nameX, top + pitch / 2), highlighted ? colours.selection : colours.light)
+                    << where;
+            }
+            ++(follows(i) ? plain : etched);
+        }
+        EXPECT_GT(etched, 0);
+        EXPECT_GT(plain, 0);
+    }
 }
 
 TEST_F(TimelineFixture, DeleteSequenceActionIsOneNamedUndoStep) {

@@ -70,6 +70,27 @@ void HighlightRow(VQDibCanvas& canvas, const VQRect& band, const VQRect& bar, ui
     canvas.BlendRect(VQRect(right, top, band.right, bottom), colour, kBarAlpha);
 }
 
+// The rectangle filled where it lies inside the clip.
+void FillClipped(VQDibCanvas& canvas, const VQRect& rect, const VQRect& clip, uint32_t colour) {
+    const VQRect part(std::max(rect.left, clip.left), std::max(rect.top, clip.top), std::min(rect.right, clip.right),
+                      std::min(rect.bottom, clip.bottom));
+    if (part.left < part.right && part.top < part.bottom) canvas.FillRect(part, colour);
+}
+
+// The line under a row (on its last pixel row): a plain shadow line between two actions
+// of one actor; under an actor's last action, or an actor without actions, the shadow
+// with a highlight line one pixel lower, etched, which closes the actor's group.
+void DrawSeparator(VQDibCanvas& canvas, const VQRect& row, bool etched, const VQRect& clip,
+                   const VQTimelineColours& colours) {
+    FillClipped(canvas, VQRect(row.left, row.bottom - 1, row.right, row.bottom), clip, colours.shadow);
+    if (etched) FillClipped(canvas, VQRect(row.left, row.bottom, row.right, row.bottom + 1), clip, colours.highlight);
+}
+
+// True when the row after index is another action of the same actor.
+bool AnotherActionFollows(const std::vector<VQTimeline::Row>& rows, size_t index) {
+    return index + 1 < rows.size() && rows[index + 1].action && rows[index + 1].actorId == rows[index].actorId;
+}
+
 }  // namespace
 
 void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColours& colours) {
@@ -109,15 +130,29 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
     bool actorSelected = false;
     VQMemoryDIB scratch;
     std::vector<uint8_t> alphas;
-    for (const VQTimeline::Row& row : timeline.Rows()) {
-        const int32_t top =
-            kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+    const std::vector<VQTimeline::Row>& rows = timeline.Rows();
+    const auto rowTop = [&](const VQTimeline::Row& row) {
+        return kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const VQTimeline::Row& row = rows[i];
+        const int32_t top = rowTop(row);
         if (top >= rowsBottom) break;
-        if (top + rowPitch <= kRowsTop) continue;
+        // A row scrolled out above still shows its etched line on the first row below it.
+        const bool visible = top + rowPitch > kRowsTop;
+        const bool etched = !AnotherActionFollows(rows, i);
         const VQRect band(active.left + 1, top, active.right - 1, top + rowPitch);
         if (!row.action) {
+            // Its actions are highlighted with it, even when the actor's own row is out of view.
             actorSelected = selection.onActorRow && selection.actor == row.actorId;
-            canvas.BlendRect(band, actorSelected ? colours.selection : colours.darkShadow, actorSelected ? 128 : 96);
+            if (visible)
+                canvas.BlendRect(band, actorSelected ? colours.selection : colours.darkShadow,
+                                 actorSelected ? 128 : 96);
+            if (etched) DrawSeparator(canvas, band, true, active, colours);
+            continue;
+        }
+        if (!visible) {
+            DrawSeparator(canvas, band, etched, active, colours);
             continue;
         }
         VQRect bar = timeline.RowInWindow(row);
@@ -126,7 +161,7 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
         const bool hasDuration = row.action->GetDuration() > 0;
         if (actorSelected || row.action == selection.action)
             HighlightRow(canvas, band, hasDuration ? bar : VQRect(), colours.selection);
-        canvas.FillRect(VQRect(band.left, band.bottom - 1, band.right, band.bottom), colours.shadow);
+        DrawSeparator(canvas, band, etched, active, colours);
         const KindStyle style = StyleOfKind(row.action->GetKind());
         PaintBar(canvas, bar, hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours), colours,
                  scratch, alphas);
@@ -134,15 +169,23 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
 
     // Name column, stacking line, splitter, frame.
     const int32_t columnRight = timeline.NameColumnWidth() - kSplitterWidth;
-    canvas.FillRect(VQRect(0, kRowsTop, columnRight, rowsBottom), colours.light);
-    for (const VQTimeline::Row& row : timeline.Rows()) {
-        if (row.action) continue;
-        const int32_t top =
-            kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+    const VQRect column(0, kRowsTop, columnRight, rowsBottom);
+    canvas.FillRect(column, colours.light);
+    actorSelected = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const VQTimeline::Row& row = rows[i];
+        const int32_t top = rowTop(row);
         if (top >= rowsBottom) break;
-        const bool selected = selection.onActorRow && selection.actor == row.actorId;
-        canvas.BlendRect(VQRect(0, std::max(top, kRowsTop), columnRight, top + rowPitch),
-                         selected ? colours.selection : colours.darkShadow, 96);
+        if (!row.action) {
+            actorSelected = selection.onActorRow && selection.actor == row.actorId;
+            canvas.BlendRect(VQRect(0, std::max(top, kRowsTop), columnRight, top + rowPitch),
+                             actorSelected ? colours.selection : colours.darkShadow, 96);
+            continue;
+        }
+        // An action's row runs two pixels past the column on either side, cut off by it.
+        const VQRect band(column.left - 2, top, column.right + 2, top + rowPitch);
+        if (actorSelected || row.action == selection.action) FillClipped(canvas, band, column, colours.selection);
+        DrawSeparator(canvas, band, !AnotherActionFollows(rows, i), column, colours);
     }
     if (selection.dropLine >= 0)
         canvas.FillRect(VQRect(0, selection.dropLine - 2, active.right, selection.dropLine + 2), 0x404040);

@@ -3,7 +3,8 @@
 // texts (the window draws names, captions and labels over it with its fonts): the ruler
 // band and its ticks, the actor rows (alpha 128 selected, 96 otherwise), the action bars
 // in the glossy gradient of their kind's colours (a bar without duration fades out to the
-// right), the name column, the stacking drop line, the splitter and the frame.
+// right), the lines between the rows (etched where an actor's group ends), the name
+// column, the stacking drop line, the splitter and the frame.
 
 #include <cstdint>
 

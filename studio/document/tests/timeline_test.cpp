@@ -597,8 +597,8 @@ TEST_F(TimelineFixture, RowSeparatorsAreEtchedWhereAnActorsGroupEnds) {
         bool highlight;
         bool scrolled;  // the highlighted actor's own row just out of view above
     };
-    for (const Case c : {Case{"plain", 400, false, false}, Case{"highlighted", 400, true, false},
-                         Case{"scrolled", 90, true, true}}) {
+    for (const Case c :
+         {Case{"plain", 400, false, false}, Case{"highlighted", 400, true, false}, Case{"scrolled", 90, true, true}}) {
         SCOPED_TRACE(c.what);
         timeline->SetClientSize(800, c.clientHeight);
         timeline->HighlightActor(c.highlight ? highlightedActor : -1);

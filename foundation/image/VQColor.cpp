@@ -1,5 +1,6 @@
 #include "foundation/image/VQColor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/archive/VQArchive.h"
@@ -89,4 +90,45 @@ void VQColor::Serialize(VQArchive& ar) {
     VQRGBColor::Serialize(ar);
     SerializeFloat(ar, m_param1);
     SerializeFloat(ar, m_param2);
+}
+
+namespace {
+
+// One channel from the hue, lightness, saturation form: p and q bound the channel, t is
+// the hue shifted by the channel's third of the circle.
+double LightnessHueToChannel(double p, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+}  // namespace
+
+VQRgb8 VQScaleRgbLightness(VQRgb8 color, double ratio) {
+    const double r = color.red / 255.0, g = color.green / 255.0, b = color.blue / 255.0;
+    const double maxC = std::max({r, g, b}), minC = std::min({r, g, b});
+    double lightness = (maxC + minC) / 2, hue = 0, saturation = 0;
+    if (maxC != minC) {
+        const double delta = maxC - minC;
+        saturation = lightness > 0.5 ? delta / (2 - maxC - minC) : delta / (maxC + minC);
+        if (maxC == r) hue = (g - b) / delta + (g < b ? 6 : 0);
+        else if (maxC == g) hue = (b - r) / delta + 2;
+        else hue = (r - g) / delta + 4;
+        hue /= 6;
+    }
+    lightness = std::clamp(lightness * ratio, 0.0, 1.0);
+    double out[3] = {lightness, lightness, lightness};
+    if (saturation != 0) {
+        const double q =
+            lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+        const double p = 2 * lightness - q;
+        out[0] = LightnessHueToChannel(p, q, hue + 1.0 / 3);
+        out[1] = LightnessHueToChannel(p, q, hue);
+        out[2] = LightnessHueToChannel(p, q, hue - 1.0 / 3);
+    }
+    const auto to8 = [](double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    return {to8(out[0]), to8(out[1]), to8(out[2])};
 }

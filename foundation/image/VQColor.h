@@ -3,7 +3,21 @@
 // writes its own version word and then its base class's whole stored form, so a
 // VQRGBAColor is stored as 32 bytes: 1, 1, 1, value, red, green, blue, alpha.
 
+#include <cstdint>
+
 #include "foundation/object/VQObject.h"
+
+// An 8-bit colour channel by channel, so callers that pack red, green and blue in
+// different orders share the arithmetic below without converting between their forms.
+struct VQRgb8 {
+    uint8_t red = 0, green = 0, blue = 0;
+    bool operator==(const VQRgb8&) const = default;
+};
+
+// The colour with its lightness (in hue, lightness, saturation form) scaled by ratio and
+// held between black and white; hue and saturation are kept. The looks' gradients darken
+// and lighten their colours this way.
+VQRgb8 VQScaleRgbLightness(VQRgb8 color, double ratio);
 
 class VQBlendObject : public VQObject {
     VQ_DECLARE_CLASS(VQBlendObject)

@@ -510,6 +510,33 @@ TEST(VQColor, CloneCopyToAndNeutral) {
     EXPECT_EQ(VQClassRegistry::Get()->FindById(3003), VQ_RUNTIME_CLASS(VQColor));
 }
 
+// Scaling the lightness keeps hue and saturation and each channel in its place; the
+// expected values come from another hue, lightness, saturation implementation.
+TEST(VQColor, ScaleRgbLightnessKeepsHueAndSaturation) {
+    struct Case {
+        VQRgb8 colour;
+        double ratio;
+        VQRgb8 expected;
+    } const cases[] = {
+        {{128, 128, 128}, 0.5, {64, 64, 64}},      // grey: every channel halves
+        {{255, 0, 0}, 0.67, {171, 0, 0}},          // red stays red
+        {{0, 0, 255}, 0.67, {0, 0, 171}},          // blue stays blue
+        {{255, 128, 0}, 0.5, {128, 64, 0}},        // orange keeps its hue
+        {{40, 90, 200}, 1.5, {130, 161, 230}},     // lighter past the middle
+        {{200, 100, 50}, 1.0, {200, 100, 50}},     // a ratio of 1 gives the colour back
+        {{0, 255, 0}, 1.03, {8, 255, 8}},          // full green lightened whitens a little
+        {{255, 255, 255}, 1.03, {255, 255, 255}},  // never past white
+        {{200, 100, 50}, -1.0, {0, 0, 0}},         // never below black
+        {{0, 0, 0}, 1.03, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const VQRgb8 out = VQScaleRgbLightness(c.colour, c.ratio);
+        EXPECT_TRUE(out == c.expected) << int(c.colour.red) << "," << int(c.colour.green) << "," << int(c.colour.blue)
+                                       << " x " << c.ratio << " gave " << int(out.red) << "," << int(out.green) << ","
+                                       << int(out.blue);
+    }
+}
+
 TEST(VQPreviewObject, StoresOnlyThePreviewWord) {
     VQPreviewObject preview;
     preview.SetPreviewWord(0xABCD);

@@ -64,6 +64,21 @@ void VQDibCanvas::FrameRect(const VQRect& rect, uint32_t colorRef) {
     FillRect(VQRect(rect.right - 1, rect.top, rect.right, rect.bottom), colorRef);
 }
 
+void VQDibCanvas::GradientRect(const VQRect& rect, uint32_t topColorRef, uint32_t bottomColorRef) {
+    int32_t l, t, r, b;
+    if (!Clip(rect, l, t, r, b)) return;
+    const int64_t height = int64_t(rect.bottom) - rect.top;
+    for (int32_t y = t; y < b; ++y) {
+        uint32_t colorRef = 0;
+        for (int shift : {0, 8, 16}) {
+            const int64_t from = (topColorRef >> shift) & 0xFF, to = (bottomColorRef >> shift) & 0xFF;
+            colorRef |= uint32_t(from + (to - from) * (int64_t(y) - rect.top) / height) << shift;
+        }
+        auto* row = reinterpret_cast<uint32_t*>(m_target.GetRow(y));
+        std::fill(row + l, row + r, PixelOf(colorRef));
+    }
+}
+
 void VQDibCanvas::FillChevron(const VQRect& rect, uint32_t colorRef) {
     if (rect.IsEmpty()) return;
     const int64_t height = int64_t(rect.bottom) - rect.top;
@@ -79,6 +94,22 @@ void VQDibCanvas::FillChevron(const VQRect& rect, uint32_t colorRef) {
 
 void VQDibCanvas::Blit(const VQMemoryDIB& picture, int32_t x, int32_t y) {
     if (m_target.IsValid() && picture.IsValid()) m_target.Blit(picture, x, y);
+}
+
+void VQDibCanvas::BlendPicture(const VQMemoryDIB& picture, int32_t x, int32_t y, const uint8_t* columnAlpha) {
+    if (!picture.IsValid() || picture.GetBitsPerPixel() != 32 || !columnAlpha) return;
+    int32_t l, t, r, b;
+    const VQRect place(x, y, int32_t(std::min<int64_t>(int64_t(x) + picture.GetWidth(), INT32_MAX)),
+                       int32_t(std::min<int64_t>(int64_t(y) + picture.GetHeight(), INT32_MAX)));
+    if (!Clip(place, l, t, r, b)) return;
+    for (int32_t row = t; row < b; ++row) {
+        const uint8_t* s = picture.GetRow(row - y) + 4 * size_t(int64_t(l) - x);
+        uint8_t* p = m_target.GetRow(row) + 4 * size_t(l);
+        for (int32_t column = l; column < r; ++column, s += 4, p += 4) {
+            const uint32_t a = columnAlpha[column - x], na = 255 - a;
+            for (int i = 0; i < 3; ++i) p[i] = uint8_t((s[i] * a + p[i] * na) / 255);
+        }
+    }
 }
 
 uint32_t VQDibCanvas::PixelAt(int32_t x, int32_t y) const {

@@ -22,9 +22,15 @@ public:
     // colour x alpha + pixel x (255 - alpha), / 255.
     void BlendRect(const VQRect& rect, uint32_t colorRef, uint8_t alpha);
     void FrameRect(const VQRect& rect, uint32_t colorRef);
+    // A vertical gradient over the whole rectangle (what the image shows of it): row y
+    // takes top + (bottom - top) * (y - rect.top) / height per channel, truncated.
+    void GradientRect(const VQRect& rect, uint32_t topColorRef, uint32_t bottomColorRef);
     // A triangle pointing right inside the rectangle (the chevron between acts).
     void FillChevron(const VQRect& rect, uint32_t colorRef);
     void Blit(const VQMemoryDIB& picture, int32_t x, int32_t y);
+    // The picture laid over the image at (x, y), each of its columns with its own constant
+    // alpha (columnAlpha holds one per column of the picture), as BlendRect blends.
+    void BlendPicture(const VQMemoryDIB& picture, int32_t x, int32_t y, const uint8_t* columnAlpha);
     // The pixel as a COLORREF (for tests).
     uint32_t PixelAt(int32_t x, int32_t y) const;
 

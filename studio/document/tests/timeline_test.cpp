@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document_test_support.h"
@@ -10,6 +13,7 @@
 #include "foundation/change/VQChangeObject.h"
 #include "foundation/image/VQMemoryDIB.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/section/VQPresentationPoint.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/canvas/VQDibCanvas.h"
 #include "studio/document/timeline/VQTimelineGeometry.h"
@@ -512,23 +516,200 @@ TEST_F(TimelineFixture, ShortStackingDragDoesNotReorder) {
     EXPECT_EQ(UndoCount(), steps);
 }
 
-// A bar is drawn in its kind's light colour; a selected actor row in the selection colour.
-TEST_F(TimelineFixture, PaintedRowsShowBarsInTheirKindColours) {
+// Colour over what lies beneath at alpha (COLORREF, per channel).
+uint32_t Over(uint32_t colour, uint32_t under, uint32_t alpha) {
+    uint32_t out = 0;
+    for (int shift : {0, 8, 16})
+        out |= ((((colour >> shift) & 0xFF) * alpha + ((under >> shift) & 0xFF) * (255 - alpha)) / 255) << shift;
+    return out;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+int Brightness(uint32_t c) { return int(c & 0xFF) + int((c >> 8) & 0xFF) + int((c >> 16) & 0xFF); }
+
+// Every bar wears its kind's two colours: the upper half a darkened dark colour, the lower
+// half about the light one, both laid over the row at 192, inside a sunken frame.
+TEST_F(TimelineFixture, PaintedBarsShowTheirKindsGlossyGradient) {
     VQMemoryDIB frame;
     ASSERT_TRUE(frame.Create(800, 400, 32));
-    const VQTimeline::Row* row = FirstActionRow();
-    ASSERT_NE(row, nullptr);
     VQTimelinePainter::Paint(*timeline, frame);
     VQDibCanvas canvas(frame);
-    const VQRect bar = timeline->RowInWindow(*row);
-    const uint32_t light = StyleOfKind(row->action->GetKind()).light;
-    const uint32_t pixel = canvas.PixelAt(bar.left + 3, (bar.top + bar.bottom) / 2);
-    if (light < kBarDarkShadow) {
-        // 192 of 255 of the kind's colour over the row: within a quarter of it.
-        for (int shift : {0, 8, 16})
-            EXPECT_NEAR(double((pixel >> shift) & 0xFF), double((light >> shift) & 0xFF), 64.0) << shift;
+    const VQTimelineColours colours;
+    int checked = 0;
+    for (const VQTimeline::Row& row : timeline->Rows()) {
+        if (!row.action || row.action->GetDuration() <= 0) continue;
+        const VQRect bar = timeline->RowInWindow(row);
+        if (bar.bottom > timeline->RowsBottom() || bar.left < timeline->TimeAreaLeft() || bar.right + 6 >= 800)
+            continue;
+        const KindStyle style = StyleOfKind(row.action->GetKind());
+        if (style.dark >= kBarDarkShadow || style.light >= kBarDarkShadow) continue;
+        const int32_t middle = (bar.top + bar.bottom) / 2;
+        // The row right of the bar shows what lies under it (a grid line is one pixel wide).
+        const auto under = [&](int32_t y) {
+            const uint32_t right3 = canvas.PixelAt(bar.right + 3, y), right4 = canvas.PixelAt(bar.right + 4, y);
+            return right3 == right4 ? right3 : canvas.PixelAt(bar.right + 5, y);
+        };
+        const uint32_t beside = under(middle);
+        const uint32_t upper = canvas.PixelAt(bar.left + 3, bar.top + 2);
+        const uint32_t lower = canvas.PixelAt(bar.left + 3, bar.bottom - 3);
+        const std::string where = "kind " + std::to_string(row.action->GetKind());
+        // Lightness scaled by 0.67 .. 0.77 above, 0.87 .. 1.03 below: within a third of
+        // the kind's colour above, an eighth below, and never lighter than it above.
+        EXPECT_LE(ChannelDistance(upper, Over(style.dark, beside, 192)), 0x30) << where;
+        EXPECT_LE(Brightness(upper), Brightness(Over(style.dark, beside, 192)) + 3) << where;
+        EXPECT_LE(ChannelDistance(lower, Over(style.light, beside, 192)), 0x20) << where;
+        EXPECT_LT(Brightness(upper) + 60, Brightness(lower)) << where;
+        // Sunken: dark shadow along the top edge, highlight along the bottom.
+        EXPECT_LE(ChannelDistance(canvas.PixelAt(bar.left + 3, bar.top + 1),
+                                  Over(colours.darkShadow, under(bar.top + 1), 192)),
+                  2)
+            << where;
+        EXPECT_LE(ChannelDistance(canvas.PixelAt(bar.left + 3, bar.bottom - 2),
+                                  Over(colours.highlight, under(bar.bottom - 2), 192)),
+                  2)
+            << where;
+        ++checked;
     }
-    EXPECT_NE(pixel, VQTimelineColours().light);
+    EXPECT_GT(checked, 0);
+}
+
+// The rows of a highlighted actor and its bars make one layer laid over the picture at the
+// bars' alpha: beside a bar the selection colour at 192 over what the row shows unselected,
+// on a bar with a duration the very pixels of the unselected picture, and a bar without
+// duration fading out into the highlighted row.
+TEST_F(TimelineFixture, HighlightedRowsAreLaidOverAtTheBarsAlpha) {
+    const VQTimelineColours colours;
+    VQMemoryDIB plainFrame, highlightedFrame;
+    ASSERT_TRUE(plainFrame.Create(800, 400, 32));
+    ASSERT_TRUE(highlightedFrame.Create(800, 400, 32));
+    VQTimelinePainter::Paint(*timeline, plainFrame);
+    const VQDibCanvas plain(plainFrame), highlighted(highlightedFrame);
+    int withDuration = 0, withoutDuration = 0;
+    for (const VQTimeline::Row& actor : timeline->Rows()) {
+        if (actor.action) continue;
+        timeline->HighlightActor(actor.actorId);
+        VQTimelinePainter::Paint(*timeline, highlightedFrame);
+        for (const VQTimeline::Row& row : timeline->Rows()) {
+            if (!row.action || row.actorId != actor.actorId) continue;
+            VQRect bar = timeline->RowInWindow(row);
+            bar.top += 1;
+            bar.bottom -= 1;
+            if (bar.bottom > timeline->RowsBottom() || bar.left < timeline->TimeAreaLeft() ||
+                bar.right + 3 >= timeline->RowsRight() - 2)
+                continue;
+            const std::string where = "row " + std::to_string(row.index);
+            const auto selected = [&](int32_t x, int32_t y) {
+                return Over(colours.selection, plain.PixelAt(x, y), 192);
+            };
+            const int32_t middle = (bar.top + bar.bottom) / 2;
+            EXPECT_EQ(highlighted.PixelAt(bar.right + 3, middle), selected(bar.right + 3, middle)) << where;
+            EXPECT_EQ(highlighted.PixelAt(bar.left + 3, bar.top - 1), selected(bar.left + 3, bar.top - 1)) << where;
+            if (row.action->GetDuration() > 0) {
+                for (const int32_t y : {bar.top + 1, bar.top + 2, middle, bar.bottom - 3})
+                    EXPECT_EQ(highlighted.PixelAt(bar.left + 3, y), plain.PixelAt(bar.left + 3, y)) << where;
+                ++withDuration;
+            } else {
+                // The last column is laid over at an alpha of about 1.
+                EXPECT_LE(ChannelDistance(highlighted.PixelAt(bar.right - 1, middle), selected(bar.right - 1, middle)),
+                          2)
+                    << where;
+                ++withoutDuration;
+            }
+        }
+    }
+    EXPECT_GT(withDuration, 0);
+    EXPECT_GT(withoutDuration, 0) << "the sample's first scene has a bar without duration";
+}
+
+// The line under each row, in the time area beside the bars and in the name column: a
+// shadow line between two actions of one actor; under an actor's last action the shadow
+// with a highlight line one pixel lower, etched, closing the actor's group, and the same
+// under an actor without actions in the time area. A highlighted actor's rows keep their
+// lines over the highlight, in the name column too, even with the actor's own row
+// scrolled out of view.
+TEST_F(TimelineFixture, RowSeparatorsAreEtchedWhereAnActorsGroupEnds) {
+    const VQTimelineColours colours;
+    // The sample's third scene: an actor with two actions, and one leaving the stage,
+    // which stays on it, without actions there, once its remove action is gone.
+    ASSERT_TRUE(Presentation()->GoToNextPoint() && Presentation()->GoToNextPoint());
+    timeline->Refresh();
+    const std::vector<VQTimeline::Row>& rows = timeline->Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_TRUE(Presentation()->GetCurrentPoint()->RemoveAction(rows[4].action));
+    timeline->Refresh();
+    ASSERT_EQ(rows.size(), 4u);
+    const auto follows = [&](size_t i) {
+        return i + 1 < rows.size() && rows[i + 1].action && rows[i + 1].actorId == rows[i].actorId;
+    };
+    ASSERT_TRUE(!rows[0].action && follows(0) && follows(1) && !follows(2) && !rows[3].action);
+    const int32_t highlightedActor = rows[0].actorId;
+
+    struct Case {
+        const char* what;
+        int32_t clientHeight;
+        bool highlight;
+        bool scrolled;  // the highlighted actor's own row just out of view above
+    };
+    for (const Case c :
+         {Case{"plain", 400, false, false}, Case{"highlighted", 400, true, false}, Case{"scrolled", 90, true, true}}) {
+        SCOPED_TRACE(c.what);
+        timeline->SetClientSize(800, c.clientHeight);
+        timeline->HighlightActor(c.highlight ? highlightedActor : -1);
+        const int32_t pitch = timeline->RowHeight() + 1;
+        if (c.scrolled) {
+            timeline->SetVerticalOffset(pitch);
+            ASSERT_EQ(timeline->VerticalOffset(), pitch) << "room to scroll";
+        }
+        VQMemoryDIB frame;
+        ASSERT_TRUE(frame.Create(800, c.clientHeight, 32));
+        VQTimelinePainter::Paint(*timeline, frame);
+        const VQDibCanvas canvas(frame);
+        const int32_t x0 = timeline->TimeAreaLeft() - timeline->HorizontalOffset();
+        const int32_t nameX = (timeline->NameColumnWidth() - kSplitterWidth) / 2;
+        int etched = 0, plain = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const VQTimeline::Row& row = rows[i];
+            const int32_t top = kRowsTop + row.index * pitch - timeline->VerticalOffset();
+            const int32_t line = top + pitch - 1;
+            if (line < kRowsTop || line + 1 >= timeline->RowsBottom()) continue;
+            if (!row.action && follows(i)) continue;  // an actor's row runs straight into its first action's
+            const bool highlighted = c.highlight && row.actorId == highlightedActor;
+            const bool nextIsActor = i + 1 < rows.size() && !rows[i + 1].action;
+            const bool nextHighlighted = nextIsActor && c.highlight && rows[i + 1].actorId == highlightedActor;
+            // Beside the bar: left of it, or else right of it, off the grid lines.
+            int32_t x = timeline->TimeAreaLeft() + 2;
+            if (row.action && x + 1 >= timeline->RowInWindow(row).left) x = timeline->RowInWindow(row).right + 3;
+            if ((x - x0) % kTickSpacing == 0) ++x;
+            const std::string where = "row " + std::to_string(row.index);
+            // The line below the row: the highlight, under the next actor's row where that
+            // follows; or the next action's row as it shows without any line.
+            const auto below = [&](uint32_t unlined, uint8_t highlightedActorAlpha) {
+                if (follows(i)) return unlined;
+                if (!nextIsActor) return colours.highlight;
+                return nextHighlighted ? Over(colours.selection, colours.highlight, highlightedActorAlpha)
+                                       : Over(colours.darkShadow, colours.highlight, 96);
+            };
+            EXPECT_EQ(canvas.PixelAt(x, line), colours.shadow) << where;
+            EXPECT_EQ(canvas.PixelAt(x, line + 1),
+                      below(highlighted ? Over(colours.selection, colours.light, 192) : colours.light, 128))
+                << where;
+            if (row.action) {
+                EXPECT_EQ(canvas.PixelAt(nameX, line), colours.shadow) << where;
+                EXPECT_EQ(canvas.PixelAt(nameX, line + 1), below(highlighted ? colours.selection : colours.light, 96))
+                    << where;
+                EXPECT_EQ(canvas.PixelAt(nameX, top + pitch / 2), highlighted ? colours.selection : colours.light)
+                    << where;
+            }
+            ++(follows(i) ? plain : etched);
+        }
+        EXPECT_GT(etched, 0);
+        EXPECT_GT(plain, 0);
+    }
 }
 
 TEST_F(TimelineFixture, DeleteSequenceActionIsOneNamedUndoStep) {

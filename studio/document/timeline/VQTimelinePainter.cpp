@@ -1,15 +1,19 @@
 #include "studio/document/timeline/VQTimelinePainter.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "studio/document/canvas/VQDibCanvas.h"
+#include "studio/document/canvas/VQGlossyGradient.h"
 #include "studio/document/timeline/VQTimeline.h"
 
 namespace VQTimelinePainter {
 
 namespace {
+
+constexpr uint8_t kBarAlpha = 192;
 
 uint32_t Resolve(uint32_t colour, const VQTimelineColours& c) {
     switch (colour) {
@@ -18,6 +22,73 @@ uint32_t Resolve(uint32_t colour, const VQTimelineColours& c) {
     case VQTimelineGeometry::kBarFace: return c.face;
     default: return colour;
     }
+}
+
+// The bar in the glossy gradient of its kind's colours with a sunken frame, laid over the
+// picture at alpha 192; a bar without duration fades out to the right, its alpha running
+// down from 192 towards 0 over its width.
+void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t dark, uint32_t light,
+              const VQTimelineColours& colours, VQMemoryDIB& scratch, std::vector<uint8_t>& alphas) {
+    const int32_t left = std::max(bar.left, 0), right = std::min(bar.right, canvas.Width());
+    const int32_t height = bar.bottom - bar.top;
+    if (left >= right || height <= 0) return;
+    if (!scratch.IsValid() || scratch.GetWidth() != right - left || scratch.GetHeight() != height)
+        if (!scratch.Create(right - left, height, 32)) return;
+    VQDibCanvas drawn(scratch);
+    // In the scratch's coordinates: the bar's columns left of the picture fall outside it.
+    const VQRect local(bar.left - left, 0, bar.right - left, height);
+    VQFillGlossyGradient(drawn, local, dark, light);
+    drawn.FillRect(VQRect(local.left, 0, local.right - 1, 1), colours.darkShadow);
+    drawn.FillRect(VQRect(local.left, 0, local.left + 1, height - 1), colours.darkShadow);
+    drawn.FillRect(VQRect(local.right - 1, 0, local.right, height), colours.highlight);
+    drawn.FillRect(VQRect(local.left, height - 1, local.right, height), colours.highlight);
+    alphas.assign(size_t(right - left), kBarAlpha);
+    if (!hasDuration) {
+        const double width = double(int64_t(bar.right) - bar.left);
+        for (int32_t x = left; x < right; ++x)
+            alphas[size_t(x - left)] = uint8_t(kBarAlpha - kBarAlpha * (double(int64_t(x) - bar.left) / width));
+    }
+    canvas.BlendPicture(scratch, left, bar.top, alphas.data());
+}
+
+// A highlighted action row and its bar make one layer laid over the picture at the bars'
+// alpha: the selection colour wherever a bar with a duration leaves the row free, the bar
+// itself over the picture as on any other row. A bar without duration is left out (pass
+// an empty rectangle): it fades out over the highlighted row.
+void HighlightRow(VQDibCanvas& canvas, const VQRect& band, const VQRect& bar, uint32_t colour) {
+    const int32_t left = bar.IsEmpty() ? 0 : std::max(band.left, bar.left);
+    const int32_t right = bar.IsEmpty() ? 0 : std::min(band.right, bar.right);
+    const int32_t top = bar.IsEmpty() ? 0 : std::max(band.top, bar.top);
+    const int32_t bottom = bar.IsEmpty() ? 0 : std::min(band.bottom, bar.bottom);
+    if (left >= right || top >= bottom) {
+        canvas.BlendRect(band, colour, kBarAlpha);
+        return;
+    }
+    canvas.BlendRect(VQRect(band.left, band.top, band.right, top), colour, kBarAlpha);
+    canvas.BlendRect(VQRect(band.left, bottom, band.right, band.bottom), colour, kBarAlpha);
+    canvas.BlendRect(VQRect(band.left, top, left, bottom), colour, kBarAlpha);
+    canvas.BlendRect(VQRect(right, top, band.right, bottom), colour, kBarAlpha);
+}
+
+// The rectangle filled where it lies inside the clip.
+void FillClipped(VQDibCanvas& canvas, const VQRect& rect, const VQRect& clip, uint32_t colour) {
+    const VQRect part(std::max(rect.left, clip.left), std::max(rect.top, clip.top), std::min(rect.right, clip.right),
+                      std::min(rect.bottom, clip.bottom));
+    if (part.left < part.right && part.top < part.bottom) canvas.FillRect(part, colour);
+}
+
+// The line under a row (on its last pixel row): a plain shadow line between two actions
+// of one actor; under an actor's last action, or an actor without actions, the shadow
+// with a highlight line one pixel lower, etched, which closes the actor's group.
+void DrawSeparator(VQDibCanvas& canvas, const VQRect& row, bool etched, const VQRect& clip,
+                   const VQTimelineColours& colours) {
+    FillClipped(canvas, VQRect(row.left, row.bottom - 1, row.right, row.bottom), clip, colours.shadow);
+    if (etched) FillClipped(canvas, VQRect(row.left, row.bottom, row.right, row.bottom + 1), clip, colours.highlight);
+}
+
+// True when the row after index is another action of the same actor.
+bool AnotherActionFollows(const std::vector<VQTimeline::Row>& rows, size_t index) {
+    return index + 1 < rows.size() && rows[index + 1].action && rows[index + 1].actorId == rows[index].actorId;
 }
 
 }  // namespace
@@ -57,48 +128,64 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
     const int32_t rowPitch = timeline.RowHeight() + 1;
     const int32_t vOffset = timeline.VerticalOffset();
     bool actorSelected = false;
-    for (const VQTimeline::Row& row : timeline.Rows()) {
-        const int32_t top =
-            kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+    VQMemoryDIB scratch;
+    std::vector<uint8_t> alphas;
+    const std::vector<VQTimeline::Row>& rows = timeline.Rows();
+    const auto rowTop = [&](const VQTimeline::Row& row) {
+        return kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const VQTimeline::Row& row = rows[i];
+        const int32_t top = rowTop(row);
         if (top >= rowsBottom) break;
-        if (top + rowPitch <= kRowsTop) continue;
+        // A row scrolled out above still shows its etched line on the first row below it.
+        const bool visible = top + rowPitch > kRowsTop;
+        const bool etched = !AnotherActionFollows(rows, i);
         const VQRect band(active.left + 1, top, active.right - 1, top + rowPitch);
         if (!row.action) {
+            // Its actions are highlighted with it, even when the actor's own row is out of view.
             actorSelected = selection.onActorRow && selection.actor == row.actorId;
-            canvas.BlendRect(band, actorSelected ? colours.selection : colours.darkShadow, actorSelected ? 128 : 96);
+            if (visible)
+                canvas.BlendRect(band, actorSelected ? colours.selection : colours.darkShadow,
+                                 actorSelected ? 128 : 96);
+            if (etched) DrawSeparator(canvas, band, true, active, colours);
             continue;
         }
-        if (actorSelected || row.action == selection.action) canvas.BlendRect(band, colours.selection, 128);
-        canvas.FillRect(VQRect(band.left, band.bottom - 1, band.right, band.bottom), colours.shadow);
-        const KindStyle style = StyleOfKind(row.action->GetKind());
+        if (!visible) {
+            DrawSeparator(canvas, band, etched, active, colours);
+            continue;
+        }
         VQRect bar = timeline.RowInWindow(row);
         bar.top += 1;
         bar.bottom -= 1;
-        if (row.action->GetDuration() > 0) {
-            canvas.BlendRect(bar, Resolve(style.light, colours), 192);
-        } else {
-            // Fades out to the right over the 150 pixels.
-            const int32_t steps = 10;
-            const int32_t span = std::max(bar.right - bar.left, 1);
-            for (int32_t k = 0; k < steps; ++k) {
-                const VQRect part(bar.left + span * k / steps, bar.top, bar.left + span * (k + 1) / steps, bar.bottom);
-                canvas.BlendRect(part, Resolve(style.light, colours), uint8_t(192 - 192 * k / steps));
-            }
-        }
-        canvas.FrameRect(bar, Resolve(style.dark, colours));
+        const bool hasDuration = row.action->GetDuration() > 0;
+        if (actorSelected || row.action == selection.action)
+            HighlightRow(canvas, band, hasDuration ? bar : VQRect(), colours.selection);
+        DrawSeparator(canvas, band, etched, active, colours);
+        const KindStyle style = StyleOfKind(row.action->GetKind());
+        PaintBar(canvas, bar, hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours), colours,
+                 scratch, alphas);
     }
 
     // Name column, stacking line, splitter, frame.
     const int32_t columnRight = timeline.NameColumnWidth() - kSplitterWidth;
-    canvas.FillRect(VQRect(0, kRowsTop, columnRight, rowsBottom), colours.light);
-    for (const VQTimeline::Row& row : timeline.Rows()) {
-        if (row.action) continue;
-        const int32_t top =
-            kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
+    const VQRect column(0, kRowsTop, columnRight, rowsBottom);
+    canvas.FillRect(column, colours.light);
+    actorSelected = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const VQTimeline::Row& row = rows[i];
+        const int32_t top = rowTop(row);
         if (top >= rowsBottom) break;
-        const bool selected = selection.onActorRow && selection.actor == row.actorId;
-        canvas.BlendRect(VQRect(0, std::max(top, kRowsTop), columnRight, top + rowPitch),
-                         selected ? colours.selection : colours.darkShadow, 96);
+        if (!row.action) {
+            actorSelected = selection.onActorRow && selection.actor == row.actorId;
+            canvas.BlendRect(VQRect(0, std::max(top, kRowsTop), columnRight, top + rowPitch),
+                             actorSelected ? colours.selection : colours.darkShadow, 96);
+            continue;
+        }
+        // An action's row runs two pixels past the column on either side, cut off by it.
+        const VQRect band(column.left - 2, top, column.right + 2, top + rowPitch);
+        if (actorSelected || row.action == selection.action) FillClipped(canvas, band, column, colours.selection);
+        DrawSeparator(canvas, band, !AnotherActionFollows(rows, i), column, colours);
     }
     if (selection.dropLine >= 0)
         canvas.FillRect(VQRect(0, selection.dropLine - 2, active.right, selection.dropLine + 2), 0x404040);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,8 @@ protected:
     std::vector<int32_t> kinds;
 };
 
-// An action kind's colours as the timeline shows them: the bar's frame in the dark one,
-// its inside the light one laid over the row at three quarters (RGB, red high).
+// An action kind's two colours (RGB, red high): a bar's upper half is a darkened dark one,
+// its lower half about the light one, both laid over the row at three quarters.
 struct KindColours {
     int32_t kind;
     uint32_t dark, light;
@@ -136,6 +137,17 @@ uint32_t Over(uint32_t rgb, const uint8_t* under, int alpha) {
 }
 
 int Brightness(const uint8_t* pixel) { return pixel[0] + pixel[1] + pixel[2]; }
+
+uint32_t Rgb(const uint8_t* pixel) { return uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2]; }
+
+// Brightness of an RGB colour.
+int Brightness(uint32_t rgb) { return Channel(rgb, 0) + Channel(rgb, 1) + Channel(rgb, 2); }
+
+std::string Hex(const uint8_t* pixel) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", unsigned(Rgb(pixel)));
+    return text;
+}
 
 }  // namespace gui_sequence
 
@@ -243,8 +255,8 @@ TEST_F(GuiTimelineTest, UndoLeavesNothingSelectedInTheTimelineOrOnTheStage) {
 
 // The timeline's picture on the screen, checked where its state lines put the rows. No
 // other renderer draws a timeline, so the pixels are read against the kinds' colours: each
-// bar framed in its kind's dark colour exactly at the row's edges, filled with its light
-// colour at three quarters over the row, and each actor's own row shaded darker than the
+// bar in a gradient from its kind's dark colour above to its light colour below, inside a
+// sunken frame exactly at the row's edges, and each actor's own row shaded darker than the
 // rows of its actions.
 TEST_F(GuiTimelineTest, TheRowsShowTheirKindsColoursWhereTheStatePutsThem) {
     auto studio = Start("Timeline.vqcs");
@@ -279,7 +291,6 @@ TEST_F(GuiTimelineTest, TheRowsShowTheirKindsColoursWhereTheStatePutsThem) {
         for (size_t i = 0; i < rows.size(); ++i) {
             const TimelineRow& row = rows[i];
             const std::string where = "row " + std::to_string(i) + ": ";
-            const int middle = (row.top + row.bottom) / 2;
             if (!row.action) {
                 // Shaded darker than the first action's row below it, at the same x.
                 const TimelineRow& below = rows.at(i + 1);
@@ -292,34 +303,40 @@ TEST_F(GuiTimelineTest, TheRowsShowTheirKindsColoursWhereTheStatePutsThem) {
             const KindColours* colours = nullptr;
             for (const KindColours& k : kKindColours)
                 if (k.kind == kind) colours = &k;
-            const uint8_t* edge = at(row.left, middle);
-            const uint8_t* top = at(row.left + 3, row.top + 1);
-            const uint8_t* bottom = at(row.left + 3, row.bottom - 2);
-            const uint8_t* inside = at(row.left + 2, middle);
-            const uint8_t* beside = at(row.left - 3, middle);
+            // What lies under the bar: the row right of it (a grid line is one pixel wide).
+            const auto under = [&](int y) {
+                const uint8_t* right3 = at(row.right + 3, y);
+                const uint8_t* right4 = at(row.right + 4, y);
+                return SameColour(right3, Rgb(right4), 0) ? right3 : at(row.right + 5, y);
+            };
+            const uint8_t* upper = at(row.left + 3, row.top + 2);
+            const uint8_t* lower = at(row.left + 3, row.bottom - 3);
+            const uint8_t* topEdge = at(row.left + 3, row.top + 1);
+            const uint8_t* bottomEdge = at(row.left + 3, row.bottom - 2);
+            // The sunken frame on the bar's edges: its top darker than its bottom, the row's
+            // own colour just above it.
+            if (Brightness(topEdge) + 60 > Brightness(bottomEdge))
+                faults.push_back(where + "no sunken frame (top " + Hex(topEdge) + ", bottom " + Hex(bottomEdge) + ")");
+            if (!SameColour(at(row.left + 3, row.top), Rgb(under(row.top)), 8))
+                faults.push_back(where + "the bar reaches above its row");
+            // Two colours: the upper half darker than the lower by a clear step.
+            if (Brightness(upper) + 60 > Brightness(lower))
+                faults.push_back(where + "no gradient from dark above to light below (upper " + Hex(upper) +
+                                 ", lower " + Hex(lower) + ")");
             if (colours) {
-                // The frame on the bar's edges, the row's own colour just outside it.
-                if (!SameColour(edge, colours->dark, 2)) faults.push_back(where + "no dark frame at the left edge");
-                if (!SameColour(top, colours->dark, 2) || !SameColour(bottom, colours->dark, 2))
-                    faults.push_back(where + "no dark frame at the bar's top and bottom");
-                if (SameColour(at(row.left - 2, middle), colours->dark, 40))
-                    faults.push_back(where + "the frame reaches left of the bar");
-                // Inside, left of the label: the light colour over what the row shows beside the bar.
-                if (!SameColour(inside, Over(colours->light, beside, 192), 8))
-                    faults.push_back(where + "the bar is not filled with its light colour");
+                // The dark colour darkened a little above, the light one below, over the row.
+                const uint32_t overDark = Over(colours->dark, under(row.top + 2), 192);
+                if (!SameColour(upper, overDark, 0x30) || Brightness(upper) > Brightness(overDark) + 6)
+                    faults.push_back(where + "the upper half is not the kind's dark colour (" + Hex(upper) + ")");
+                if (!SameColour(lower, Over(colours->light, under(row.bottom - 3), 192), 0x20))
+                    faults.push_back(where + "the lower half is not the kind's light colour (" + Hex(lower) + ")");
                 continue;
             }
             // The sounds' kinds (20 to 24) and unknown ones take the bar colours of the
-            // look: a grey frame, the same all round, lighter grey inside.
+            // look: greys.
             const auto grey = [](const uint8_t* p) { return std::abs(p[0] - p[1]) <= 2 && std::abs(p[1] - p[2]) <= 2; };
-            if (!grey(edge) || !grey(inside))
+            if (!grey(upper) || !grey(lower))
                 faults.push_back(where + "kind " + std::to_string(kind) + " is not drawn in grey");
-            if (!SameColour(top, (uint32_t(edge[0]) << 16) | (uint32_t(edge[1]) << 8) | edge[2], 2) ||
-                !SameColour(bottom, (uint32_t(edge[0]) << 16) | (uint32_t(edge[1]) << 8) | edge[2], 2))
-                faults.push_back(where + "the frame is not the same all round");
-            if (Brightness(inside) <= Brightness(edge) + 30) faults.push_back(where + "the inside is not lighter");
-            if (SameColour(at(row.left - 2, middle), (uint32_t(edge[0]) << 16) | (uint32_t(edge[1]) << 8) | edge[2], 4))
-                faults.push_back(where + "the frame reaches left of the bar");
         }
         return faults.empty();
     };

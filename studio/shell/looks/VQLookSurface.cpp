@@ -1,7 +1,8 @@
 #include "studio/shell/looks/VQLookSurface.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "foundation/image/VQColor.h"
 
 namespace {
 
@@ -19,15 +20,6 @@ uint32_t GradientRow(uint32_t topRgb, uint32_t bottomRgb, int64_t offset, int64_
         out |= uint32_t(value >> 8) << shift;
     }
     return out;
-}
-
-double HueToRgb(double p, double q, double t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5) return q;
-    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
 }
 
 }  // namespace
@@ -106,36 +98,13 @@ void VQGradientFillColumns(VQLookSurface& surface, uint32_t leftRgb, uint32_t ri
 uint32_t VQSmartMixColors(uint32_t rgb1, uint32_t rgb2, double lightnessRatio, int k1, int k2) {
     if (k1 < 0 || k2 < 0 || k1 + k2 == 0) return 0;
     const int sum = k1 + k2;
-    double c[3];
+    uint32_t mix[3];
     for (int i = 0; i < 3; ++i) {
         const int shift = 16 - 8 * i;
-        c[i] = double((Channel(rgb1, shift) * uint32_t(k1) + Channel(rgb2, shift) * uint32_t(k2)) / uint32_t(sum)) /
-               255.0;
+        mix[i] = (Channel(rgb1, shift) * uint32_t(k1) + Channel(rgb2, shift) * uint32_t(k2)) / uint32_t(sum);
     }
-    // Hue, lightness and saturation of the mix.
-    const double maxC = std::max({c[0], c[1], c[2]}), minC = std::min({c[0], c[1], c[2]});
-    double lightness = (maxC + minC) / 2, hue = 0, saturation = 0;
-    if (maxC != minC) {
-        const double delta = maxC - minC;
-        saturation = lightness > 0.5 ? delta / (2 - maxC - minC) : delta / (maxC + minC);
-        if (maxC == c[0]) hue = (c[1] - c[2]) / delta + (c[1] < c[2] ? 6 : 0);
-        else if (maxC == c[1]) hue = (c[2] - c[0]) / delta + 2;
-        else hue = (c[0] - c[1]) / delta + 4;
-        hue /= 6;
-    }
-    lightness = std::min(1.0, lightness * lightnessRatio);
-    double out[3];
-    if (saturation == 0) {
-        out[0] = out[1] = out[2] = lightness;
-    } else {
-        const double q = lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
-        const double p = 2 * lightness - q;
-        out[0] = HueToRgb(p, q, hue + 1.0 / 3);
-        out[1] = HueToRgb(p, q, hue);
-        out[2] = HueToRgb(p, q, hue - 1.0 / 3);
-    }
-    const auto to8 = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
-    return VQLookRgb(to8(out[0]), to8(out[1]), to8(out[2]));
+    const VQRgb8 out = VQScaleRgbLightness({uint8_t(mix[0]), uint8_t(mix[1]), uint8_t(mix[2])}, lightnessRatio);
+    return VQLookRgb(out.red, out.green, out.blue);
 }
 
 void VQDrawOfficeGradient(VQLookSurface& surface, const VQRect& rect, uint32_t baseRgb, uint32_t rgbA, uint32_t rgbB) {

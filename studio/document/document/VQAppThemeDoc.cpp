@@ -135,6 +135,9 @@ void VQAppThemeDoc::Activate(bool installListeners) {
 }
 
 void VQAppThemeDoc::Deactivate(bool releaseListeners) {
+    // The stage and the timeline let go of the selection while the stacks are still
+    // this document's: dropping it closes a slider's open step, which belongs here.
+    React(VQDocumentReaction::kClearStageSelection);
     if (m_history.IsActive()) m_history.Deactivate(releaseListeners);
 }
 

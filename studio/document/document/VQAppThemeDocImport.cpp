@@ -104,8 +104,10 @@ bool VQAppThemeDoc::ImportDroppedFiles(const std::vector<std::string>& paths, VQ
 }
 
 void VQAppThemeDoc::BeginAssetImport() {
-    // The views stop the show, drop the stage selection and let go of the theme.
+    // The views stop the show and let go of the theme; nothing stays selected on the
+    // stage, since the import may replace what the selection points into.
     React(VQDocumentReaction::kBeginAssetImport);
+    React(VQDocumentReaction::kClearStageSelection);
     m_host.ShowProgress(VQString(), true);
     if (m_renderer) m_renderer->Reload();
 }

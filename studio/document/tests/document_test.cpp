@@ -95,7 +95,7 @@ TEST_F(ActiveDocument, TheRouterReactsByStateAsItsTableSays) {
         {7154, {R::kUpdateDefaultAspectCombo}, {}},
         {7501, {R::kUpdatePrintLayoutGallery}, {}},
         {7502, {R::kUpdateTakeAwayLayoutGallery}, {}},
-        {7101, {R::kBeginAssetImport}, {R::kBeginAssetImport}},
+        {7101, {R::kBeginAssetImport, R::kClearStageSelection}, {R::kBeginAssetImport, R::kClearStageSelection}},
         // The presentation is repaired (stage laid out and drawn again) before the views take the theme back;
         // then the stage is told its renderer took the theme again.
         {7104,
@@ -158,13 +158,17 @@ TEST_F(ActiveDocument, ABackgroundChangeReachesTheStageThroughTheRouterOnlyOnUnd
 // The stage's and the timeline's sides of the selection link, recorded.
 struct RecordingSelectionSides : VQSelectionLink::StageSide, VQSelectionLink::TimelineSide {
     int stageCleared = 0;
+    std::function<void()> onStageCleared;
     std::vector<int32_t> deselected;
     std::vector<VQPresentationPointAction*> timelineActions;
     std::vector<int32_t> timelineHighlights;
     void SelectActionFromTimeline(VQPresentationPointAction*) override {}
     void SelectActorFromTimeline(int32_t) override {}
     void DeleteActorFromTimeline(int32_t) override {}
-    void ClearSelectionFromDocument() override { ++stageCleared; }
+    void ClearSelectionFromDocument() override {
+        ++stageCleared;
+        if (onStageCleared) onStageCleared();
+    }
     void DeselectActorFromDocument(int32_t actorId) override { deselected.push_back(actorId); }
     void SelectActionFromStage(VQPresentationPointAction* action) override { timelineActions.push_back(action); }
     void HighlightActorFromStage(int32_t actorId) override { timelineHighlights.push_back(actorId); }
@@ -196,6 +200,36 @@ TEST_F(ActiveDocument, UndoRedoAndAHiddenOrLockedActorDropTheViewsSelection) {
     // Hidden (5015), locked (5016): that actor's selection; master layout (5017): none.
     for (const int code : {5015, 5016, 5017}) doc->OnChange(nullptr, code, reinterpret_cast<void*>(intptr_t(code)));
     EXPECT_EQ(sides.deselected, (std::vector<int32_t>{5015, 5016}));
+    doc->GetSelectionLink().DetachStage(&sides);
+    doc->GetSelectionLink().DetachTimeline(&sides);
+}
+
+// An import and a deactivation (closing, opening another file, applying a theme) drop
+// the selection too: before, the stage kept a selected actor and action of a theme the
+// import was replacing or of contents about to be emptied.
+TEST_F(ActiveDocument, AnImportAndADeactivationDropTheViewsSelection) {
+    RecordingSelectionSides sides;
+    doc->GetSelectionLink().AttachStage(&sides);
+    doc->GetSelectionLink().AttachTimeline(&sides);
+    doc->BeginAssetImport();
+    EXPECT_EQ(sides.stageCleared, 1);
+    EXPECT_EQ(sides.timelineActions, std::vector<VQPresentationPointAction*>{nullptr});
+    EXPECT_EQ(sides.timelineHighlights, std::vector<int32_t>{-1});
+    doc->EndAssetImport();
+    EXPECT_EQ(sides.stageCleared, 1) << "taking the theme back keeps what the author selected since";
+
+    // Dropping the selection may close a step still open (an opacity slider's): it is
+    // this document's, so it lands on its stack before the stacks are let go.
+    sides.onStageCleared = [&] { Edit(u"slider", 7); };
+    doc->Deactivate(true);
+    sides.onStageCleared = nullptr;
+    EXPECT_EQ(sides.stageCleared, 2);
+    doc->Activate(true);
+    ASSERT_FALSE(doc->GetUndoNames().empty());
+    EXPECT_EQ(doc->GetUndoNames().front(), VQString(u"slider"));
+
+    doc->PreCloseFrame();
+    EXPECT_EQ(sides.stageCleared, 3);
     doc->GetSelectionLink().DetachStage(&sides);
     doc->GetSelectionLink().DetachTimeline(&sides);
 }

@@ -10,25 +10,26 @@
 
 #include "document_test_support.h"
 #include "foundation/undo/VQUndoManager.h"
+#include "foundation/undo/containers/VQNamedUndoObjectList.h"
 #include "foundation/undo/containers/VQUndoMapDWORDToDWORD.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/display/VQRenderActionButton.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "presentation/action/VQPresentationPointAction.h"
-#include "presentation/layout/VQPresentationLayout.h"
-#include "presentation/playback/VQPresentationPlaybackPoint.h"
-#include "presentation/section/VQPresentationLists.h"
-#include "presentation/section/VQPresentationSection.h"
-#include "presentation/natives/VQRenderActionMovieClipEx.h"
-#include "presentation/renderer/VQPresentationRenderer.h"
-#include "presentation/studio/VQCPresentation.h"
-#include "foundation/undo/containers/VQNamedUndoObjectList.h"
 #include "presentation/data/VQActionSoundData.h"
 #include "presentation/data/VQActionTransformData.h"
+#include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "presentation/section/VQPresentationSection.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageStrings.h"
+#include "studio/document/timeline/VQTimeline.h"
 
 namespace {
 
@@ -773,6 +774,68 @@ TEST_F(TransformStage, DurationsAreReadAsTheLocaleWritesThem) {
         EXPECT_EQ(data->GetTransformDuration(), 1500000u);
     }
     EXPECT_EQ(UndoCount(), steps + 2);
+}
+
+// The sample's own actions are the engine's plain point actions, which follow no data;
+// a transform added to one of its actors is the Studio's and follows its data. A new
+// duration shows wherever the action's length counts: the timeline's bar (100 pixels a
+// second), the arguments the theme's function gets, the saved document, and undo.
+TEST_F(TransformStage, ANewTransformDurationShowsInTheTimelineThePlayerAndTheFile) {
+    ASSERT_NE(data, nullptr);
+    VQPresentationPointAction* action = editor->GetSelectedAction();
+    ASSERT_NE(action, nullptr);
+    VQTimeline timeline(17, 16);
+    timeline.SetClientSize(800, 400);
+    timeline.SetPresentation(Presentation());
+    const auto barWidth = [&] {
+        timeline.SetPresentation(nullptr);
+        timeline.SetPresentation(Presentation());
+        for (const VQTimeline::Row& row : timeline.Rows())
+            if (row.action == action) return row.rect.right - row.rect.left;
+        return -1;
+    };
+    const auto secondsPassed = [](VQPresentationPointAction* a) {
+        a->PrepareArguments(nullptr, false);
+        VQRenderActionObject seconds;
+        a->GetArguments().GetMember(u"VQTransformDuration", seconds);
+        return seconds.Dereference()->ToNumber();
+    };
+    const int32_t before = action->GetDuration();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(barWidth(), before / 10);
+
+    editor->OnTransformDuration(VQString(u"3.25"), kPointDecimals);
+    EXPECT_EQ(action->GetDuration(), 3250);
+    EXPECT_EQ(barWidth(), 325);
+    EXPECT_DOUBLE_EQ(secondsPassed(action), 3.25);
+
+    const std::string folder = TestFolder("stage-duration");
+    const VQString path = Path(folder + "durations.vqcs");
+    ASSERT_TRUE(doc->DoSave(&path, true));
+    {
+        RecordingHost host;
+        VQAppThemeDoc reopened(host);
+        ASSERT_TRUE(reopened.OnOpenDocument(path));
+        int found = 0;
+        for (VQUndoObject* element : *reopened.GetPresentation()->GetLayouts()) {
+            auto* act = static_cast<VQPresentationLayout*>(element);
+            for (int i = 0; i < act->GetPointCount(); ++i)
+                for (VQUndoObject* a : *act->GetPointByIndex(i)->GetActions()) {
+                    auto* stored = static_cast<VQPresentationPointAction*>(a);
+                    if (stored->GetActionName() != VQString(u"VQTransformActor")) continue;
+                    ++found;
+                    EXPECT_EQ(stored->GetDuration(), 3250);
+                    EXPECT_DOUBLE_EQ(secondsPassed(stored), 3.25);
+                }
+        }
+        EXPECT_EQ(found, 1);
+    }
+    doc->Activate(true);
+
+    Undo();
+    EXPECT_EQ(action->GetDuration(), before);
+    EXPECT_EQ(barWidth(), before / 10);
+    EXPECT_DOUBLE_EQ(secondsPassed(action), before / 1000.0);
 }
 
 TEST_F(TransformStage, AnOpacityDragIsOneUndoStep) {

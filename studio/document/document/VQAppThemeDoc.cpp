@@ -8,8 +8,11 @@
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/change/VQChangeObject.h"
 #include "foundation/undo/VQUndoManager.h"
+#include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "presentation/section/VQPresentationPoint.h"
+#include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/publish/VQStageRenderer.h"
@@ -132,6 +135,26 @@ void VQAppThemeDoc::TakeContents(VQDocumentContents& contents) {
 void VQAppThemeDoc::Activate(bool installListeners) {
     m_history.Activate(installListeners);
     React(VQDocumentReaction::kRefreshUndoLists);
+    React(VQDocumentReaction::kUpdateStatusPanes);
+}
+
+void VQAppThemeDoc::UpdateStatusPanes() {
+    UpdateCurrentScenePane();
+    UpdateCurrentActPane();
+}
+
+void VQAppThemeDoc::UpdateCurrentScenePane() {
+    const VQCPresentation* p = GetPresentation();
+    const VQPresentationPoint* scene = p ? p->GetCurrentPoint() : nullptr;
+    if (!scene) m_host.SetCurrentSceneText(0, VQString());
+    else m_host.SetCurrentSceneText(uint32_t(p->GetCurrentPointIndex() + 1), scene->GetName());
+}
+
+void VQAppThemeDoc::UpdateCurrentActPane() {
+    const VQCPresentation* p = GetPresentation();
+    const VQPresentationLayout* layout = p ? p->GetCurrentLayout() : nullptr;
+    const VQPresentationSection* act = layout ? layout->GetSection() : nullptr;
+    m_host.SetCurrentActText(act ? act->GetName() : VQString());
 }
 
 void VQAppThemeDoc::Deactivate(bool releaseListeners) {

@@ -138,6 +138,11 @@ public:
     virtual void Deactivate(bool releaseListeners);
     void BuildRenderer();
     void ReloadPresentation();
+    // The status bar's scene and act panes show the presentation's current scene (its
+    // number and name) and the name of its act; both are empty without one.
+    void UpdateStatusPanes();
+    void UpdateCurrentScenePane();
+    void UpdateCurrentActPane();
     // Whether the frame may close: refuses while an upload runs, allows at once when
     // the author leaves an unfinished import, else asks to save changes.
     bool CanCloseFrame();

@@ -38,6 +38,10 @@ void VQAppThemeDoc::React(VQDocumentReaction reaction, VQChangeObject* sender, v
     // The stage and the timeline hang on the selection link, whatever the host shows.
     if (reaction == R::kClearStageSelection) m_selectionLink.ClearSelection();
     else if (reaction == R::kDropActorSelection) m_selectionLink.DropActorSelection(int32_t(intptr_t(parameter)));
+    // So do the status bar's scene and act panes.
+    else if (reaction == R::kUpdateStatusPanes) UpdateStatusPanes();
+    else if (reaction == R::kUpdateCurrentScenePane) UpdateCurrentScenePane();
+    else if (reaction == R::kUpdateCurrentActPane) UpdateCurrentActPane();
     m_host.React(reaction, sender, parameter);
 }
 
@@ -55,6 +59,12 @@ void VQAppThemeDoc::OnChange(VQChangeObject* sender, int code, void* parameter) 
     else
         RouteNormal(sender, code, parameter);
     RouteBoth(sender, code, parameter);
+    // An act or a scene renamed (by its pane, the ribbon, an undo), and a rebuilt chain
+    // that moved the current scene, show in the status panes whoever changed them.
+    const bool renamed = code == VQNamedUndoObject::kPropertyName && sender &&
+                         (VQDynamicCast<VQPresentationSection>(static_cast<VQObject*>(sender)) ||
+                          VQDynamicCast<VQPresentationPoint>(static_cast<VQObject*>(sender)));
+    if (renamed || code == Presentation::kChangeChainRebuilt) UpdateStatusPanes();
 }
 
 void VQAppThemeDoc::RouteReplay(VQChangeObject* sender, int code, void* parameter) {

@@ -119,6 +119,14 @@ public:
         (void)sender;
         (void)parameter;
     }
+    // The status bar's panes of the current scene and act. The scene's number counts
+    // from 1 and shows when the scene has no name; number 0 with no name empties the
+    // pane, as an empty name empties the act's.
+    virtual void SetCurrentSceneText(uint32_t number, const VQString& name) {
+        (void)number;
+        (void)name;
+    }
+    virtual void SetCurrentActText(const VQString& name) { (void)name; }
     // The progress bar of the status bar: shown, set, removed.
     virtual void ShowProgress(const VQString& text, bool endless) {
         (void)text;

@@ -8,6 +8,8 @@
 #include "assets/design/VQCAssetDesignElement.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "presentation/section/VQPresentationPoint.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "studio/document/document/VQDocumentAccelerators.h"
 #include "studio/document/tests/document_test_support.h"
@@ -479,4 +481,100 @@ TEST(ThemeDocument, TheAssetsGoingAwayAreHeardHoweverTheContentsGo) {
                                                          : nullptr;
         EXPECT_EQ(VQGetGlobalListenerList(), expected);
     }
+}
+
+namespace {
+
+// The shared show of four acts in a document whose host shows a stage: Opening's scenes
+// O1 to O3 first, its child act Middle (M1, M2) after them. An act's own point (no name)
+// comes before its scenes: O1 is the act's second point, so "2 O1".
+struct StatusPanesDocument : ::testing::Test {
+    RecordingHost host;
+    std::unique_ptr<VQAppThemeDoc> doc;
+    VQCPresentation* p = nullptr;
+    void SetUp() override {
+        host.stageEditor = true;
+        doc = std::make_unique<VQAppThemeDoc>(host);
+        VQDocumentContents contents;
+        contents.theme = NewSampleTheme(0x40, 2, 5);
+        contents.library = VQNewHeld<VQCAssetPresentation>();
+        contents.presentation = NewStudioShow();
+        doc->TakeContents(contents);
+        p = doc->GetPresentation();
+        ASSERT_NE(p, nullptr);
+    }
+    VQPresentationLayout* ActLayout(const char16_t* name) const {
+        for (VQPresentationLayout* layout = p->GetRootLayout(); layout; layout = layout->GetChildLayout())
+            if (layout->GetSection() && layout->GetSection()->GetName() == VQString(name)) return layout;
+        return nullptr;
+    }
+    // The panes as the host last heard them: "number name | act".
+    std::string Panes() const {
+        if (host.sceneTexts.empty() || host.actTexts.empty()) return "(not told)";
+        return std::to_string(host.sceneTexts.back().first) + " " + host.sceneTexts.back().second.ToUtf8() + " | " +
+               host.actTexts.back().ToUtf8();
+    }
+    void GoTo(const char16_t* act, int scene) {
+        VQPresentationLayout* layout = ActLayout(act);
+        ASSERT_NE(layout, nullptr);
+        VQUndoTransaction step(u"Change Scene");
+        p->SetCurrentPoint(layout, layout->GetSection()->GetPointAt(scene));
+    }
+};
+
+}  // namespace
+
+TEST_F(StatusPanesDocument, ThePanesFollowTheCurrentSceneAndActThroughChangesAndUndo) {
+    // Taking the show in shows where it stands: the first act's own point.
+    EXPECT_EQ(Panes(), "1  | Opening");
+    ASSERT_NO_FATAL_FAILURE(GoTo(u"Opening", 2));
+    EXPECT_EQ(Panes(), "4 O3 | Opening");
+    EXPECT_EQ(host.Count(R::kResetZoom), 1);
+    // Another act: both panes.
+    ASSERT_NO_FATAL_FAILURE(GoTo(u"Middle", 1));
+    EXPECT_EQ(Panes(), "3 M2 | Middle");
+    EXPECT_EQ(host.Count(R::kResetZoom), 2);
+    // Undo goes back through both, and redo forward again.
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(Panes(), "4 O3 | Opening");
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(Panes(), "1  | Opening");
+    ASSERT_TRUE(VQRedoLastTransaction());
+    EXPECT_EQ(Panes(), "4 O3 | Opening");
+}
+
+TEST_F(StatusPanesDocument, RenamingTheCurrentSceneOrActShowsAndUndoingTakesItBack) {
+    ASSERT_NO_FATAL_FAILURE(GoTo(u"Opening", 1));
+    EXPECT_EQ(Panes(), "3 O2 | Opening");
+    VQPresentationPoint* scene = p->GetCurrentPoint();
+    ASSERT_NE(scene, nullptr);
+    auto rename = [](VQNamedUndoObject* object, const char16_t* name) {
+        ASSERT_NE(object, nullptr);
+        VQUndoTransaction step(u"Change Name");
+        object->SetName(name);
+    };
+    rename(scene, u"Welcome");
+    EXPECT_EQ(Panes(), "3 Welcome | Opening");
+    // A scene without a name shows its number (the frame writes "Scene: 3").
+    rename(scene, u"");
+    EXPECT_EQ(Panes(), "3  | Opening");
+    rename(ActLayout(u"Opening")->GetSection(), u"Start");
+    EXPECT_EQ(Panes(), "3  | Start");
+    // Another act renamed leaves the pane with the current act's name.
+    rename(ActLayout(u"Middle")->GetSection(), u"Centre");
+    EXPECT_EQ(Panes(), "3  | Start");
+    ASSERT_TRUE(VQUndoLastTransaction());
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(Panes(), "3  | Opening");
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(Panes(), "3 Welcome | Opening");
+}
+
+TEST_F(StatusPanesDocument, WithoutAPresentationBothPanesAreEmpty) {
+    doc->DeleteContents();
+    doc->UpdateStatusPanes();
+    ASSERT_FALSE(host.sceneTexts.empty());
+    EXPECT_EQ(host.sceneTexts.back().first, 0u);
+    EXPECT_TRUE(host.sceneTexts.back().second.IsEmpty());
+    EXPECT_EQ(Panes(), "0  | ");
 }

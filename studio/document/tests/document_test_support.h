@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/presentation/VQCAssetPresentation.h"
@@ -175,6 +176,11 @@ public:
     bool HasStageEditor() const override { return stageEditor; }
     void React(VQDocumentReaction reaction, VQChangeObject*, void*) override { reactions.push_back(reaction); }
     void SetProgress(int32_t percent) override { progress.push_back(percent); }
+    // What the status bar's scene and act panes were told, newest last.
+    std::vector<std::pair<uint32_t, VQString>> sceneTexts;
+    std::vector<VQString> actTexts;
+    void SetCurrentSceneText(uint32_t number, const VQString& name) override { sceneTexts.emplace_back(number, name); }
+    void SetCurrentActText(const VQString& name) override { actTexts.push_back(name); }
     void RestartAutoSaveTimer() override { ++timerRestarts; }
     void StopAutoSaveTimer() override { ++timerStops; }
     int Count(VQDocumentReaction reaction) const {

@@ -83,6 +83,15 @@ public:
     // The current act or scene changed: the stage's status panes (the zoom among them)
     // show the document's state again.
     virtual void StatusPanesChanged() {}
+    // The status bar's panes of the current scene (its number from 1, shown when it has
+    // no name; 0 and no name: none) and of the current act (its name; empty: none).
+    virtual void SetCurrentSceneText(uint32_t number, const std::string& name) {
+        (void)number;
+        (void)name;
+    }
+    virtual void SetCurrentActText(const std::string& name) { (void)name; }
+    // The current scene or act changed: the stage's zoom goes back to 100 percent.
+    virtual void ResetStageZoom() {}
 };
 
 // The side panes of the document's frame that show the document (the order of the

@@ -170,6 +170,9 @@ public:
         (void)position;
         return false;
     }
+    // The stage's zoom back to 100 percent (the act map keeps its scale); false when it
+    // was there.
+    virtual bool ResetZoom() { return false; }
     // Where the zoom slider is to stand (the act map's scale or the stage's zoom, in
     // percent); nothing for a pane without a zoom.
     virtual std::optional<int32_t> GetZoomSliderPosition() const { return std::nullopt; }

@@ -1,7 +1,8 @@
 #include "studio/shell/frame/VQFrameTexts.h"
 
 std::string VQSceneStatusText(uint32_t sceneNumber, const std::string& name) {
-    return name.empty() ? "Scene: " + std::to_string(sceneNumber) : name;
+    if (!name.empty()) return name;
+    return sceneNumber == 0 ? std::string() : "Scene: " + std::to_string(sceneNumber);
 }
 
 std::string VQActStatusText(const std::string& name) { return name.empty() ? std::string() : "Act: " + name; }

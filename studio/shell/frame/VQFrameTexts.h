@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// "Scene: 3" for a scene without a name; the name otherwise.
+// "Scene: 3" for a scene without a name; the name otherwise; empty for no scene (0
+// and no name).
 std::string VQSceneStatusText(uint32_t sceneNumber, const std::string& name);
 // "Act: name"; empty for an act without a name.
 std::string VQActStatusText(const std::string& name);

@@ -85,6 +85,10 @@ public:
         const std::string line = text.ToUtf8();
         m_services.SetProgress(0, &line);
     }
+    void SetCurrentSceneText(uint32_t number, const VQString& name) override {
+        m_services.SetCurrentSceneText(number, name.ToUtf8());
+    }
+    void SetCurrentActText(const VQString& name) override { m_services.SetCurrentActText(name.ToUtf8()); }
     void SetProgress(int32_t percent) override { m_services.SetProgress(percent, nullptr); }
     void HideProgress() override { m_services.ShowProgress(false, false); }
     void SetProgressText(const VQString& text, int32_t percent) override {
@@ -99,9 +103,10 @@ public:
     }
     void SetImportFolder(const VQString& folder) override { m_services.SetImportFolder(folder.ToUtf8()); }
     // The views' answers to the change router: the stage after an import, the undo lists,
-    // the sequencer after an action's length changed. The ribbon's: an asset's
-    // description replaced builds its category again, a design element refreshed its "Actions" category, and an asset
-    // or a design element going away takes its categories and their ids with it.
+    // the sequencer after an action's length changed, the stage's zoom after the scene
+    // changed. The ribbon's: an asset's description replaced builds its category again,
+    // a design element refreshed its "Actions" category, and an asset or a design element
+    // going away takes its categories and their ids with it.
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
         if (reaction == VQDocumentReaction::kRendererReloaded) {
             m_services.RefreshDocumentStage();
@@ -113,6 +118,10 @@ public:
         }
         if (reaction == VQDocumentReaction::kUpdateStatusPanes) {
             m_services.StatusPanesChanged();
+            return;
+        }
+        if (reaction == VQDocumentReaction::kResetZoom) {
+            m_services.ResetStageZoom();
             return;
         }
         if (reaction == VQDocumentReaction::kRefreshTimeline) {

@@ -385,6 +385,16 @@ bool VQStageWindow::OnZoomSlider(int32_t position) {
     return true;
 }
 
+bool VQStageWindow::ResetZoom() {
+    const int32_t zoom = m_editor->GetZoom();
+    m_editor->SetZoom(100);
+    if (m_editor->GetZoom() == zoom) return false;
+    AfterEditorEvent(false);
+    RepaintStage();
+    m_parent.RefreshCommandStates();
+    return true;
+}
+
 std::string VQStageWindow::TooltipAt(int32_t, int32_t) {
     if (!m_editor->IsActMapShown() || m_actMap->IsTransitionRunning()) return {};
     const VQActMap& map = m_actMap->GetMap();

@@ -79,6 +79,7 @@ public:
     bool ChooseAspect(int32_t index) override;
     void OnIdle() override;
     bool OnZoomSlider(int32_t position) override;
+    bool ResetZoom() override;
     std::string GetZoomPaneText() const override;
     std::optional<int32_t> GetZoomSliderPosition() const override;
     std::vector<VQStudioStageMenuItem> OnContextMenu(int32_t x, int32_t y) override;

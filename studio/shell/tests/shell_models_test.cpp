@@ -165,6 +165,7 @@ TEST(MessageBoxModel, WithoutAnIconTheTextHasEqualMargins) {
 TEST(FrameTexts, StatusPanesAndTheHelpAddress) {
     EXPECT_EQ(VQSceneStatusText(3, ""), "Scene: 3");
     EXPECT_EQ(VQSceneStatusText(3, "Opening"), "Opening");
+    EXPECT_EQ(VQSceneStatusText(0, ""), "");
     EXPECT_EQ(VQActStatusText(""), "");
     EXPECT_EQ(VQActStatusText("Intro"), "Act: Intro");
     struct Case {

@@ -229,6 +229,9 @@ private:
     void RefreshDocumentTimeline() override;
     void UndoListsChanged() override;
     void StatusPanesChanged() override { FollowZoomSlider(); }
+    void SetCurrentSceneText(uint32_t number, const std::string& name) override;
+    void SetCurrentActText(const std::string& name) override;
+    void ResetStageZoom() override;
 
     // ---- publishing (VQStudioApplicationPublish.cpp) ----
     void BindPublishCommands();
@@ -258,6 +261,9 @@ private:
     void OnStatusControl(uint32_t id, int32_t value);
     // The zoom slider stands where the stage's zoom or the act map's scale is.
     void FollowZoomSlider();
+    // The panes' new texts shown, and the stage's zoom reset when asked, once the
+    // document's change is complete (the stage draws no model that is still changing).
+    void PostStatusPanesUpdate(bool resetZoom);
     // The toolkit's status-bar controls from the status bar's elements.
     void UpdateStatusControls();
 
@@ -359,6 +365,7 @@ private:
     // A refresh of the timeline's rows waits for the loop (the change that asked for it
     // may be part of an undo still replaying).
     bool m_timelineRefreshPosted = false;
+    bool m_statusPanesPosted = false, m_stageZoomResetPending = false;
     // The video tutorials' notices shown (the window tests read it).
     int32_t m_tutorialsNoticesShown = 0;
     // The social-media view in the frame's sharing page (the page owns it); null until

@@ -184,6 +184,10 @@ void VQStudioApplication::CloseDocument() {
     if (m_sharing) m_sharing->OnDocumentClosed();
     m_document->Close();
     UndoListsChanged();
+    // The scene and act panes spoke of the closed document.
+    m_statusBar.SetCurrentSceneText(0, std::string());
+    m_statusBar.SetCurrentActText(std::string());
+    UpdateStatusControls();
     SyncThemeFrame();
     UpdateTitle();
     // The closed document is no longer held open: its entry can open again.

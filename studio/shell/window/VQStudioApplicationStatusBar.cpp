@@ -1,6 +1,7 @@
 // The main frame's status bar: the toolkit's controls over the drawn bar, the menu
 // prompts, the zoom and the progress the document reports.
 #include <algorithm>
+#include <utility>
 
 #include "studio/shell/app/VQStudioStrings.h"
 #include "studio/shell/window/VQStudioApplication.h"
@@ -55,6 +56,33 @@ void VQStudioApplication::FollowZoomSlider() {
     if (!changed) return;
     UpdateStatusControls();
     WriteTestState();
+}
+
+void VQStudioApplication::SetCurrentSceneText(uint32_t number, const std::string& name) {
+    m_statusBar.SetCurrentSceneText(number, name);
+    PostStatusPanesUpdate(false);
+}
+
+void VQStudioApplication::SetCurrentActText(const std::string& name) {
+    m_statusBar.SetCurrentActText(name);
+    PostStatusPanesUpdate(false);
+}
+
+void VQStudioApplication::ResetStageZoom() { PostStatusPanesUpdate(true); }
+
+void VQStudioApplication::PostStatusPanesUpdate(bool resetZoom) {
+    m_stageZoomResetPending = m_stageZoomResetPending || resetZoom;
+    if (m_statusPanesPosted) return;
+    m_statusPanesPosted = true;
+    VQToolkitCallAfter([this] {
+        m_statusPanesPosted = false;
+        const bool reset = std::exchange(m_stageZoomResetPending, false);
+        if (m_closing) return;
+        if (VQStudioStagePane* stage = reset ? GetStagePane() : nullptr) stage->ResetZoom();
+        FollowZoomSlider();
+        UpdateStatusControls();
+        WriteTestState();
+    });
 }
 
 void VQStudioApplication::OnMenuHighlight(uint32_t command) {

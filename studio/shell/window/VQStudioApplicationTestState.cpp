@@ -46,6 +46,8 @@ void VQStudioApplication::WriteTestState() const {
         << "cancel " << (m_statusBar.Find(VQStatusBar::kCancelId)->visible ? 1 : 0) << "\n"
         << "stagepanes " << (m_statusBar.Find(VQStatusBar::kZoomPaneId)->visible ? 1 : 0) << "\n"
         << "zoom-pane " << m_statusBar.Find(VQStatusBar::kZoomPaneId)->text << "\n"
+        << "scene-pane " << m_statusBar.Find(VQStatusBar::kScenePaneId)->text << "\n"
+        << "act-pane " << m_statusBar.Find(VQStatusBar::kActPaneId)->text << "\n"
         << "document " << (m_document && m_document->IsOpen() ? m_document->GetTitle() : std::string("none")) << "\n"
         << "title " << FrameTitle() << "\n"
         << "place " << screenX << " " << screenY << "\n"

@@ -104,6 +104,11 @@ public:
     // are the toolkit's start-up guesses). What is laid out once for the window's room
     // waits for this.
     virtual void OnViewSettled(int32_t /*width*/, int32_t /*height*/) {}
+    // The window manager gave the size asked for only after the frame stopped waiting and
+    // told OnViewSettled at the start-up size: told once, with the size it gave. The view
+    // counts as unsettled from that size until this is told. What was laid out for the
+    // start-up room and not changed since may be laid out again.
+    virtual void OnViewSettledLate(int32_t /*width*/, int32_t /*height*/) {}
     // The window moved on the screen, and the view with it.
     virtual void OnFrameMoved() {}
     // event: 3 move, 4 button down (doubleClick for the second press), 5 button up.
@@ -150,7 +155,8 @@ public:
     // The view: paints this rectangle from CopyViewPixels now.
     void RepaintView(int32_t x, int32_t y, int32_t width, int32_t height);
     void GetViewSize(int32_t& width, int32_t& height) const;
-    // Whether OnViewSettled was told.
+    // Whether OnViewSettled was told, and no late size waits to be told
+    // (OnViewSettledLate).
     bool IsViewSettled() const;
     // Sizes the frame so that the view is width x height pixels.
     void SetViewSize(int32_t width, int32_t height);

@@ -28,6 +28,7 @@
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
 #include "platform/toolkit/VQToolkitInputEvent_p.h"
+#include "platform/toolkit/VQToolkitLateSettle.h"
 #include "platform/toolkit/VQToolkitPixels_p.h"
 #include "platform/toolkit/VQToolkitSizeRestore.h"
 
@@ -46,7 +47,8 @@ public:
     // menuKey: whether a key pressed with Ctrl (its key-down event) is a shortcut of the frame.
     // menuPopup: opens the menu an Alt key names while the menu bar is off the frame; true
     // when it did.
-    // sized: told after each size the client was told.
+    // sized: told of each size before the client is (a size that unsettles the view
+    // does so before the client lays anything out for it).
     ToolkitView(wxWindow* parent, VQToolkitFrameClient& client, std::function<bool(const wxKeyEvent&)> menuKey,
                 std::function<bool(const wxKeyEvent&)> menuPopup, std::function<void()> sized)
         : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxBORDER_NONE),
@@ -58,8 +60,8 @@ public:
         Bind(wxEVT_PAINT, &ToolkitView::OnPaint, this);
         Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
             const wxSize size = GetClientSize();
-            m_client.OnViewSize(size.x, size.y);
             if (m_sized) m_sized();
+            m_client.OnViewSize(size.x, size.y);
             event.Skip();
         });
         Bind(wxEVT_MOTION, [this](wxMouseEvent& event) { Mouse(event, 3, false); });
@@ -178,6 +180,8 @@ struct VQToolkitFrame::Impl {
     bool mapped = false, settled = false, settlePending = false;
     int32_t askedWidth = 0, askedHeight = 0;
     wxTimer settleTimer;
+    // The manager's size after the wait ran out settles the view again (OnViewSettledLate).
+    VQToolkitLateSettle lateSettle;
 
     Impl(VQToolkitFrameClient& c, VQToolkitCommandTable& t) : client(c), commands(t) {}
 
@@ -224,18 +228,40 @@ struct VQToolkitFrame::Impl {
     // window from the size asked for past the wait: force). The client hears of it from
     // the loop, after the size event that settled it has run its course.
     void CheckSettled(bool force = false) {
-        if (settled || settlePending || !mapped || !frame || !view) return;
+        if (settled) {
+            CheckLateSettle();
+            return;
+        }
+        if (settlePending || !mapped || !frame || !view) return;
         if (!force && askedWidth > 0) {
             GdkWindow* gdk = Mapped();
             if (!gdk || gdk_window_get_width(gdk) != askedWidth || gdk_window_get_height(gdk) != askedHeight) return;
         }
         settlePending = true;
         settleTimer.Stop();
-        frame->CallAfter([this] {
+        frame->CallAfter([this, force] {
             if (!frame || !view || settled) return;
             settled = true;
             const wxSize size = view->GetClientSize();
+            lateSettle.OnSettled(size.x, size.y, force);
             client.OnViewSettled(size.x, size.y);
+        });
+    }
+    // A size of the view after it settled: the manager's size, late, unsettles the view
+    // until the client has heard of it from the loop (after the size has run its course).
+    void CheckLateSettle() {
+        if (!frame || !view) return;
+        GdkWindow* gdk = Mapped();
+        const bool askedSize = gdk && askedWidth > 0 && gdk_window_get_width(gdk) == askedWidth &&
+                               gdk_window_get_height(gdk) == askedHeight;
+        const wxSize size = view->GetClientSize();
+        if (!lateSettle.OnSize(size.x, size.y, askedSize)) return;
+        settled = false;
+        frame->CallAfter([this] {
+            if (!frame || !view || settled) return;
+            settled = true;
+            const wxSize now = view->GetClientSize();
+            client.OnViewSettledLate(now.x, now.y);
         });
     }
 

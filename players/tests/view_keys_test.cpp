@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/VQToolkitLateSettle.h"
 #include "platform/toolkit/VQToolkitSizeRestore.h"
 #include "players/view/VQViewKeys.h"
 
@@ -92,4 +93,32 @@ TEST(ToolkitSizeRestore, LeavingFullScreenAsksForTheWantedSizeUntilTheWindowHasI
     EXPECT_TRUE(unset.OnSize(640, 505, false, 10));
     EXPECT_EQ(unset.GetWantedWidth(), 812);
     EXPECT_EQ(unset.GetWantedHeight(), 640);
+}
+
+// A window manager slower than the frame's wait gives the size asked for after the view
+// settled at its start-up size: that size settles it again, once; a settle that came of
+// the manager's own size, sizes other than the one asked for, and later sizes change nothing.
+TEST(ToolkitLateSettle, TheSizeAskedForAfterAForcedSettleSettlesTheViewOnceMore) {
+    struct Case {
+        const char* what;
+        bool forced;
+        int32_t width, height;
+        bool askedSize, late;
+    };
+    const Case cases[] = {
+        {"the asked size after the wait ran out", true, 1000, 700, true, true},
+        {"the settle came of the manager's size", false, 1000, 700, true, false},
+        {"a size the program did not ask for", true, 1000, 700, false, false},
+        {"the size it settled at again", true, 200, 150, true, false},
+    };
+    for (const Case& c : cases) {
+        VQToolkitLateSettle late;
+        EXPECT_FALSE(late.OnSize(1000, 700, true)) << c.what << ": before any settle";
+        late.OnSettled(200, 150, c.forced);
+        EXPECT_EQ(late.OnSize(c.width, c.height, c.askedSize), c.late) << c.what;
+        // Once only: the user's sizes after it are the user's.
+        if (c.late) {
+            EXPECT_FALSE(late.OnSize(1200, 760, true)) << c.what << ": later";
+        }
+    }
 }

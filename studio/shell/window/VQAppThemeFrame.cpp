@@ -223,6 +223,13 @@ void VQAppThemeFrame::OnViewSettled(const VQRect& client) {
     m_dock->Update();
 }
 
+bool VQAppThemeFrame::ReopenLayoutForLateSettle() {
+    if (!m_layoutFinal || !m_settledLayout || m_dock->SaveLayout() != *m_settledLayout) return false;
+    m_settledLayout.reset();
+    m_layoutFinal = false;
+    return true;
+}
+
 bool VQAppThemeFrame::LoadWorkspace(int32_t workspace) {
     const std::optional<std::string> layout = m_workspaces.LoadLayout(workspace);
     if (!layout || !m_dock->LoadLayout(*layout)) return false;

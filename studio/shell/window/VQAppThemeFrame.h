@@ -113,6 +113,14 @@ public:
     // Whether the panes are laid out for the lasting client (at once for a frame made
     // after the view settled).
     bool IsLayoutFinal() const { return m_layoutFinal; }
+    // The arrangement as it stands once laid out for the settled view (the program's own
+    // panes too), for ReopenLayoutForLateSettle.
+    void NoteSettledLayout() { m_settledLayout = m_dock->SaveLayout(); }
+    // The view settled again at the window manager's late size: a frame whose panes are
+    // as they were laid out for the first settle (the author moved, sized, showed or hid
+    // none since) waits for OnViewSettled again (true); an arrangement the author changed
+    // stays as it is (false).
+    bool ReopenLayoutForLateSettle();
     // The sizes the four panes dock with in the default arrangements, for the client the
     // frame has now: the sequencer a quarter of its height (at most 300) across it, the
     // gallery and the acts a third of its width (at most 410), the current act a quarter
@@ -137,6 +145,7 @@ private:
     VQRect m_firstLayout = VQRect(0, 0, 0, 0);
     VQRect m_client = VQRect(0, 0, 0, 0);
     bool m_layoutFinal = false;
+    std::optional<std::string> m_settledLayout;  // NoteSettledLayout
     // The default arrangements were made here (no saved ones were found).
     bool m_madeDefaults = false;
     std::unique_ptr<VQAppSlotContent> m_contents[kPaneCount];

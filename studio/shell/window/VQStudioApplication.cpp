@@ -396,12 +396,26 @@ void VQStudioApplication::OnViewSettled(int32_t width, int32_t height) {
     if (m_themeFrame) {
         m_themeFrame->OnViewSettled(m_view.GetClientRect());
         if (m_addOn) m_addOn->OnThemeFrameSettled(*m_themeFrame);
+        m_themeFrame->NoteSettledLayout();
     }
     // The tests hear of it once the windows have handled their new sizes.
     VQToolkitCallAfter([this] {
         m_layoutSettled = true;
         WriteTestState();
     });
+}
+
+void VQStudioApplication::OnViewSettledLate(int32_t width, int32_t height) {
+    // The window manager gave the window its size only after the view had settled at the
+    // start-up size: panes still as they were laid out for that room are laid out for
+    // this one; an arrangement the author changed since stays.
+    if (m_themeFrame && m_themeFrame->IsLayoutFinal() && !m_themeFrame->ReopenLayoutForLateSettle()) {
+        OnViewSize(width, height);
+        WriteTestState();
+        return;
+    }
+    m_layoutSettled = false;
+    OnViewSettled(width, height);
 }
 
 void VQStudioApplication::CopyViewPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb,

@@ -90,6 +90,7 @@ public:
     void OnFrameClosing() override;
     void OnViewSize(int32_t width, int32_t height) override;
     void OnViewSettled(int32_t width, int32_t height) override;
+    void OnViewSettledLate(int32_t width, int32_t height) override;
     // The tests' state gives the view's place on the screen.
     void OnFrameMoved() override { WriteTestState(); }
     // A click on the start page opens its document or runs its button's command.

@@ -209,6 +209,8 @@ void VQStudioApplication::SyncThemeFrame() {
         m_themeFrame = std::make_unique<VQAppThemeFrame>(*m_frame, m_view.GetClientRect(), *m_editWorkspaces,
                                                          *m_document, m_themes, m_viewLook, host);
         if (m_addOn) m_addOn->OnThemeFrameMade(*m_themeFrame);
+        // Made after the view settled: laid out for it at once.
+        if (m_themeFrame->IsLayoutFinal()) m_themeFrame->NoteSettledLayout();
     } else {
         m_themeFrame->Place(m_view.GetClientRect());
         if (authoring) m_themeFrame->OnDocumentChanged();

@@ -88,7 +88,8 @@ void VQStudioApplication::WriteTestState() const {
     WriteUndoListState(out);
     // 1 once the view has its lasting size and the document's frame (when there is one)
     // has laid its panes out for it: places read before then may still move.
-    out << "layout-final " << (m_layoutSettled && (!m_themeFrame || m_themeFrame->IsLayoutFinal()) ? 1 : 0) << "\n";
+    out << "layout-final "
+        << (m_layoutSettled && IsViewSettled() && (!m_themeFrame || m_themeFrame->IsLayoutFinal()) ? 1 : 0) << "\n";
     if (m_themeFrame) m_themeFrame->WriteState(out);
     if (m_addOn) m_addOn->WriteTestState(out);
     if (VQStudioStagePane* pane = GetStagePane()) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "assets/core/VQAssetCodes.h"
+#include "assets/library/VQCAssetBase.h"
 #include "assets/media/VQCAssetImage.h"
+#include "assets/media/VQCAssetSound.h"
 #include "assets/tests/sample_theme_support.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
@@ -25,11 +27,14 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/drag/VQDragPayloads.h"
+#include "studio/document/stage/VQStageActionControls.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
 #include "studio/document/stage/VQStageContainerData.h"
 #include "studio/document/theme/VQThemeFile.h"
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/tests/shell_test_folder.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/sound/VQRenderSoundDef.h"
 
 namespace stage_asset_drop {
 
@@ -364,4 +369,66 @@ TEST_F(StageAssetDrop, AContainerIsFoundAtItsSlotsCentreOnLargeAndSmallStages) {
         EXPECT_FALSE(HasArea(window->GetAssetDrop().GetContentTargetRect()));
         window->OnDragLeave();
     }
+}
+
+namespace stage_asset_drop {
+
+// Counts what the stage editor tells the selected action's controls.
+struct CountingActionControls : VQStageActionControls {
+    void OnActionCategoryShown(bool) override {}
+    void OnActionRefreshed() override { ++refreshed; }
+    int refreshed = 0;
+};
+
+}  // namespace stage_asset_drop
+
+// A sound let go on the stage waits off the stage behind every other actor, as one undo
+// step; its own action is the selection and the action's controls take it. Without the
+// mend the drop selected the sound's actor only and never told the controls.
+TEST_F(StageAssetDrop, ADroppedSoundWaitsOffTheStageBehindTheRestWithItsActionSelected) {
+    GoToASceneOfItsOwn();
+    // A short tone of the theme, as an imported sound is kept.
+    VQCAssetTheme* theme = doc->GetTheme();
+    VQRenderDictionary* dictionary = theme->GetDictionary();
+    const int32_t defId = dictionary->FindFreeId();
+    ASSERT_GT(defId, 0);
+    auto* tone = new VQRenderSoundDef(defId, dictionary, 0x02, 5512, 0);
+    tone->SetRefCounted();
+    dictionary->SetDefinition(defId, tone);
+    dictionary->SetExportName(u"Tone", defId);
+    auto* sound = new VQCAssetSound;
+    sound->SetRefCounted();
+    sound->AddRef();
+    sound->SetName(u"Tone");
+    sound->SetSymbolName(u"Tone");
+    ASSERT_TRUE(theme->GetFolder(VQCAssetBase::kSoundsSlot)->AddChild(sound, true));
+    sound->Release();
+    sound->UpdateFromDefinition();
+
+    VQCAsset* element = DocumentAsset("PlainTitle");
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(DragAndDrop(*window, element, OnPane(300, 200), OnPane(300, 200)), 1u);
+    const int32_t front = window->GetEditor().GetSelectedActorId();
+    ASSERT_NE(front, -1);
+
+    CountingActionControls controls;
+    window->GetEditor().SetActionControls(&controls);
+    VQCPresentation* p = doc->GetPresentation();
+    const size_t steps = UndoCount();
+    ASSERT_EQ(DragAndDrop(*window, sound, OnPane(100, 100), OnPane(120, 110)), 1u);
+    window->GetEditor().SetActionControls(nullptr);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Add Sound: Tone");
+
+    VQPresentationPointAction* selected = window->GetEditor().GetSelectedAction();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetActionName(), VQString(u"VQAddSound"));
+    const int32_t id = selected->GetActorId();
+    EXPECT_NE(id, front);
+    EXPECT_EQ(window->GetEditor().GetSelectedActorId(), id);
+    EXPECT_EQ(controls.refreshed, 1);
+    // Off the stage, wherever it was let go, and behind the actor that was there first.
+    EXPECT_EQ(selected->GetPlacement().GetMatrix().tx, -100000);
+    EXPECT_EQ(selected->GetPlacement().GetMatrix().ty, -100000);
+    EXPECT_LT(p->GetActorDepth(id), p->GetActorDepth(front));
 }

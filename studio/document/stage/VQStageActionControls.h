@@ -9,7 +9,7 @@ public:
     virtual ~VQStageActionControls() = default;
     // shown: the selected action's category came up (the controls take its values).
     virtual void OnActionCategoryShown(bool shown) = 0;
-    // The selected action was made anew (a sound let go on the stage): the controls take
-    // its values again.
+    // An action was made anew (a sound let go on the stage, an exchange into a container):
+    // the controls take the selected action's values again.
     virtual void OnActionRefreshed() = 0;
 };

@@ -372,6 +372,8 @@ bool VQStageAssetDrop::PutIntoContainer(VQCAsset* media) {
                 m_editor.RefreshStage(false);
             }
             VQCAssetContentContainer::CreateContainerActionData(false, renderer->FindActorClip(id), id, action, p);
+            // The exchange is a new action of the actor: its controls take it.
+            m_editor.RefreshActionControls();
             data = VQStageContainerData::InAction(action, name);
             // A container already showing media is no empty slot to the analysis of the
             // live actor: its record is made from the element's own description of it.

@@ -30,6 +30,7 @@
 #include "studio/document/stage/VQStageActionControls.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
 #include "studio/document/stage/VQStageContainerData.h"
+#include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/theme/VQThemeFile.h"
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/tests/shell_test_folder.h"
@@ -221,6 +222,18 @@ VQCAsset* FirstImage(VQCAsset* folder) {
     return nullptr;
 }
 
+// Counts what the stage editor tells the selected action's controls while it is attached
+// (detached again however the test ends).
+struct CountingActionControls : VQStageActionControls {
+    explicit CountingActionControls(VQStageEditor& editor) : editor(editor) { editor.SetActionControls(this); }
+    ~CountingActionControls() override { Detach(); }
+    void Detach() { editor.SetActionControls(nullptr); }
+    void OnActionCategoryShown(bool) override {}
+    void OnActionRefreshed() override { ++refreshed; }
+    VQStageEditor& editor;
+    int refreshed = 0;
+};
+
 }  // namespace stage_asset_drop
 
 TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsContent) {
@@ -240,9 +253,11 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     ASSERT_EQ(expected.Left(2), VQString(u"__"));
 
     // Over the placeholder the container is the target, and the image goes into the
-    // record the actor was added with: no new actor.
+    // record the actor was added with: no new actor, and no new action for the controls.
+    CountingActionControls controls(window->GetEditor());
     const size_t steps = UndoCount(), actors = ActorCount();
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
+    EXPECT_EQ(controls.refreshed, 0);
     EXPECT_EQ(ActorCount(), actors);
     EXPECT_EQ(UndoCount(), steps + 1);
     EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
@@ -264,10 +279,12 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
 
     // In the next scene the actor has no record of its own: its exchange action takes it
     // (over the picture the placeholder shows now: the container is still the target, and
-    // the record is made although the placeholder is no longer an empty slot).
+    // the record is made although the placeholder is no longer an empty slot). The new
+    // action's controls are refreshed once.
     window->GetEditor().OnAddScene();
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
     EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Exchange Content: " + carrier->GetName().ToUtf8());
+    EXPECT_EQ(controls.refreshed, 1);
     data =
         VQDynamicCast<VQActionGeneralData>(VQStageContainerData::InCurrentScene(*p, id, VQString(u"mImage"), &action));
     ASSERT_NE(data, nullptr);
@@ -276,6 +293,8 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     // A second drop there reuses it.
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
     EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
+    EXPECT_EQ(controls.refreshed, 1);
+    controls.Detach();
     // Undone, the scene has no exchange again.
     doc->OnUndo(-1);
     doc->OnUndo(-1);
@@ -371,17 +390,6 @@ TEST_F(StageAssetDrop, AContainerIsFoundAtItsSlotsCentreOnLargeAndSmallStages) {
     }
 }
 
-namespace stage_asset_drop {
-
-// Counts what the stage editor tells the selected action's controls.
-struct CountingActionControls : VQStageActionControls {
-    void OnActionCategoryShown(bool) override {}
-    void OnActionRefreshed() override { ++refreshed; }
-    int refreshed = 0;
-};
-
-}  // namespace stage_asset_drop
-
 // A sound let go on the stage waits off the stage behind every other actor, as one undo
 // step; its own action is the selection and the action's controls take it. Without the
 // mend the drop selected the sound's actor only and never told the controls.
@@ -411,12 +419,11 @@ TEST_F(StageAssetDrop, ADroppedSoundWaitsOffTheStageBehindTheRestWithItsActionSe
     const int32_t front = window->GetEditor().GetSelectedActorId();
     ASSERT_NE(front, -1);
 
-    CountingActionControls controls;
-    window->GetEditor().SetActionControls(&controls);
+    CountingActionControls controls(window->GetEditor());
     VQCPresentation* p = doc->GetPresentation();
     const size_t steps = UndoCount();
     ASSERT_EQ(DragAndDrop(*window, sound, OnPane(100, 100), OnPane(120, 110)), 1u);
-    window->GetEditor().SetActionControls(nullptr);
+    controls.Detach();
     EXPECT_EQ(UndoCount(), steps + 1);
     EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Add Sound: Tone");
 

@@ -9,4 +9,7 @@ public:
     virtual ~VQStageActionControls() = default;
     // shown: the selected action's category came up (the controls take its values).
     virtual void OnActionCategoryShown(bool shown) = 0;
+    // An action was made anew (a sound let go on the stage, an exchange into a container):
+    // the controls take the selected action's values again.
+    virtual void OnActionRefreshed() = 0;
 };

@@ -326,14 +326,20 @@ bool VQStageAssetDrop::AddSound() {
     if (!p) return false;
     const int32_t id = m_previewId;
     RemovePreview();
-    VQUndoTransaction step(VQString::Formatted(kAddSoundStep, m_dragged->GetName().c_str()).c_str());
-    VQCPresentationPointAction* action = p->AddActorAction(id, m_dragged, VQString(VQThemeNames::kAddSound),
-                                                           VQString::Formatted(VQThemeNames::kActorNameFormat, id), 0);
-    if (!action) return false;
-    action->SetPosition(kOffStage, kOffStage);
-    p->SendActorToBack(id);
+    VQCPresentationPointAction* action = nullptr;
+    {
+        VQUndoTransaction step(VQString::Formatted(kAddSoundStep, m_dragged->GetName().c_str()).c_str());
+        action = p->AddActorAction(id, m_dragged, VQString(VQThemeNames::kAddSound),
+                                   VQString::Formatted(VQThemeNames::kActorNameFormat, id), 0);
+        if (!action) return false;
+        action->SetPosition(kOffStage, kOffStage);
+        p->SendActorToBack(id);
+    }
     m_editor.RefreshStage(false);
-    m_editor.SelectActorById(id);
+    // The sound's own action is the selection (with its actor), and the action's controls
+    // show its values.
+    m_editor.SelectSequenceAction(action, true, true);
+    m_editor.RefreshActionControls();
     return true;
 }
 
@@ -366,6 +372,8 @@ bool VQStageAssetDrop::PutIntoContainer(VQCAsset* media) {
                 m_editor.RefreshStage(false);
             }
             VQCAssetContentContainer::CreateContainerActionData(false, renderer->FindActorClip(id), id, action, p);
+            // The exchange is a new action of the actor: its controls take it.
+            m_editor.RefreshActionControls();
             data = VQStageContainerData::InAction(action, name);
             // A container already showing media is no empty slot to the analysis of the
             // live actor: its record is made from the element's own description of it.

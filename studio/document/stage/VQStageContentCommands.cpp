@@ -149,6 +149,10 @@ void VQStageEditor::ShowSelectedActionCategory() {
     if (m_actionControls) m_actionControls->OnActionCategoryShown(true);
 }
 
+void VQStageEditor::RefreshActionControls() {
+    if (m_actionControls) m_actionControls->OnActionRefreshed();
+}
+
 void VQStageEditor::HideSelectedActionCategory() {
     if (!HasState(kActionCategoryShown)) return;
     SetState(kActionCategoryShown, false);

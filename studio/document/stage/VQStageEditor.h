@@ -167,6 +167,8 @@ public:
     void SetTextInput(VQStageTextInput* input) { m_textInput = input; }
     // The controls of the selected action's own category (null: none); not owned.
     void SetActionControls(VQStageActionControls* controls) { m_actionControls = controls; }
+    // The selected action's controls take its values again.
+    void RefreshActionControls();
     // The document changed under the selection (an undo, a redo, an edit elsewhere): the
     // design element's category of an actor that is no longer the selected one goes.
     void FollowSelectionCategories();

@@ -347,6 +347,31 @@ TEST_F(TimelineFixture, ThePointerIsMovedOnlyWhereTheBarCannotFollowIt) {
     timeline->OnButtonUp(VQPoint(warp.x, press.y));
 }
 
+// A release past time 0 holds the bar at 0 but leaves the pointer where it was let go.
+// Without the mend the warp the release's own move asked for was taken after the button
+// was up, and the pointer jumped back onto the bar it no longer held.
+TEST_F(TimelineFixture, NoPointerWarpIsLeftAfterTheRelease) {
+    for (const bool movedThereFirst : {false, true}) {
+        SCOPED_TRACE(movedThereFirst ? "moved past time 0, then let go" : "let go past time 0");
+        const VQTimeline::Row* row = FirstActionRow();
+        ASSERT_NE(row, nullptr);
+        VQPresentationPointAction* action = row->action;
+        const VQPoint press = InBar(*row, 7);
+        const VQPoint past(timeline->RowsLeft() + 1, press.y);
+        timeline->OnButtonDown(press);
+        VQPoint warp;
+        // Away from time 0 first, where the bar follows the pointer.
+        timeline->OnMouseMove(VQPoint(press.x + 40, press.y));
+        ASSERT_FALSE(timeline->TakePointerWarp(warp));
+        if (movedThereFirst) timeline->OnMouseMove(past);  // its warp is not taken before the release
+        timeline->OnButtonUp(past);
+        EXPECT_EQ(action->GetStartTime(), 0u);
+        EXPECT_FALSE(timeline->TakePointerWarp(warp)) << warp.x << "," << warp.y;
+        doc->OnUndo(-1);
+        timeline->Refresh();
+    }
+}
+
 TEST_F(TimelineFixture, DragLeftOfTimeZeroStopsAtZero) {
     const VQTimeline::Row* row = FirstActionRow();
     ASSERT_NE(row, nullptr);

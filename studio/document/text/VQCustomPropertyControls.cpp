@@ -111,6 +111,10 @@ void VQCustomPropertyControls::OnActionCategoryShown(bool shown) {
     if (shown) RefreshCustomActionControls();
 }
 
+void VQCustomPropertyControls::OnActionRefreshed() {
+    if (m_categoryShown) RefreshCustomActionControls();
+}
+
 void VQCustomPropertyControls::SetAction(VQPresentationPointAction* action) {
     if (action == m_action) return;
     if (action) action->AddRef();

@@ -70,6 +70,7 @@ public:
     void SetCategoryShown(bool shown) { m_categoryShown = shown; }
     bool IsCategoryShown() const { return m_categoryShown; }
     void OnActionCategoryShown(bool shown) override;
+    void OnActionRefreshed() override;
 
     // Every control of the selected action from its variables.
     void RefreshCustomActionControls();

@@ -413,6 +413,9 @@ void VQTimeline::OnButtonUp(const VQPoint& point) {
     // The release is where the pointer was let go: a move the toolkit merged into it
     // still counts for a bar or a row being dragged (not while auto-scrolling past an edge).
     if ((m_state & (kTimingDrag | kStackingDrag)) && !(m_state & kAutoScrolling)) OnMouseMove(point);
+    // The button is up: the pointer is the user's again, and a warp taken now would pull
+    // it back onto a bar that is no longer held.
+    m_warpPending = false;
     if (m_transactionOpen) {
         VQEndUndoTransaction();
         m_transactionOpen = false;

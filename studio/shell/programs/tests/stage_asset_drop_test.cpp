@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "assets/core/VQAssetCodes.h"
+#include "assets/library/VQCAssetBase.h"
 #include "assets/media/VQCAssetImage.h"
+#include "assets/media/VQCAssetSound.h"
 #include "assets/tests/sample_theme_support.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/display/VQRenderDisplayList.h"
@@ -25,11 +27,15 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/document/VQDocumentHost.h"
 #include "studio/document/drag/VQDragPayloads.h"
+#include "studio/document/stage/VQStageActionControls.h"
 #include "studio/document/stage/VQStageAssetDrop.h"
 #include "studio/document/stage/VQStageContainerData.h"
+#include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/theme/VQThemeFile.h"
 #include "studio/shell/stage/VQStageWindow.h"
 #include "studio/shell/tests/shell_test_folder.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/sound/VQRenderSoundDef.h"
 
 namespace stage_asset_drop {
 
@@ -216,6 +222,18 @@ VQCAsset* FirstImage(VQCAsset* folder) {
     return nullptr;
 }
 
+// Counts what the stage editor tells the selected action's controls while it is attached
+// (detached again however the test ends).
+struct CountingActionControls : VQStageActionControls {
+    explicit CountingActionControls(VQStageEditor& editor) : editor(editor) { editor.SetActionControls(this); }
+    ~CountingActionControls() override { Detach(); }
+    void Detach() { editor.SetActionControls(nullptr); }
+    void OnActionCategoryShown(bool) override {}
+    void OnActionRefreshed() override { ++refreshed; }
+    VQStageEditor& editor;
+    int refreshed = 0;
+};
+
 }  // namespace stage_asset_drop
 
 TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsContent) {
@@ -235,9 +253,11 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     ASSERT_EQ(expected.Left(2), VQString(u"__"));
 
     // Over the placeholder the container is the target, and the image goes into the
-    // record the actor was added with: no new actor.
+    // record the actor was added with: no new actor, and no new action for the controls.
+    CountingActionControls controls(window->GetEditor());
     const size_t steps = UndoCount(), actors = ActorCount();
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
+    EXPECT_EQ(controls.refreshed, 0);
     EXPECT_EQ(ActorCount(), actors);
     EXPECT_EQ(UndoCount(), steps + 1);
     EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
@@ -259,10 +279,12 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
 
     // In the next scene the actor has no record of its own: its exchange action takes it
     // (over the picture the placeholder shows now: the container is still the target, and
-    // the record is made although the placeholder is no longer an empty slot).
+    // the record is made although the placeholder is no longer an empty slot). The new
+    // action's controls are refreshed once.
     window->GetEditor().OnAddScene();
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
     EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Exchange Content: " + carrier->GetName().ToUtf8());
+    EXPECT_EQ(controls.refreshed, 1);
     data =
         VQDynamicCast<VQActionGeneralData>(VQStageContainerData::InCurrentScene(*p, id, VQString(u"mImage"), &action));
     ASSERT_NE(data, nullptr);
@@ -271,6 +293,8 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     // A second drop there reuses it.
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
     EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
+    EXPECT_EQ(controls.refreshed, 1);
+    controls.Detach();
     // Undone, the scene has no exchange again.
     doc->OnUndo(-1);
     doc->OnUndo(-1);
@@ -364,4 +388,54 @@ TEST_F(StageAssetDrop, AContainerIsFoundAtItsSlotsCentreOnLargeAndSmallStages) {
         EXPECT_FALSE(HasArea(window->GetAssetDrop().GetContentTargetRect()));
         window->OnDragLeave();
     }
+}
+
+// A sound let go on the stage waits off the stage behind every other actor, as one undo
+// step; its own action is the selection and the action's controls take it. Without the
+// mend the drop selected the sound's actor only and never told the controls.
+TEST_F(StageAssetDrop, ADroppedSoundWaitsOffTheStageBehindTheRestWithItsActionSelected) {
+    GoToASceneOfItsOwn();
+    // A short tone of the theme, as an imported sound is kept.
+    VQCAssetTheme* theme = doc->GetTheme();
+    VQRenderDictionary* dictionary = theme->GetDictionary();
+    const int32_t defId = dictionary->FindFreeId();
+    ASSERT_GT(defId, 0);
+    auto* tone = new VQRenderSoundDef(defId, dictionary, 0x02, 5512, 0);
+    tone->SetRefCounted();
+    dictionary->SetDefinition(defId, tone);
+    dictionary->SetExportName(u"Tone", defId);
+    auto* sound = new VQCAssetSound;
+    sound->SetRefCounted();
+    sound->AddRef();
+    sound->SetName(u"Tone");
+    sound->SetSymbolName(u"Tone");
+    ASSERT_TRUE(theme->GetFolder(VQCAssetBase::kSoundsSlot)->AddChild(sound, true));
+    sound->Release();
+    sound->UpdateFromDefinition();
+
+    VQCAsset* element = DocumentAsset("PlainTitle");
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(DragAndDrop(*window, element, OnPane(300, 200), OnPane(300, 200)), 1u);
+    const int32_t front = window->GetEditor().GetSelectedActorId();
+    ASSERT_NE(front, -1);
+
+    CountingActionControls controls(window->GetEditor());
+    VQCPresentation* p = doc->GetPresentation();
+    const size_t steps = UndoCount();
+    ASSERT_EQ(DragAndDrop(*window, sound, OnPane(100, 100), OnPane(120, 110)), 1u);
+    controls.Detach();
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Add Sound: Tone");
+
+    VQPresentationPointAction* selected = window->GetEditor().GetSelectedAction();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetActionName(), VQString(u"VQAddSound"));
+    const int32_t id = selected->GetActorId();
+    EXPECT_NE(id, front);
+    EXPECT_EQ(window->GetEditor().GetSelectedActorId(), id);
+    EXPECT_EQ(controls.refreshed, 1);
+    // Off the stage, wherever it was let go, and behind the actor that was there first.
+    EXPECT_EQ(selected->GetPlacement().GetMatrix().tx, -100000);
+    EXPECT_EQ(selected->GetPlacement().GetMatrix().ty, -100000);
+    EXPECT_LT(p->GetActorDepth(id), p->GetActorDepth(front));
 }

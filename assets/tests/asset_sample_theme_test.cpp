@@ -11,10 +11,11 @@
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/media/VQCAssetSequenceAction.h"
 #include "foundation/image/VQMemoryDIB.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "sample_theme_support.h"
 #include "script/builtins/VQRenderActionDate.h"
 #include "script/builtins/VQRenderActionTextFormat.h"
 #include "script/value/VQRenderActionVariable.h"
-#include "sample_theme_support.h"
 
 using namespace sample_theme;
 
@@ -416,4 +417,36 @@ TEST_F(SampleTheme, PropertyVariablesKeepTheAuthorsValuesTakeOverridesAndDropWha
     ASSERT_NE(VQRenderActionDate::From(&date), nullptr);
     EXPECT_EQ(VQRenderActionDate::From(&date)->GetDateTime().GetValue(),
               VQRenderActionDate::From(&panelDate)->GetDateTime().GetValue());
+}
+
+// An actor's action carries a transform named after it, which hands the theme the
+// action's length as "VQTransformDuration" after the author's own variables: the length
+// the timeline shows is the one the theme plays, and a "Seconds" item stored under that
+// name is overridden by it. The action's length follows the actor's analysis, never the
+// variable.
+TEST_F(SampleTheme, AnActionsTransformOverridesASecondsVariableOfTheSameName) {
+    VQCAssetDesignElement* actor = Actor("PlainPanel");
+    ASSERT_NE(actor, nullptr);
+    VQCAsset* remove = actor->FindSequenceAction(VQString(u"VQRemoveActor"));
+    ASSERT_NE(remove, nullptr);
+    const int32_t length = remove->GetDuration();
+    ASSERT_GT(length, 0);
+
+    VQPresentationPointAction action(1, 1, VQString(u"VQRemoveActor"), nullptr, nullptr);
+    VQRenderActionObject& variables = action.GetVariables();
+    variables.SetPlainObject();
+    VQCAssetDesignElement::BuildPropertyVariables(remove, &variables, nullptr);
+    const VQRenderActionObject seconds(u"VQTransformDuration");
+    variables.Dereference()->SetMember(seconds, VQRenderActionObject(0.25));
+    const auto passed = [&] {
+        action.PrepareArguments(nullptr, false);
+        VQRenderActionObject value;
+        EXPECT_TRUE(action.GetArguments().GetMember(seconds, value));
+        return value.ToNumber();
+    };
+    EXPECT_DOUBLE_EQ(passed(), 0.25);  // no data bound: the author's value
+
+    actor->AddActionData(&action.GetActionDataList(), VQString(u"VQRemoveActor"));
+    ASSERT_EQ(action.GetActionDataList().GetCount(), 1);
+    EXPECT_DOUBLE_EQ(passed(), length / 1000.0);
 }

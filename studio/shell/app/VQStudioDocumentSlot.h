@@ -75,6 +75,9 @@ public:
     // The document's renderer took new assets (an import): its stage lays itself out
     // and draws again.
     virtual void RefreshDocumentStage() {}
+    // An import begins: the stage stops the presentation it is playing, which would
+    // otherwise run on while its theme's assets are taken away and read again.
+    virtual void StopDocumentPlayback() {}
     // An action's length changed (a transform's or a sound effect's duration, by an edit,
     // an undo or its asset): the sequencer lays its rows out again and redraws them.
     virtual void RefreshDocumentTimeline() {}

@@ -102,12 +102,17 @@ public:
         return true;
     }
     void SetImportFolder(const VQString& folder) override { m_services.SetImportFolder(folder.ToUtf8()); }
-    // The views' answers to the change router: the stage after an import, the undo lists,
-    // the sequencer after an action's length changed, the stage's zoom after the scene
-    // changed. The ribbon's: an asset's description replaced builds its category again,
-    // a design element refreshed its "Actions" category, and an asset or a design element
-    // going away takes its categories and their ids with it.
+    // The views' answers to the change router: the stage's playback stopped when an import
+    // begins, the stage after an import, the undo lists, the sequencer after an action's
+    // length changed, the stage's zoom after the scene changed. The ribbon's: an asset's
+    // description replaced builds its category again, a design element refreshed its
+    // "Actions" category, and an asset or a design element going away takes its categories
+    // and their ids with it.
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
+        if (reaction == VQDocumentReaction::kBeginAssetImport) {
+            m_services.StopDocumentPlayback();
+            return;
+        }
         if (reaction == VQDocumentReaction::kRendererReloaded) {
             m_services.RefreshDocumentStage();
             return;

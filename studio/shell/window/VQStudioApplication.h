@@ -227,6 +227,7 @@ private:
     void SetProgress(int32_t value, const std::string* text) override;
     VQRibbonThemeCategories* GetRibbonThemeCategories() override;
     void RefreshDocumentStage() override;
+    void StopDocumentPlayback() override;
     void RefreshDocumentTimeline() override;
     void UndoListsChanged() override;
     void StatusPanesChanged() override { FollowZoomSlider(); }

@@ -1,6 +1,7 @@
 // The open document's stage editor in the stage page of the document's frame: made by
 // the document slot once the frame is there, gone before the document closes or the
 // frame goes; its commands run through the command table.
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/commands/VQCommandTable.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
@@ -106,6 +107,14 @@ std::optional<bool> VQStudioApplication::ChangeOperatingMode(int32_t mode) {
 // The document's renderer took new assets (an import): the stage shows them.
 void VQStudioApplication::RefreshDocumentStage() {
     if (VQStudioStagePane* stage = GetStagePane()) stage->OnDocumentChanged();
+}
+
+// An import begins: the stage's "Stop Presentation Playback", when it is playing.
+void VQStudioApplication::StopDocumentPlayback() {
+    VQStudioStagePane* stage = GetStagePane();
+    if (!stage) return;
+    const std::optional<std::pair<bool, bool>> state = stage->GetCommandState(VQPlaybackCommands::kStopPlayback);
+    if (state && state->first) stage->RunCommand(VQPlaybackCommands::kStopPlayback);
 }
 
 // An action's length changed: the timeline lays its rows out again once the change is

@@ -58,6 +58,13 @@ public:
     }
     int stageRefreshes = 0;
     void RefreshDocumentStage() override { ++stageRefreshes; }
+    // How much progress had shown at each request to stop the playback.
+    std::vector<size_t> playbackStops;
+    std::function<void()> onStopPlayback;
+    void StopDocumentPlayback() override {
+        playbackStops.push_back(progress.size());
+        if (onStopPlayback) onStopPlayback();
+    }
     int undoListRefreshes = 0;
     void UndoListsChanged() override { ++undoListRefreshes; }
     int timelineRefreshes = 0;
@@ -204,6 +211,41 @@ TEST_F(StudioThemeDocumentTest, AnImportTellsTheStageOnceItsRendererTookTheAsset
     const int before = services.stageRefreshes;
     document->ImportDroppedFiles({folder / "one.png", folder / "two.png"});
     EXPECT_EQ(services.stageRefreshes, before + 1);
+}
+
+// Regression: an import began with the stage still playing the presentation, whose
+// theme assets the import takes away and reads again. The stage is asked to stop first,
+// before the progress shows; the program runs its "Stop Presentation Playback" then.
+TEST_F(StudioThemeDocumentTest, AnImportStopsTheStagesPlaybackBeforeItBegins) {
+    fs::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", folder / "one.png");
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    QuietPaneHost paneHost;
+    std::unique_ptr<VQStudioStagePane> stage = document->MakeStagePane(paneHost);
+    ASSERT_NE(stage, nullptr);
+    stage->OnSize(800, 600);
+    const auto playing = [&] { return stage->GetCommandState(VQPlaybackCommands::kStopPlayback)->first; };
+    ASSERT_TRUE(stage->RunCommand(VQPlaybackCommands::kPlayFromBeginning));
+    ASSERT_TRUE(playing());
+    bool playingWhenAsked = false;
+    services.onStopPlayback = [&] {
+        playingWhenAsked = playing();
+        stage->RunCommand(VQPlaybackCommands::kStopPlayback);
+    };
+    services.progress.clear();
+
+    document->ImportDroppedFiles({folder / "one.png"});
+    EXPECT_TRUE(playingWhenAsked);
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(services.playbackStops, std::vector<size_t>{0});
+    EXPECT_FALSE(services.progress.empty());
+
+    // The import dialog's path asks the same, once per import.
+    services.playbackStops.clear();
+    services.progress.clear();
+    document->BeginImport();
+    document->EndImport();
+    EXPECT_EQ(services.playbackStops, std::vector<size_t>{0});
 }
 
 // Add Theme Font: the chosen font goes into the open theme as one undo step.

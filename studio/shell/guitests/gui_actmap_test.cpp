@@ -541,7 +541,13 @@ protected:
                            },
                            kWait);
         Xdotool({"mouseup", "1"});
-        if (*keys) Xdotool({"keyup", keys});
+        // The key comes up once the drop is done: a busy Studio may take a key let go
+        // right after the button first, and the drop then has the effect without it.
+        if (*keys) {
+            WaitForState(
+                "actmap-drop", [&](const std::string& v) { return v != where; }, kWait / 6);
+            Xdotool({"keyup", keys});
+        }
         return reached;
     }
 

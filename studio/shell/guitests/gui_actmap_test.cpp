@@ -8,17 +8,24 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "gui_sequence_support.h"
+#include "platform/settings/VQSettingsStore.h"
 #include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "studio/document/actmap/VQActMap.h"
 #include "studio/document/actmap/VQActMapHost.h"
 #include "studio/shell/actmap/VQAppPixelsOfDib.h"
+#include "studio/shell/app/VQStudioSettings.h"
+#include "studio/shell/app/VQStudioVersion.h"
+#include "studio/shell/frame/VQEditModeWorkspaces.h"
 
 namespace gui_sequence {
 
@@ -382,7 +389,7 @@ namespace gui_sequence {
 // nested in a scene has the zone above it.
 class GuiActMapDropTest : public GuiActMapTest {
 protected:
-    enum class Zone { kScene, kAbove, kBefore };
+    enum class Zone { kScene, kAfter, kAbove, kBefore };
     struct Round {
         bool fromGallery;  // an act of the act windows, else one of the map
         Zone zone;
@@ -390,6 +397,15 @@ protected:
         const char* step;  // the undo step's name before the act's
         int effect;        // 1 copy, 2 move, 4 link
     };
+    static std::string ZoneName(Zone zone) {
+        switch (zone) {
+        case Zone::kScene: return "scene";
+        case Zone::kAfter: return "after";
+        case Zone::kAbove: return "above";
+        case Zone::kBefore: return "before";
+        }
+        return {};
+    }
 
     void SetUp() override {
         GuiActMapTest::SetUp();
@@ -419,9 +435,15 @@ protected:
         Click(Screen("stage-place", tool.at(0), tool.at(1)));
         EXPECT_TRUE(WaitForState("actmap-shown", "1")) << studio.Log();
         EXPECT_TRUE(WaitForState("actmap-transition", [](const std::string& v) { return v.rfind("0 ", 0) == 0; }));
+        // Places are read once the frame has laid its panes out for the window's size.
+        EXPECT_TRUE(WaitForState("layout-final", "1")) << studio.Log();
+        ReadMapSize();
+        return window;
+    }
+    // The map's size, read again after the frame changed size.
+    void ReadMapSize() {
         const std::vector<int> toolbar = Numbers(State()["stage-toolbar"]);
         width = toolbar.at(2), height = toolbar.at(1);
-        return window;
     }
 
     // The acts on the main line, and the one nested in a scene, by their map indexes.
@@ -455,6 +477,7 @@ protected:
             const std::vector<int> s = Numbers(State()["actmap-scenes-" + std::to_string(node)]);
             return {{(s.at(5) + s.at(7)) / 2, (s.at(6) + s.at(8)) / 2}, std::to_string(node) + " 1 0"};
         }
+        case Zone::kAfter: return {{b[2] + h / 4, (b[1] + b[3]) / 2}, std::to_string(node) + " -1 256"};
         case Zone::kAbove: return {{(b[0] + b[2]) / 2, b[1] - h / 10}, std::to_string(node) + " -1 1024"};
         case Zone::kBefore: return {{b[0] - h / 4, (b[1] + b[3]) / 2}, std::to_string(node) + " -1 512"};
         }
@@ -526,13 +549,147 @@ protected:
                            },
                            kWait);
         Xdotool({"mouseup", "1"});
-        if (*keys) Xdotool({"keyup", keys});
+        // The key comes up once the drop is done: a busy Studio may take a key let go
+        // right after the button first, and the drop then has the effect without it.
+        if (*keys) {
+            WaitForState(
+                "actmap-drop", [&](const std::string& v) { return v != where; }, kWait / 6);
+            Xdotool({"keyup", keys});
+        }
         return reached;
+    }
+
+    // An act of the map dropped on a zone of another: into a scene of or after an act two
+    // before it on the line (never one that hangs from the dragged act), above the act
+    // nested in a scene. Answers the dragged act's name ("" when no
+    // drop happened).
+    std::string DropOwnAct(const Round& round) {
+        ReadTree();
+        EXPECT_GE(nested, 0);
+        EXPECT_GE(mainLine.size(), 8u);
+        if (nested < 0 || mainLine.size() < 8) return {};
+        size_t k = 1;
+        if (round.zone == Zone::kScene)
+            while (k + 2 < mainLine.size() && SceneCount(mainLine[k]) < 2) ++k;
+        const int target = round.zone == Zone::kAbove ? nested : mainLine[k];
+        const int dragged = round.zone == Zone::kAbove ? mainLine[5] : mainLine[k + 2];
+        const auto points = [&] {
+            const std::vector<int> d = Box(dragged);
+            return std::vector<std::pair<int, int>>{Target(target, round.zone).first,
+                                                    {(d[0] + d[2]) / 2, (d[1] + d[3]) / 2}};
+        };
+        EXPECT_TRUE(PanToShow(points)) << StateText();
+        const auto [to, where] = Target(target, round.zone);
+        const std::pair<int, int> from = points()[1];
+        const std::string name = Name(dragged);
+        std::vector<std::string> drag{"mousemove",
+                                      std::to_string(Screen("stage-place", from.first, 0).first),
+                                      std::to_string(Screen("stage-place", 0, from.second).second),
+                                      "sleep",
+                                      "0.2",
+                                      "mousedown",
+                                      "1"};
+        const std::vector<std::string> steps =
+            StepsBetween(Screen("stage-place", from.first, from.second), Screen("stage-place", to.first, to.second));
+        drag.insert(drag.end(), steps.begin(), steps.end());
+        Xdotool(drag);
+        const bool dropped = LetGoOn(Screen("stage-place", to.first, to.second), where, round.keys, round.effect);
+        EXPECT_TRUE(dropped) << State()["actmap-drop"] << " for " << where;
+        return dropped ? name : std::string();
+    }
+
+    // The acts' pane shown from the View menu, and a tile of it in view to grab.
+    void ShowActsPane(unsigned long window) {
+        ASSERT_TRUE(display->Key(window, "alt+v s"));
+        ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
+        ASSERT_TRUE(WaitForState("pane-acts", [&](const std::string&) { return TileInView(); }))
+            << State()["pane-acts"];
+        // The View menu's grab may still take the first click as it closes (a click selects
+        // the tile's act, nothing more).
+        Click(grab);
+        Click(grab);
+    }
+    // Whether a tile is seen in the acts' pane, once the pane's window has its place; it
+    // is grabbed in the middle of what is seen of it.
+    bool TileInView() {
+        auto state = State();
+        const std::vector<int> pane = Numbers(state["pane-acts"]), place = Numbers(state["place"]);
+        if (pane.size() != 5 || place.size() < 2) return false;
+        const int left = place[0] + pane[1], top = place[1] + pane[2];
+        const int right = left + pane[3], bottom = top + pane[4];
+        for (int i = 0; !state["acts-tile-" + std::to_string(i)].empty(); ++i) {
+            const std::vector<int> tile = Numbers(state["acts-tile-" + std::to_string(i)]);
+            if (tile.size() < 4) continue;
+            const int l = std::max(tile[0], left), t = std::max(tile[1], top);
+            const int r = std::min(tile[0] + tile[2], right), b = std::min(tile[1] + tile[3], bottom);
+            // The pane may be narrower than a tile: enough of it in view to grab will do.
+            if (r - l >= std::min(tile[2], 60) && b - t >= std::min(tile[3], 60)) {
+                tileLine = state["acts-tile-" + std::to_string(i)];
+                grab = {(l + r) / 2, (t + b) / 2};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // An act of the act windows dropped on a zone of the map: before the first act, into
+    // a scene of an act on the line that shows another act than the tile's, after the
+    // second act, above the act nested in a scene. Answers the act's name ("" when no
+    // drop happened).
+    std::string DropTile(const Round& round) {
+        ReadTree();
+        EXPECT_GE(nested, 0);
+        if (nested < 0) return {};
+        // A copy undone may leave the list scrolled past its end: the wheel brings tiles back.
+        if (!WaitForState(
+                "pane-acts", [&](const std::string&) { return TileInView(); }, kWait / 6)) {
+            const std::vector<int> pane = Numbers(State()["pane-acts"]), place = Numbers(State()["place"]);
+            Xdotool({"mousemove", std::to_string(place.at(0) + pane.at(1) + pane.at(3) / 2),
+                     std::to_string(place.at(1) + pane.at(2) + pane.at(4) / 2), "sleep", "0.2", "click", "--repeat",
+                     "5", "--delay", "100", "4"});
+        }
+        EXPECT_TRUE(WaitForState("pane-acts", [&](const std::string&) { return TileInView(); })) << StateText();
+        const std::string name = NameOf(tileLine);
+        int target = round.zone == Zone::kBefore ? mainLine[0] : round.zone == Zone::kAfter ? mainLine[1] : nested;
+        if (round.zone == Zone::kScene)
+            for (size_t k = 1; k < mainLine.size() && round.zone == Zone::kScene; ++k)
+                if (SceneCount(mainLine[k]) >= 2 && Name(mainLine[k]) != name) {
+                    target = mainLine[k];
+                    break;
+                }
+        EXPECT_TRUE(PanToShow([&] { return std::vector<std::pair<int, int>>{Target(target, round.zone).first}; }))
+            << StateText();
+        const auto [to, where] = Target(target, round.zone);
+        const std::pair<int, int> tile = grab, onMap = Screen("stage-place", to.first, to.second);
+        // The press and a move past the threshold start the toolkit's drag; the pointer goes
+        // on to the map once it runs (a press a closing menu took starts none: again then).
+        bool dragging = false;
+        for (int attempt = 0; attempt < 3 && !dragging; ++attempt) {
+            Xdotool({"mousemove", std::to_string(tile.first), std::to_string(tile.second), "sleep", "0.2", "mousedown",
+                     "1"});
+            for (int step = 1; step <= 4; ++step)
+                Xdotool(
+                    {"mousemove", std::to_string(tile.first + 3 * step), std::to_string(tile.second), "sleep", "0.05"});
+            dragging = WaitForState(
+                "acts-drags", [](const std::string& v) { return Numbers(v).size() == 3 && Numbers(v)[1] == 1; },
+                kWait / 6);
+            if (!dragging) Xdotool({"mouseup", "1"});
+        }
+        EXPECT_TRUE(dragging) << State()["acts-drags"];
+        if (!dragging) return {};
+        Xdotool(StepsBetween({tile.first + 12, tile.second}, onMap));
+        const bool dropped = LetGoOn(onMap, where, round.keys, round.effect);
+        EXPECT_TRUE(dropped) << State()["actmap-drop"] << " for " << where << " at " << to.first << "," << to.second
+                             << "; drags " << State()["acts-drags"] << "; act "
+                             << State()["actmap-act-" + std::to_string(target)];
+        return dropped ? name : std::string();
     }
 
     int width = 0, height = 0;
     std::vector<int> mainLine;
     int nested = -1;
+    std::string tileLine;  // the tile TileInView found
+    std::pair<int, int> grab;
 };
 
 }  // namespace gui_sequence
@@ -547,40 +704,11 @@ TEST_F(GuiActMapDropTest, OwnActsDroppedIntoAScenesOrAboveANestedActDoWhatTheirK
     for (const Round round :
          {Round{false, Zone::kScene, "", "Move Act \"", 2}, Round{false, Zone::kScene, "shift", "Clone Act: \"", 4},
           Round{false, Zone::kAbove, "ctrl", "Copy Act: \"", 1}}) {
-        SCOPED_TRACE(std::string(round.zone == Zone::kScene ? "scene " : "above ") + round.keys);
-        ReadTree();
-        ASSERT_GE(nested, 0);
-        ASSERT_GE(mainLine.size(), 8u);
-        // Scene: an act two after the target on the line (never one that hangs from the
-        // dragged act). Above: an act after the one the nested act hangs from.
-        size_t k = 1;
-        while (k + 2 < mainLine.size() && SceneCount(mainLine[k]) < 2) ++k;
-        const int target = round.zone == Zone::kScene ? mainLine[k] : nested;
-        const int dragged = round.zone == Zone::kScene ? mainLine[k + 2] : mainLine[5];
-        const auto points = [&] {
-            const std::vector<int> d = Box(dragged);
-            return std::vector<std::pair<int, int>>{Target(target, round.zone).first,
-                                                    {(d[0] + d[2]) / 2, (d[1] + d[3]) / 2}};
-        };
-        ASSERT_TRUE(PanToShow(points)) << StateText();
-        const auto [to, where] = Target(target, round.zone);
-        const std::pair<int, int> from = points()[1];
-        const std::string name = Name(dragged);
+        SCOPED_TRACE(ZoneName(round.zone) + " " + round.keys);
         const size_t start = UndoCount();
         const int acts = std::atoi(State()["actmap-acts"].c_str());
-        std::vector<std::string> drag{"mousemove",
-                                      std::to_string(Screen("stage-place", from.first, 0).first),
-                                      std::to_string(Screen("stage-place", 0, from.second).second),
-                                      "sleep",
-                                      "0.2",
-                                      "mousedown",
-                                      "1"};
-        const std::vector<std::string> steps =
-            StepsBetween(Screen("stage-place", from.first, from.second), Screen("stage-place", to.first, to.second));
-        drag.insert(drag.end(), steps.begin(), steps.end());
-        Xdotool(drag);
-        ASSERT_TRUE(LetGoOn(Screen("stage-place", to.first, to.second), where, round.keys, round.effect))
-            << State()["actmap-drop"] << " for " << where;
+        const std::string name = DropOwnAct(round);
+        ASSERT_FALSE(name.empty());
         EXPECT_EQ(WaitForUndoCount(start + 1), round.step + name + "\"") << studio->Log();
         ASSERT_TRUE(display->Key(window, "alt+e u"));
         WaitForUndoCount(start);
@@ -597,94 +725,18 @@ TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCo
     auto studio = Start("Acts.vqcs");
     const unsigned long window = ShowMap(*studio);
     ASSERT_FALSE(HasFailure());
-    // The acts' pane is shown from the View menu.
-    ASSERT_TRUE(display->Key(window, "alt+v s"));
-    ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; }));
-    // A tile seen in the pane, once the pane's window has its place; grabbed in the middle
-    // of what is seen of it.
-    std::pair<int, int> grab;
-    const auto tileInView = [&](std::string& line) {
-        auto state = State();
-        const std::vector<int> pane = Numbers(state["pane-acts"]), place = Numbers(state["place"]);
-        if (pane.size() != 5 || place.size() < 2) return false;
-        const int left = place[0] + pane[1], top = place[1] + pane[2];
-        const int right = left + pane[3], bottom = top + pane[4];
-        for (int i = 0; !state["acts-tile-" + std::to_string(i)].empty(); ++i) {
-            const std::vector<int> tile = Numbers(state["acts-tile-" + std::to_string(i)]);
-            if (tile.size() < 4) continue;
-            const int l = std::max(tile[0], left), t = std::max(tile[1], top);
-            const int r = std::min(tile[0] + tile[2], right), b = std::min(tile[1] + tile[3], bottom);
-            // The pane may be narrower than a tile: enough of it in view to grab will do.
-            if (r - l >= std::min(tile[2], 60) && b - t >= std::min(tile[3], 60)) {
-                line = state["acts-tile-" + std::to_string(i)];
-                grab = {(l + r) / 2, (t + b) / 2};
-                return true;
-            }
-        }
-        return false;
-    };
-    std::string tileLine;
-    ASSERT_TRUE(WaitForState("pane-acts", [&](const std::string&) { return tileInView(tileLine); }))
-        << State()["pane-acts"];
-    // The View menu's grab may still take the first click as it closes (a click selects
-    // the tile's act, nothing more).
-    Click(grab);
-    Click(grab);
-
+    ASSERT_NO_FATAL_FAILURE(ShowActsPane(window));
     for (const Round round :
          {Round{true, Zone::kBefore, "", "Clone Act: \"", 4}, Round{true, Zone::kScene, "", "Clone Act: \"", 4},
           Round{true, Zone::kScene, "ctrl", "Copy Act: \"", 1}, Round{true, Zone::kAbove, "ctrl", "Copy Act: \"", 1}}) {
-        SCOPED_TRACE(std::string(round.zone == Zone::kScene   ? "scene "
-                                 : round.zone == Zone::kAbove ? "above "
-                                                              : "before ") +
-                     round.keys + " in the acts' pane at " + State()["pane-acts"]);
-        ReadTree();
-        ASSERT_GE(nested, 0);
-        // A copy undone may leave the list scrolled past its end: the wheel brings tiles back.
-        if (!WaitForState(
-                "pane-acts", [&](const std::string&) { return tileInView(tileLine); }, kWait / 6)) {
-            const std::vector<int> pane = Numbers(State()["pane-acts"]), place = Numbers(State()["place"]);
-            Xdotool({"mousemove", std::to_string(place.at(0) + pane.at(1) + pane.at(3) / 2),
-                     std::to_string(place.at(1) + pane.at(2) + pane.at(4) / 2), "sleep", "0.2", "click", "--repeat",
-                     "5", "--delay", "100", "4"});
-        }
-        ASSERT_TRUE(WaitForState("pane-acts", [&](const std::string&) { return tileInView(tileLine); })) << StateText();
-        const std::string name = NameOf(tileLine);
-        // Before: the first act. Scene: an act of the line that shows another act than the tile's.
-        int target = round.zone == Zone::kBefore ? mainLine[0] : nested;
-        if (round.zone == Zone::kScene)
-            for (size_t k = 1; k < mainLine.size() && round.zone == Zone::kScene; ++k)
-                if (SceneCount(mainLine[k]) >= 2 && Name(mainLine[k]) != name) {
-                    target = mainLine[k];
-                    break;
-                }
-        ASSERT_TRUE(PanToShow([&] { return std::vector<std::pair<int, int>>{Target(target, round.zone).first}; }))
-            << StateText();
-        const auto [to, where] = Target(target, round.zone);
+        SCOPED_TRACE(ZoneName(round.zone) + " " + round.keys + " in the acts' pane at " + State()["pane-acts"]);
         const size_t start = UndoCount();
         const int acts = std::atoi(State()["actmap-acts"].c_str());
+        // A clone shows the act's name once more on the map; a copy is a new act of its own.
         auto before = State();
+        const std::string name = DropTile(round);
+        ASSERT_FALSE(name.empty());
         const int showing = ShowingAct(before, name);
-        const std::pair<int, int> tile = grab, onMap = Screen("stage-place", to.first, to.second);
-        // The press and a move past the threshold start the toolkit's drag; the pointer goes
-        // on to the map once it runs (a press a closing menu took starts none: again then).
-        bool dragging = false;
-        for (int attempt = 0; attempt < 3 && !dragging; ++attempt) {
-            Xdotool({"mousemove", std::to_string(tile.first), std::to_string(tile.second), "sleep", "0.2", "mousedown",
-                     "1"});
-            for (int step = 1; step <= 4; ++step)
-                Xdotool(
-                    {"mousemove", std::to_string(tile.first + 3 * step), std::to_string(tile.second), "sleep", "0.05"});
-            dragging = WaitForState(
-                "acts-drags", [](const std::string& v) { return Numbers(v).size() == 3 && Numbers(v)[1] == 1; },
-                kWait / 6);
-            if (!dragging) Xdotool({"mouseup", "1"});
-        }
-        ASSERT_TRUE(dragging) << State()["acts-drags"];
-        Xdotool(StepsBetween({tile.first + 12, tile.second}, onMap));
-        ASSERT_TRUE(LetGoOn(onMap, where, round.keys, round.effect))
-            << State()["actmap-drop"] << " for " << where << " at " << to.first << "," << to.second << "; drags "
-            << State()["acts-drags"] << "; act " << State()["actmap-act-" + std::to_string(target)];
         EXPECT_EQ(WaitForUndoCount(start + 1), round.step + name + "\"") << studio->Log();
         EXPECT_TRUE(WaitForStates([&](std::map<std::string, std::string>& state) {
             return std::atoi(state["actmap-acts"].c_str()) == acts + 1 &&
@@ -696,4 +748,113 @@ TEST_F(GuiActMapDropTest, GalleryActsDroppedBeforeIntoASceneOrAboveAreClonedOrCo
         EXPECT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
     }
     Quit(window, *studio);
+}
+
+namespace {
+
+// The docking frame's panes and centre, as the state gives their places.
+const char* const kPaneKeys[] = {"pane-sequencer", "pane-currentAct", "pane-gallery",
+                                 "pane-acts",      "frame-centre",    "frame-dock"};
+
+std::string PaneLines(std::map<std::string, std::string>& state) {
+    std::string lines;
+    for (const char* key : kPaneKeys) lines.append(key).append(" ").append(state[key]).append("\n");
+    return lines;
+}
+
+}  // namespace
+
+// Acts copied onto the map in every way it takes a copy (from the act windows before the
+// first act, into a scene, after and above an act; from the map itself into a scene,
+// after and above an act), each copy undone and redone, the frame resized between the
+// rounds: the docking frame's panes keep their places throughout (the acts' pane was once
+// reported 109 pixels wide after a copy and its undo), and the arrangement saved at the
+// end keeps the width the gallery and the acts showed.
+TEST_F(GuiActMapDropTest, CopiesUndoneAndRedoneLeaveEveryPaneWhereItWas) {
+    auto studio = Start("Acts.vqcs");
+    const unsigned long window = ShowMap(*studio);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(ShowActsPane(window));
+    // The panes' places once they have held still for a second.
+    const auto stillPanes = [&] {
+        std::string settled;
+        int still = 0;
+        WaitForStates([&](std::map<std::string, std::string>& now) {
+            const std::string lines = PaneLines(now);
+            still = lines == settled ? still + 1 : 0;
+            settled = lines;
+            return still >= 20;
+        });
+        return settled;
+    };
+    // The panes where they were, after at most a few seconds (they never move on their own).
+    const auto panesKept = [&](const std::string& expected) {
+        std::string now;
+        WaitForStates([&](std::map<std::string, std::string>& state) { return (now = PaneLines(state)) == expected; },
+                      kWait / 10);
+        return now;
+    };
+    ASSERT_TRUE(WaitForState("layout-final", "1"));
+    std::string panes = stillPanes();
+    const std::vector<std::pair<int, int>> frameSizes{{1240, 740}, {1120, 700}, {1270, 760}};
+    const Round copies[] = {
+        {true, Zone::kBefore, "ctrl", "Copy Act: \"", 1}, {true, Zone::kScene, "ctrl", "Copy Act: \"", 1},
+        {true, Zone::kAfter, "ctrl", "Copy Act: \"", 1},  {true, Zone::kAbove, "ctrl", "Copy Act: \"", 1},
+        {false, Zone::kScene, "ctrl", "Copy Act: \"", 1}, {false, Zone::kAfter, "ctrl", "Copy Act: \"", 1},
+        {false, Zone::kAbove, "ctrl", "Copy Act: \"", 1},
+    };
+    int round = 0;
+    for (const Round& copy : copies) {
+        SCOPED_TRACE(std::string(copy.fromGallery ? "from the acts' pane " : "own act ") + ZoneName(copy.zone));
+        // Every other round the frame takes another size first: the panes' new places are
+        // the ones kept from then on.
+        if (round++ % 2 == 1) {
+            const std::pair<int, int> size = frameSizes[size_t(round / 2 - 1) % frameSizes.size()];
+            const std::string view = State()["view"];
+            Xdotool({"windowsize", std::to_string(window), std::to_string(size.first), std::to_string(size.second)});
+            ASSERT_TRUE(WaitForState("view", [&](const std::string& v) { return v != view; })) << StateText();
+            panes = stillPanes();
+            ReadMapSize();
+        }
+        const size_t start = UndoCount();
+        const int acts = std::atoi(State()["actmap-acts"].c_str());
+        const std::string name = copy.fromGallery ? DropTile(copy) : DropOwnAct(copy);
+        ASSERT_FALSE(name.empty());
+        const std::string label = copy.step + name + "\"";
+        ASSERT_EQ(WaitForUndoCount(start + 1), label) << studio->Log();
+        ASSERT_TRUE(WaitForState("actmap-acts", std::to_string(acts + 1)));
+        EXPECT_EQ(panesKept(panes), panes) << "after the copy";
+        ASSERT_TRUE(display->Key(window, "alt+e u"));
+        WaitForUndoCount(start);
+        ASSERT_EQ(UndoCount(), start);
+        ASSERT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
+        EXPECT_EQ(panesKept(panes), panes) << "after its undo";
+        ASSERT_TRUE(display->Key(window, "alt+e r"));
+        ASSERT_EQ(WaitForUndoCount(start + 1), label);
+        ASSERT_TRUE(WaitForState("actmap-acts", std::to_string(acts + 1)));
+        EXPECT_EQ(panesKept(panes), panes) << "after its redo";
+        ASSERT_TRUE(display->Key(window, "alt+e u"));
+        WaitForUndoCount(start);
+        ASSERT_TRUE(WaitForState("actmap-acts", std::to_string(acts)));
+        EXPECT_EQ(panesKept(panes), panes) << "after the second undo";
+    }
+    const std::vector<int> acts = Numbers(State()["pane-acts"]), gallery = Numbers(State()["pane-gallery"]);
+    ASSERT_EQ(acts.size(), 5u);
+    ASSERT_EQ(gallery.size(), 5u);
+    EXPECT_EQ(acts[3], gallery[3]) << "the acts and the gallery share a dock";
+    Quit(window, *studio);
+
+    // The saved arrangement: the left dock next to the stage as wide as it showed.
+    VQSettingsStore store(folder / "home/.config/velquar/corvantide-settings");
+    ASSERT_EQ(store.Load(), VQSettingsStore::LoadResult::loaded);
+    VQStudioSettings studioSettings(store, VQCurrentStudioVersion());
+    VQEditModeWorkspaces workspaces(store, studioSettings.GetProfileKey());
+    const std::optional<std::string> layout = workspaces.LoadLayout(VQEditModeWorkspaces::kPresentation);
+    ASSERT_TRUE(layout);
+    const std::string entry = "dock_size(4,0,0)=";
+    const size_t at = layout->find(entry);
+    ASSERT_NE(at, std::string::npos) << *layout;
+    const int saved = std::atoi(layout->c_str() + at + entry.size());
+    EXPECT_GE(saved, acts[3]) << *layout;
+    EXPECT_LE(saved, acts[3] + 24) << *layout;
 }

@@ -52,8 +52,11 @@ protected:
                                    folder / "program/Themes/sample.vqct");
     }
     // document: a file the Studio is handed on its command line (none when empty).
-    std::unique_ptr<gui_test::Process> Start(const std::string& document = std::string()) {
+    // extraEnvironment: the tests' switches ("NAME=value").
+    std::unique_ptr<gui_test::Process> Start(const std::string& document = std::string(),
+                                             const std::vector<std::string>& extraEnvironment = {}) {
         std::vector<std::string> environment = display->Environment();
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
         std::vector<std::string> command{VQ_STUDIO_PATH, "--no-splash"};
@@ -470,6 +473,49 @@ TEST_F(GuiThemeFrameTest, AnArrangementFromTheSettingsIsKeptWhenTheFrameSettles)
     ASSERT_TRUE(laidOut) << Panes(state) << studio->Log();
     EXPECT_EQ(Numbers(state["pane-sequencer"]).at(4), sequencerHeight + 60) << state["pane-sequencer"];
     ASSERT_TRUE(display->Key(display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait), "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// The acts' pane shown before the window had its lasting size (a document named on the
+// command line opens first, its panes laid out for a guess of the room): once the view
+// settles the frame lays its panes out again for the lasting room, and the acts stay
+// shown, as wide as the gallery they dock with. Before, the new layout hid them again,
+// and a pane shown in the guessed room had a third of the guess's width.
+TEST_F(GuiThemeFrameTest, APaneShownBeforeTheFrameSettlesStaysShownAtTheSettledWidth) {
+    const std::string talk = folder / "home/Documents/Talk.vqcs";
+    ASSERT_NO_FATAL_FAILURE(SaveSamplePresentation(talk, VQCPresentation::kModePresentation));
+    // The test says when the view has settled.
+    const std::string gate = folder / "settle-gate";
+    auto studio = Start(talk, {"VQ_TEST_SETTLE_GATE=" + gate});
+    const unsigned long window = display->WaitForWindow("^" + Title() + " - Talk\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForPanes("216", "1101")) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    std::map<std::string, std::string> state;
+    ASSERT_TRUE(WaitFor([&](std::map<std::string, std::string>& now) {
+        state = now;
+        return Panes(now) == "1111";
+    })) << Panes(state)
+        << studio->Log();
+    ASSERT_EQ(state["layout-final"], "0");
+
+    std::ofstream(gate) << "settled\n";
+    const bool laidOut = WaitFor([&](std::map<std::string, std::string>& now) {
+        state = now;
+        return now["layout-final"] == "1" && Panes(now) == "1111";
+    });
+    EXPECT_TRUE(laidOut) << state["layout-final"] << " " << Panes(state) << studio->Log();
+    const std::vector<int> first = Numbers(state["frame-first-layout"]), dock = Numbers(state["frame-dock"]);
+    const std::vector<int> gallery = Numbers(state["pane-gallery"]), acts = Numbers(state["pane-acts"]);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(gallery.size(), 5u);
+    ASSERT_EQ(acts.size(), 5u);
+    EXPECT_EQ(first, dock) << "the panes were laid out for another room than the frame's";
+    EXPECT_LE(std::abs(gallery[1] + gallery[3] - std::min(first[0] / 3, 410)), 4) << state["pane-gallery"];
+    EXPECT_EQ(acts[1], gallery[1]) << state["pane-acts"];
+    EXPECT_EQ(acts[3], gallery[3]) << state["pane-acts"];
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
 }

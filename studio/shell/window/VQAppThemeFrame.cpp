@@ -1,7 +1,9 @@
 #include "studio/shell/window/VQAppThemeFrame.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "platform/toolkit/VQToolkitDocking.h"
@@ -210,16 +212,21 @@ void VQAppThemeFrame::OnViewSettled(const VQRect& client) {
     // A program with workspaces of its own lays them out itself
     // (VQStudioAddOn::OnThemeFrameSettled).
     if (!m_host.KeepsEditModeWorkspaces()) return;
+    // The panes the author showed or hid meanwhile stay so: laid out again below, a pane
+    // shown in the guessed room would otherwise be hidden again (or keep the guess's
+    // width when shown later).
+    std::vector<bool> shown;
+    for (const PaneEntry& pane : kPanes) shown.push_back(m_dock->IsPaneShown(pane.name));
     if (m_madeDefaults) {
         // The defaults again, in their proportions of the lasting client.
         m_dock->SetPaneSizes(GetDefaultPaneSizes());
         SaveDefaultWorkspaces();
-        return;
-    }
-    // The author's arrangement as it was saved, its docks' sizes as they were (a layout
-    // in the guessed room may have squeezed them).
-    if (const std::optional<std::string> saved = m_workspaces.LoadLayout(m_workspaces.GetCurrent()))
+    } else if (const std::optional<std::string> saved = m_workspaces.LoadLayout(m_workspaces.GetCurrent())) {
+        // The author's arrangement as it was saved, its docks' sizes as they were (a
+        // layout in the guessed room may have squeezed them).
         m_dock->LoadLayout(*saved);
+    }
+    for (size_t i = 0; i < std::size(kPanes); ++i) m_dock->ShowPane(kPanes[i].name, shown[i]);
     m_dock->Update();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "foundation/text/VQStringTable.h"
 #include "player/headless/VQEngineSession.h"
@@ -390,6 +391,22 @@ void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
 }
 
 void VQStudioApplication::OnViewSettled(int32_t width, int32_t height) {
+    // A test's gate holds the settled size back until its file exists.
+    if (!m_probe.settleGate.empty() && !std::filesystem::exists(m_probe.settleGate)) {
+        if (m_settleGateTicker) return;
+        m_settleGateTicker = std::make_unique<VQToolkitTicker>([this] {
+            if (!std::filesystem::exists(m_probe.settleGate)) return;
+            m_settleGateTicker->Stop();
+            VQToolkitCallAfter([this] {
+                m_settleGateTicker.reset();
+                m_probe.settleGate.clear();
+                // The view's size now (its size events came through meanwhile).
+                OnViewSettled(m_view.GetSurface().Width(), m_view.GetSurface().Height());
+            });
+        });
+        m_settleGateTicker->Start(50);
+        return;
+    }
     OnViewSize(width, height);
     // A document's frame made before this laid its panes out for the view's start-up
     // size; it lays them out again for this one, then the program's own panes.

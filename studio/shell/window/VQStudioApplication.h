@@ -356,6 +356,7 @@ private:
     // tests' "layout-final").
     bool m_layoutSettled = false;
     std::unique_ptr<VQToolkitTicker> m_splashHoldTicker;
+    std::unique_ptr<VQToolkitTicker> m_settleGateTicker;  // a test's gate on the settled size
     std::unique_ptr<VQStudioRibbonBand> m_ribbon;
     std::unique_ptr<VQStudioWebWorkspaces> m_web;
     std::unique_ptr<VQEditModeWorkspaces> m_editWorkspaces;

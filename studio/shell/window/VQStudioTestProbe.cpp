@@ -10,6 +10,7 @@ VQStudioTestProbe VQStudioTestProbe::FromEnvironment() {
     probe.webLoopback = getenv("VQ_TEST_WEB_LOOPBACK") != nullptr;
     if (const char* hold = getenv("VQ_TEST_SPLASH_HOLD_MS")) probe.splashHold = std::chrono::milliseconds(atoi(hold));
     if (const char* categories = getenv("VQ_TEST_RIBBON_CATEGORIES")) probe.ribbonCategories = categories;
+    if (const char* gate = getenv("VQ_TEST_SETTLE_GATE")) probe.settleGate = gate;
     return probe;
 }
 

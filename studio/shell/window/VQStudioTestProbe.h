@@ -10,6 +10,9 @@ struct VQStudioTestProbe {
     bool webLoopback = false;                 // VQ_TEST_WEB_LOOPBACK: plain http of the loopback address loads
     std::chrono::milliseconds splashHold{0};  // VQ_TEST_SPLASH_HOLD_MS: the splash stays this long after its first paint
     std::string ribbonCategories;             // VQ_TEST_RIBBON_CATEGORIES: categories shown at start
+    // VQ_TEST_SETTLE_GATE: the view's settled size is taken only once this file exists
+    // (a test acts on the panes of the first layout before that).
+    std::string settleGate;
 
     static VQStudioTestProbe FromEnvironment();
     bool WritesState() const { return !stateFile.empty(); }

@@ -5,9 +5,13 @@
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/canvas/VQDibCanvas.h"
+#include "studio/document/canvas/VQDibText.h"
 #include "studio/document/canvas/VQGlossyGradient.h"
 #include "studio/document/timeline/VQTimeline.h"
+#include "studio/document/timeline/VQTimelineIcons.h"
+#include "studio/document/timeline/VQTimelineStrings.h"
 
 namespace VQTimelinePainter {
 
@@ -86,6 +90,38 @@ void DrawSeparator(VQDibCanvas& canvas, const VQRect& row, bool etched, const VQ
     if (etched) FillClipped(canvas, VQRect(row.left, row.bottom, row.right, row.bottom + 1), clip, colours.highlight);
 }
 
+// What an action's row and bar are labelled with: its title, or the default caption of
+// its kind (a custom action has none).
+VQString LabelOf(const VQPresentationPointAction& action) {
+    if (!action.GetCaption().IsEmpty()) return action.GetCaption();
+    const uint32_t captionId = VQTimelineGeometry::StyleOfKind(action.GetKind()).captionId;
+    return captionId ? VQTimelineKindCaption(captionId) : VQString();
+}
+
+// An actor's row in the name column: its name in bold italic from 12 pixels in, cut 72
+// pixels short of the column's right edge where the three flag icons stand, vertically
+// centred: hidden (a red cross) at right - 62, locked at right - 42, master layout at
+// right - 22, each a dot while its flag is off.
+void DrawActorName(VQDibCanvas& canvas, const VQTimeline& timeline, const VQTimeline::Row& row, const VQRect& column,
+                   int32_t top, int32_t height, const VQTimelineColours& colours) {
+    using VQTimelineIcons::Icon;
+    VQDibText& text = VQDibText::Get(VQDibText::Style::boldItalic);
+    text.Draw(canvas, column.left + 12, top + (height - text.LineHeight()) / 2, row.name.View(), colours.text,
+              VQRect(column.left, top, column.right - 72, top + height));
+    const VQCPresentation* presentation = timeline.GetPresentation();
+    const auto on = [&](uint32_t flag) { return presentation && presentation->TestActorFlags(row.actorId, flag); };
+    const int32_t iconTop = top + (height - VQTimelineIcons::kSize) / 2;
+    const struct {
+        int32_t fromRight;
+        uint32_t flag;
+        Icon icon;
+    } flags[] = {{62, VQTimeline::kActorHidden, VQTimelineIcons::kCross},
+                 {42, VQTimeline::kActorLocked, VQTimelineIcons::kLock},
+                 {22, VQTimeline::kActorMasterLayout, VQTimelineIcons::kMortarboard}};
+    for (const auto& f : flags)
+        VQTimelineIcons::Draw(canvas, on(f.flag) ? f.icon : VQTimelineIcons::kDot, column.right - f.fromRight, iconTop);
+}
+
 // True when the row after index is another action of the same actor.
 bool AnotherActionFollows(const std::vector<VQTimeline::Row>& rows, size_t index) {
     return index + 1 < rows.size() && rows[index + 1].action && rows[index + 1].actorId == rows[index].actorId;
@@ -131,6 +167,8 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
     VQMemoryDIB scratch;
     std::vector<uint8_t> alphas;
     const std::vector<VQTimeline::Row>& rows = timeline.Rows();
+    // A row scrolled partly out of the rows area is cut at its edge, off the ruler.
+    canvas.SetClip(active);
     const auto rowTop = [&](const VQTimeline::Row& row) {
         return kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
     };
@@ -167,10 +205,13 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
                  scratch, alphas);
     }
 
+    canvas.ResetClip();
+
     // Name column, stacking line, splitter, frame.
     const int32_t columnRight = timeline.NameColumnWidth() - kSplitterWidth;
     const VQRect column(0, kRowsTop, columnRight, rowsBottom);
     canvas.FillRect(column, colours.light);
+    canvas.SetClip(column);
     actorSelected = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         const VQTimeline::Row& row = rows[i];
@@ -178,15 +219,19 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
         if (top >= rowsBottom) break;
         if (!row.action) {
             actorSelected = selection.onActorRow && selection.actor == row.actorId;
-            canvas.BlendRect(VQRect(0, std::max(top, kRowsTop), columnRight, top + rowPitch),
+            canvas.BlendRect(VQRect(0, top, columnRight, top + rowPitch),
                              actorSelected ? colours.selection : colours.darkShadow, 96);
+            DrawActorName(canvas, timeline, row, column, top, rowPitch, colours);
             continue;
         }
         // An action's row runs two pixels past the column on either side, cut off by it.
         const VQRect band(column.left - 2, top, column.right + 2, top + rowPitch);
         if (actorSelected || row.action == selection.action) FillClipped(canvas, band, column, colours.selection);
+        VQDibText::Get(VQDibText::Style::italic)
+            .Draw(canvas, column.left + 22, top + 2, LabelOf(*row.action).View(), colours.text, column);
         DrawSeparator(canvas, band, !AnotherActionFollows(rows, i), column, colours);
     }
+    canvas.ResetClip();
     if (selection.dropLine >= 0)
         canvas.FillRect(VQRect(0, selection.dropLine - 2, active.right, selection.dropLine + 2), 0x404040);
     const VQRect splitter = timeline.SplitterRect();

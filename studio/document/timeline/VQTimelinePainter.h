@@ -1,10 +1,11 @@
 #pragma once
-// VQTimelinePainter: the timeline's rows into a 32-bit picture of the client area, less the
-// texts (the window draws names, captions and labels over it with its fonts): the ruler
-// band and its ticks, the actor rows (alpha 128 selected, 96 otherwise), the action bars
-// in the glossy gradient of their kind's colours (a bar without duration fades out to the
-// right), the lines between the rows (etched where an actor's group ends), the name
-// column, the stacking drop line, the splitter and the frame.
+// VQTimelinePainter: the timeline's rows into a 32-bit picture of the client area: the
+// ruler band and its ticks, the actor rows (alpha 128 selected, 96 otherwise), the action
+// bars in the glossy gradient of their kind's colours (a bar without duration fades out to
+// the right), the lines between the rows (etched where an actor's group ends), all cut to
+// the active area; the name column with the actors' names, their flag icons and the
+// actions' labels, cut to the column; the stacking drop line, the splitter and the frame.
+// The window draws the header's caption and the ruler's labels over it.
 
 #include <cstdint>
 

@@ -700,7 +700,8 @@ bool IconShown(const VQDibCanvas& canvas, VQTimelineIcons::Icon icon, int32_t x,
 }
 
 // An actor's three flag icons show its flags (a cross, a lock, a mortarboard, or a dot
-// while the flag is off) where the hit test takes them, and a click on one changes it.
+// while the flag is off) where the hit test takes them, and a click on one changes it;
+// the header shows what each column is.
 TEST_F(TimelineFixture, FlagIconsShowTheActorsFlags) {
     using namespace VQTimelineIcons;
     const VQTimeline::Row& actor = timeline->Rows().front();
@@ -719,6 +720,12 @@ TEST_F(TimelineFixture, FlagIconsShowTheActorsFlags) {
     const Column columns[] = {{right - 62, VQTimeline::kActorHidden, kCross},
                               {right - 42, VQTimeline::kActorLocked, kLock},
                               {right - 22, VQTimeline::kActorMasterLayout, kMortarboard}};
+    // The header names the three columns: an eye, a lock, a mortarboard.
+    VQTimelinePainter::Paint(*timeline, frame);
+    const int32_t headerTop = (kRulerBottom - 1 - kSize) / 2;
+    EXPECT_TRUE(IconShown(canvas, kEye, right - 62, headerTop));
+    EXPECT_TRUE(IconShown(canvas, kLock, right - 42, headerTop));
+    EXPECT_TRUE(IconShown(canvas, kMortarboard, right - 22, headerTop));
     for (const Column& clicked : columns) {
         const bool wasOn = Presentation()->TestActorFlags(actor.actorId, clicked.flag);
         for (const bool after : {false, true}) {

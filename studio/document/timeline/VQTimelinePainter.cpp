@@ -207,8 +207,12 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
 
     canvas.ResetClip();
 
-    // Name column, stacking line, splitter, frame.
+    // Name column, its header's column icons, stacking line, splitter, frame.
     const int32_t columnRight = timeline.NameColumnWidth() - kSplitterWidth;
+    const int32_t headerIconTop = (kRulerBottom - 1 - VQTimelineIcons::kSize) / 2;
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kEye, columnRight - 62, headerIconTop);
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kLock, columnRight - 42, headerIconTop);
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kMortarboard, columnRight - 22, headerIconTop);
     const VQRect column(0, kRowsTop, columnRight, rowsBottom);
     canvas.FillRect(column, colours.light);
     canvas.SetClip(column);

@@ -828,4 +828,35 @@ TEST_F(TimelineFixture, PartlyScrolledRowsAreCutAtTheRowsArea) {
     EXPECT_GT(moved, 0);
 }
 
+// Each bar carries its label in the window colour from 7 pixels in, never on its first 5
+// pixels (checked on the bars drawn in the kinds' own colours, none of them near white).
+TEST_F(TimelineFixture, BarsCarryTheirLabels) {
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(800, 400, 32));
+    VQTimelinePainter::Paint(*timeline, frame);
+    const VQDibCanvas canvas(frame);
+    const auto whitish = [&](int32_t x, int32_t y) {
+        const uint32_t c = canvas.PixelAt(x, y);
+        return (c & 0xFF) >= 0xF0 && ((c >> 8) & 0xFF) >= 0xF0 && ((c >> 16) & 0xFF) >= 0xF0;
+    };
+    int checked = 0;
+    for (const VQTimeline::Row& row : timeline->Rows()) {
+        if (!row.action) continue;
+        const KindStyle style = StyleOfKind(row.action->GetKind());
+        if (style.dark >= kBarDarkShadow || style.light >= kBarDarkShadow) continue;
+        const VQRect bar = timeline->RowInWindow(row);
+        if (bar.bottom > timeline->RowsBottom() || bar.left < timeline->TimeAreaLeft() || bar.right >= 800) continue;
+        int before = 0, label = 0;
+        for (int32_t y = bar.top + 2; y < bar.bottom - 3; ++y) {
+            for (int32_t x = bar.left + 1; x < bar.left + 5; ++x) before += whitish(x, y);
+            for (int32_t x = bar.left + 5; x < bar.right - 2; ++x) label += whitish(x, y);
+        }
+        const std::string where = "row " + std::to_string(row.index);
+        EXPECT_EQ(before, 0) << where;
+        EXPECT_GT(label, 5) << where;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 }  // namespace

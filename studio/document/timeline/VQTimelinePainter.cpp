@@ -1,6 +1,7 @@
 #include "studio/document/timeline/VQTimelinePainter.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
@@ -28,11 +29,20 @@ uint32_t Resolve(uint32_t colour, const VQTimelineColours& c) {
     }
 }
 
-// The bar in the glossy gradient of its kind's colours with a sunken frame, laid over the
-// picture at alpha 192; a bar without duration fades out to the right, its alpha running
-// down from 192 towards 0 over its width.
+// What an action's row and bar are labelled with: its title, or the default caption of
+// its kind (a custom action has none).
+VQString LabelOf(const VQPresentationPointAction& action) {
+    if (!action.GetCaption().IsEmpty()) return action.GetCaption();
+    const uint32_t captionId = VQTimelineGeometry::StyleOfKind(action.GetKind()).captionId;
+    return captionId ? VQTimelineKindCaption(captionId) : VQString();
+}
+
+// The bar in the glossy gradient of its kind's colours with a sunken frame and its label,
+// laid over the picture at alpha 192; a bar without duration fades out to the right, its
+// alpha running down from 192 towards 0 over its width.
 void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t dark, uint32_t light,
-              const VQTimelineColours& colours, VQMemoryDIB& scratch, std::vector<uint8_t>& alphas) {
+              std::u16string_view label, const VQTimelineColours& colours, VQMemoryDIB& scratch,
+              std::vector<uint8_t>& alphas) {
     const int32_t left = std::max(bar.left, 0), right = std::min(bar.right, canvas.Width());
     const int32_t height = bar.bottom - bar.top;
     if (left >= right || height <= 0) return;
@@ -46,6 +56,9 @@ void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t
     drawn.FillRect(VQRect(local.left, 0, local.left + 1, height - 1), colours.darkShadow);
     drawn.FillRect(VQRect(local.right - 1, 0, local.right, height), colours.highlight);
     drawn.FillRect(VQRect(local.left, height - 1, local.right, height), colours.highlight);
+    // Its label in italic, 7 pixels in and a pixel down, kept off the bar's ends.
+    VQDibText::Get(VQDibText::Style::italic)
+        .Draw(drawn, local.left + 7, 1, label, colours.window, VQRect(local.left + 5, 0, local.right - 2, height));
     alphas.assign(size_t(right - left), kBarAlpha);
     if (!hasDuration) {
         const double width = double(int64_t(bar.right) - bar.left);
@@ -88,14 +101,6 @@ void DrawSeparator(VQDibCanvas& canvas, const VQRect& row, bool etched, const VQ
                    const VQTimelineColours& colours) {
     FillClipped(canvas, VQRect(row.left, row.bottom - 1, row.right, row.bottom), clip, colours.shadow);
     if (etched) FillClipped(canvas, VQRect(row.left, row.bottom, row.right, row.bottom + 1), clip, colours.highlight);
-}
-
-// What an action's row and bar are labelled with: its title, or the default caption of
-// its kind (a custom action has none).
-VQString LabelOf(const VQPresentationPointAction& action) {
-    if (!action.GetCaption().IsEmpty()) return action.GetCaption();
-    const uint32_t captionId = VQTimelineGeometry::StyleOfKind(action.GetKind()).captionId;
-    return captionId ? VQTimelineKindCaption(captionId) : VQString();
 }
 
 // An actor's row in the name column: its name in bold italic from 12 pixels in, cut 72
@@ -201,8 +206,8 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
             HighlightRow(canvas, band, hasDuration ? bar : VQRect(), colours.selection);
         DrawSeparator(canvas, band, etched, active, colours);
         const KindStyle style = StyleOfKind(row.action->GetKind());
-        PaintBar(canvas, bar, hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours), colours,
-                 scratch, alphas);
+        PaintBar(canvas, bar, hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours),
+                 LabelOf(*row.action).View(), colours, scratch, alphas);
     }
 
     canvas.ResetClip();

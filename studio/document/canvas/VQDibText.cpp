@@ -37,9 +37,9 @@ struct Glyph {
 
 const char* PatternOf(VQDibText::Style style) {
     switch (style) {
-    case VQDibText::Style::bold: return "DejaVu Sans:weight=bold";
-    case VQDibText::Style::italic: return "DejaVu Sans:slant=italic";
-    case VQDibText::Style::boldItalic: return "DejaVu Sans:weight=bold:slant=italic";
+    case VQDibText::Style::kBold: return "DejaVu Sans:weight=bold";
+    case VQDibText::Style::kItalic: return "DejaVu Sans:slant=italic";
+    case VQDibText::Style::kBoldItalic: return "DejaVu Sans:weight=bold:slant=italic";
     default: return "DejaVu Sans:style=Book";
     }
 }
@@ -100,11 +100,12 @@ struct VQDibText::Face {
 };
 
 VQDibText& VQDibText::Get(Style style) {
-    static VQDibText regular(Style::regular), bold(Style::bold), italic(Style::italic), boldItalic(Style::boldItalic);
+    static VQDibText regular(Style::kRegular), bold(Style::kBold), italic(Style::kItalic),
+        boldItalic(Style::kBoldItalic);
     switch (style) {
-    case Style::bold: return bold;
-    case Style::italic: return italic;
-    case Style::boldItalic: return boldItalic;
+    case Style::kBold: return bold;
+    case Style::kItalic: return italic;
+    case Style::kBoldItalic: return boldItalic;
     default: return regular;
     }
 }

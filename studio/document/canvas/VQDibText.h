@@ -16,7 +16,7 @@ class VQDibCanvas;
 
 class VQDibText {
 public:
-    enum class Style { regular, bold, italic, boldItalic };
+    enum class Style { kRegular, kBold, kItalic, kBoldItalic };
     // The characters' size in pixels of the interface font (a line of its bold text is
     // 13 pixels high, the timeline's rows 17).
     static constexpr int32_t kPixelSize = 11;

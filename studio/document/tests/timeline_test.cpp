@@ -759,7 +759,7 @@ TEST_F(TimelineFixture, NamesAreDrawnInsideTheNameColumn) {
     VQMemoryDIB frame;
     ASSERT_TRUE(frame.Create(800, 400, 32));
     const VQDibCanvas canvas(frame);
-    VQDibText& bold = VQDibText::Get(VQDibText::Style::boldItalic);
+    VQDibText& bold = VQDibText::Get(VQDibText::Style::kBoldItalic);
     ASSERT_TRUE(bold.HasFace());
     int cut = 0;
     const auto check = [&](const std::string& pass) {

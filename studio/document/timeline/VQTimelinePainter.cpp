@@ -37,12 +37,18 @@ VQString LabelOf(const VQPresentationPointAction& action) {
     return captionId ? VQTimelineKindCaption(captionId) : VQString();
 }
 
+// How a bar looks: its kind's colours, its label, and whether it fades out.
+struct BarLook {
+    bool hasDuration;
+    uint32_t dark, light;  // COLORREF
+    std::u16string_view label;
+};
+
 // The bar in the glossy gradient of its kind's colours with a sunken frame and its label,
 // laid over the picture at alpha 192; a bar without duration fades out to the right, its
 // alpha running down from 192 towards 0 over its width.
-void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t dark, uint32_t light,
-              std::u16string_view label, const VQTimelineColours& colours, VQMemoryDIB& scratch,
-              std::vector<uint8_t>& alphas) {
+void PaintBar(VQDibCanvas& canvas, const VQRect& bar, const BarLook& look, const VQTimelineColours& colours,
+              VQMemoryDIB& scratch, std::vector<uint8_t>& alphas) {
     const int32_t left = std::max(bar.left, 0), right = std::min(bar.right, canvas.Width());
     const int32_t height = bar.bottom - bar.top;
     if (left >= right || height <= 0) return;
@@ -51,16 +57,16 @@ void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t
     VQDibCanvas drawn(scratch);
     // In the scratch's coordinates: the bar's columns left of the picture fall outside it.
     const VQRect local(bar.left - left, 0, bar.right - left, height);
-    VQFillGlossyGradient(drawn, local, dark, light);
+    VQFillGlossyGradient(drawn, local, look.dark, look.light);
     drawn.FillRect(VQRect(local.left, 0, local.right - 1, 1), colours.darkShadow);
     drawn.FillRect(VQRect(local.left, 0, local.left + 1, height - 1), colours.darkShadow);
     drawn.FillRect(VQRect(local.right - 1, 0, local.right, height), colours.highlight);
     drawn.FillRect(VQRect(local.left, height - 1, local.right, height), colours.highlight);
     // Its label in italic, 7 pixels in and a pixel down, kept off the bar's ends.
-    VQDibText::Get(VQDibText::Style::italic)
-        .Draw(drawn, local.left + 7, 1, label, colours.window, VQRect(local.left + 5, 0, local.right - 2, height));
+    VQDibText::Get(VQDibText::Style::kItalic)
+        .Draw(drawn, local.left + 7, 1, look.label, colours.window, VQRect(local.left + 5, 0, local.right - 2, height));
     alphas.assign(size_t(right - left), kBarAlpha);
-    if (!hasDuration) {
+    if (!look.hasDuration) {
         const double width = double(int64_t(bar.right) - bar.left);
         for (int32_t x = left; x < right; ++x)
             alphas[size_t(x - left)] = uint8_t(kBarAlpha - kBarAlpha * (double(int64_t(x) - bar.left) / width));
@@ -110,7 +116,7 @@ void DrawSeparator(VQDibCanvas& canvas, const VQRect& row, bool etched, const VQ
 void DrawActorName(VQDibCanvas& canvas, const VQTimeline& timeline, const VQTimeline::Row& row, const VQRect& column,
                    int32_t top, int32_t height, const VQTimelineColours& colours) {
     using VQTimelineIcons::Icon;
-    VQDibText& text = VQDibText::Get(VQDibText::Style::boldItalic);
+    VQDibText& text = VQDibText::Get(VQDibText::Style::kBoldItalic);
     text.Draw(canvas, column.left + 12, top + (height - text.LineHeight()) / 2, row.name.View(), colours.text,
               VQRect(column.left, top, column.right - 72, top + height));
     const VQCPresentation* presentation = timeline.GetPresentation();
@@ -206,8 +212,9 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
             HighlightRow(canvas, band, hasDuration ? bar : VQRect(), colours.selection);
         DrawSeparator(canvas, band, etched, active, colours);
         const KindStyle style = StyleOfKind(row.action->GetKind());
-        PaintBar(canvas, bar, hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours),
-                 LabelOf(*row.action).View(), colours, scratch, alphas);
+        const VQString label = LabelOf(*row.action);
+        PaintBar(canvas, bar, {hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours), label.View()},
+                 colours, scratch, alphas);
     }
 
     canvas.ResetClip();
@@ -236,7 +243,7 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
         // An action's row runs two pixels past the column on either side, cut off by it.
         const VQRect band(column.left - 2, top, column.right + 2, top + rowPitch);
         if (actorSelected || row.action == selection.action) FillClipped(canvas, band, column, colours.selection);
-        VQDibText::Get(VQDibText::Style::italic)
+        VQDibText::Get(VQDibText::Style::kItalic)
             .Draw(canvas, column.left + 22, top + 2, LabelOf(*row.action).View(), colours.text, column);
         DrawSeparator(canvas, band, !AnotherActionFollows(rows, i), column, colours);
     }

@@ -24,7 +24,28 @@ bool VQDibCanvas::Clip(const VQRect& rect, int32_t& left, int32_t& top, int32_t&
     top = std::max(rect.top, 0);
     right = std::min(rect.right, Width());
     bottom = std::min(rect.bottom, Height());
+    if (m_hasClip) {
+        if (m_clip.IsEmpty()) return false;
+        left = std::max(left, m_clip.left);
+        top = std::max(top, m_clip.top);
+        right = std::min(right, m_clip.right);
+        bottom = std::min(bottom, m_clip.bottom);
+    }
     return left < right && top < bottom;
+}
+
+void VQDibCanvas::SetClip(const VQRect& clip) {
+    m_clip = clip;
+    m_hasClip = true;
+}
+
+void VQDibCanvas::IntersectClip(const VQRect& clip) {
+    if (!m_hasClip) {
+        SetClip(clip);
+        return;
+    }
+    m_clip = VQRect(std::max(m_clip.left, clip.left), std::max(m_clip.top, clip.top),
+                    std::min(m_clip.right, clip.right), std::min(m_clip.bottom, clip.bottom));
 }
 
 void VQDibCanvas::Fill(uint32_t colorRef) {
@@ -108,6 +129,25 @@ void VQDibCanvas::BlendPicture(const VQMemoryDIB& picture, int32_t x, int32_t y,
         for (int32_t column = l; column < r; ++column, s += 4, p += 4) {
             const uint32_t a = columnAlpha[column - x], na = 255 - a;
             for (int i = 0; i < 3; ++i) p[i] = uint8_t((s[i] * a + p[i] * na) / 255);
+        }
+    }
+}
+
+void VQDibCanvas::BlendMask(const uint8_t* coverage, int32_t width, int32_t height, int32_t x, int32_t y,
+                            uint32_t colorRef) {
+    if (!coverage || width <= 0 || height <= 0) return;
+    int32_t l, t, r, b;
+    const VQRect place(x, y, int32_t(std::min<int64_t>(int64_t(x) + width, INT32_MAX)),
+                       int32_t(std::min<int64_t>(int64_t(y) + height, INT32_MAX)));
+    if (!Clip(place, l, t, r, b)) return;
+    const uint32_t colour[3] = {(colorRef >> 16) & 0xFF, (colorRef >> 8) & 0xFF, colorRef & 0xFF};
+    for (int32_t row = t; row < b; ++row) {
+        const uint8_t* c = coverage + size_t(row - y) * size_t(width) + size_t(int64_t(l) - x);
+        uint8_t* p = m_target.GetRow(row) + 4 * size_t(l);
+        for (int32_t column = l; column < r; ++column, ++c, p += 4) {
+            const uint32_t a = *c, na = 255 - a;
+            if (a == 0) continue;
+            for (int i = 0; i < 3; ++i) p[i] = uint8_t((colour[i] * a + p[i] * na) / 255);
         }
     }
 }

@@ -16,7 +16,9 @@
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/canvas/VQDibCanvas.h"
+#include "studio/document/canvas/VQDibText.h"
 #include "studio/document/timeline/VQTimelineGeometry.h"
+#include "studio/document/timeline/VQTimelineIcons.h"
 #include "studio/document/timeline/VQTimelinePainter.h"
 #include "studio/document/timeline/VQTimelineStrings.h"
 
@@ -832,6 +834,176 @@ TEST_F(TimelineFixture, EachPresentationKeepsItsOwnNameColumnWidth) {
     timeline->SetPresentation(other.GetPresentation());
     EXPECT_EQ(timeline->NameColumnWidth(), second - 30);
     timeline->SetPresentation(nullptr);
+}
+
+// True when every opaque pixel of the icon shows at (x, y).
+bool IconShown(const VQDibCanvas& canvas, VQTimelineIcons::Icon icon, int32_t x, int32_t y) {
+    for (int32_t row = 0; row < VQTimelineIcons::kSize; ++row)
+        for (int32_t column = 0; column < VQTimelineIcons::kSize; ++column)
+            if (uint32_t colour = 0;
+                VQTimelineIcons::PixelOf(icon, column, row, colour) && canvas.PixelAt(x + column, y + row) != colour)
+                return false;
+    return true;
+}
+
+// An actor's three flag icons show its flags (a cross, a lock, a mortarboard, or a dot
+// while the flag is off) where the hit test takes them, and a click on one changes it;
+// the header shows what each column is.
+TEST_F(TimelineFixture, FlagIconsShowTheActorsFlags) {
+    using namespace VQTimelineIcons;
+    const VQTimeline::Row& actor = timeline->Rows().front();
+    ASSERT_EQ(actor.action, nullptr);
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(800, 400, 32));
+    const VQDibCanvas canvas(frame);
+    const int32_t right = timeline->NameColumnWidth() - kSplitterWidth;
+    const VQRect row = timeline->RowInWindow(actor);
+    const int32_t top = row.top + (row.bottom - row.top - kSize) / 2;
+    struct Column {
+        int32_t x;
+        uint32_t flag;
+        Icon on;
+    };
+    const Column columns[] = {{right - 62, VQTimeline::kActorHidden, kCross},
+                              {right - 42, VQTimeline::kActorLocked, kLock},
+                              {right - 22, VQTimeline::kActorMasterLayout, kMortarboard}};
+    // The header names the three columns: an eye, a lock, a mortarboard.
+    VQTimelinePainter::Paint(*timeline, frame);
+    const int32_t headerTop = (kRulerBottom - 1 - kSize) / 2;
+    EXPECT_TRUE(IconShown(canvas, kEye, right - 62, headerTop));
+    EXPECT_TRUE(IconShown(canvas, kLock, right - 42, headerTop));
+    EXPECT_TRUE(IconShown(canvas, kMortarboard, right - 22, headerTop));
+    for (const Column& clicked : columns) {
+        const bool wasOn = Presentation()->TestActorFlags(actor.actorId, clicked.flag);
+        for (const bool after : {false, true}) {
+            if (after) {
+                timeline->OnButtonDown(VQPoint(clicked.x + 8, top + 8));
+                timeline->OnButtonUp(VQPoint(clicked.x + 8, top + 8));
+                ASSERT_NE(Presentation()->TestActorFlags(actor.actorId, clicked.flag), wasOn) << clicked.x;
+            }
+            VQTimelinePainter::Paint(*timeline, frame);
+            for (const Column& c : columns) {
+                const bool on = Presentation()->TestActorFlags(actor.actorId, c.flag);
+                EXPECT_TRUE(IconShown(canvas, on ? c.on : kDot, c.x, top)) << c.x << (after ? " after" : " before");
+                EXPECT_FALSE(IconShown(canvas, on ? kDot : c.on, c.x, top)) << c.x << (after ? " after" : " before");
+            }
+        }
+    }
+}
+
+// The pixels of a row's band in the name column that differ from its background (the
+// pixel at x = 2, where nothing is drawn over it), counted per column range.
+int InkBetween(const VQDibCanvas& canvas, int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    int ink = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) ink += canvas.PixelAt(x, y) != canvas.PixelAt(2, y);
+    return ink;
+}
+
+// An actor's name is drawn from 12 pixels into the column and cut 72 pixels short of its
+// right edge, clear of the flag icons; an action's label starts 22 pixels in.
+TEST_F(TimelineFixture, NamesAreDrawnInsideTheNameColumn) {
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(800, 400, 32));
+    const VQDibCanvas canvas(frame);
+    VQDibText& bold = VQDibText::Get(VQDibText::Style::kBoldItalic);
+    ASSERT_TRUE(bold.HasFace());
+    int cut = 0;
+    const auto check = [&](const std::string& pass) {
+        VQTimelinePainter::Paint(*timeline, frame);
+        const int32_t right = timeline->NameColumnWidth() - kSplitterWidth;
+        int names = 0, labels = 0;
+        for (const VQTimeline::Row& row : timeline->Rows()) {
+            const VQRect rect = timeline->RowInWindow(row);
+            if (rect.bottom > timeline->RowsBottom()) break;
+            // Inside the row, off its separator line and the frame at x = 0.
+            const int32_t top = rect.top + 1, bottom = rect.bottom - 2;
+            const std::string where = pass + " row " + std::to_string(row.index);
+            if (row.action) {
+                // (an italic glyph may lean a pixel left of its pen)
+                EXPECT_EQ(InkBetween(canvas, 1, 20, top, bottom), 0) << where;
+                EXPECT_GT(InkBetween(canvas, 22, right, top, bottom), 0) << where;
+                ++labels;
+                continue;
+            }
+            const int32_t width = bold.Measure(row.name.View());
+            if (width == 0) continue;
+            EXPECT_EQ(InkBetween(canvas, 1, 12, top, bottom), 0) << where;
+            EXPECT_GT(InkBetween(canvas, 12, right - 72, top, bottom), 0) << where;
+            // Between the name's room and the first icon (which starts 10 pixels later).
+            EXPECT_EQ(InkBetween(canvas, right - 72, right - 62, top, bottom), 0) << where;
+            ++names;
+            cut += 12 + width > right - 72;
+        }
+        EXPECT_GT(names, 0) << pass;
+        EXPECT_GT(labels, 0) << pass;
+    };
+    check("wide");
+    // The column narrowed to 120 pixels with its splitter (pressed over the ruler): 30
+    // pixels left for a name.
+    const int32_t x = timeline->SplitterRect().left + 2, wide = timeline->NameColumnWidth();
+    timeline->OnButtonDown(VQPoint(x, 10));
+    timeline->OnMouseMove(VQPoint(x + 120 - wide, 10));
+    timeline->OnButtonUp(VQPoint(x + 120 - wide, 10));
+    ASSERT_EQ(timeline->NameColumnWidth(), 120);
+    check("narrow");
+    // A name wider than its room is cut at its edge rather than drawn over the icons.
+    EXPECT_GT(cut, 0);
+}
+
+// A row scrolled partly above the rows area is cut at its edge: the ruler and the
+// name column's header stay as they are.
+TEST_F(TimelineFixture, PartlyScrolledRowsAreCutAtTheRowsArea) {
+    timeline->SetClientSize(800, 80);
+    ASSERT_GT(timeline->MaxVerticalOffset(), 5);
+    VQMemoryDIB atTop, scrolled;
+    ASSERT_TRUE(atTop.Create(800, 80, 32));
+    ASSERT_TRUE(scrolled.Create(800, 80, 32));
+    VQTimelinePainter::Paint(*timeline, atTop);
+    timeline->SetVerticalOffset(5);
+    ASSERT_EQ(timeline->VerticalOffset(), 5);
+    VQTimelinePainter::Paint(*timeline, scrolled);
+    const VQDibCanvas before(atTop), after(scrolled);
+    int differing = 0;
+    for (int32_t y = 0; y < kRowsTop - 1; ++y)
+        for (int32_t x = 0; x < timeline->RowsRight(); ++x) differing += before.PixelAt(x, y) != after.PixelAt(x, y);
+    EXPECT_EQ(differing, 0);
+    // The rows did move.
+    int moved = 0;
+    for (int32_t x = 0; x < timeline->RowsRight(); ++x)
+        moved += before.PixelAt(x, kRowsTop + 8) != after.PixelAt(x, kRowsTop + 8);
+    EXPECT_GT(moved, 0);
+}
+
+// Each bar carries its label in the window colour from 7 pixels in, never on its first 5
+// pixels (checked on the bars drawn in the kinds' own colours, none of them near white).
+TEST_F(TimelineFixture, BarsCarryTheirLabels) {
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(800, 400, 32));
+    VQTimelinePainter::Paint(*timeline, frame);
+    const VQDibCanvas canvas(frame);
+    const auto whitish = [&](int32_t x, int32_t y) {
+        const uint32_t c = canvas.PixelAt(x, y);
+        return (c & 0xFF) >= 0xF0 && ((c >> 8) & 0xFF) >= 0xF0 && ((c >> 16) & 0xFF) >= 0xF0;
+    };
+    int checked = 0;
+    for (const VQTimeline::Row& row : timeline->Rows()) {
+        if (!row.action) continue;
+        const KindStyle style = StyleOfKind(row.action->GetKind());
+        if (style.dark >= kBarDarkShadow || style.light >= kBarDarkShadow) continue;
+        const VQRect bar = timeline->RowInWindow(row);
+        if (bar.bottom > timeline->RowsBottom() || bar.left < timeline->TimeAreaLeft() || bar.right >= 800) continue;
+        int before = 0, label = 0;
+        for (int32_t y = bar.top + 2; y < bar.bottom - 3; ++y) {
+            for (int32_t x = bar.left + 1; x < bar.left + 5; ++x) before += whitish(x, y);
+            for (int32_t x = bar.left + 5; x < bar.right - 2; ++x) label += whitish(x, y);
+        }
+        const std::string where = "row " + std::to_string(row.index);
+        EXPECT_EQ(before, 0) << where;
+        EXPECT_GT(label, 5) << where;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "studio/document/timeline/VQTimelinePainter.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/studio/VQCPresentation.h"
 #include "studio/document/canvas/VQDibCanvas.h"
+#include "studio/document/canvas/VQDibText.h"
 #include "studio/document/canvas/VQGlossyGradient.h"
 #include "studio/document/timeline/VQTimeline.h"
+#include "studio/document/timeline/VQTimelineIcons.h"
+#include "studio/document/timeline/VQTimelineStrings.h"
 
 namespace VQTimelinePainter {
 
@@ -24,11 +29,26 @@ uint32_t Resolve(uint32_t colour, const VQTimelineColours& c) {
     }
 }
 
-// The bar in the glossy gradient of its kind's colours with a sunken frame, laid over the
-// picture at alpha 192; a bar without duration fades out to the right, its alpha running
-// down from 192 towards 0 over its width.
-void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t dark, uint32_t light,
-              const VQTimelineColours& colours, VQMemoryDIB& scratch, std::vector<uint8_t>& alphas) {
+// What an action's row and bar are labelled with: its title, or the default caption of
+// its kind (a custom action has none).
+VQString LabelOf(const VQPresentationPointAction& action) {
+    if (!action.GetCaption().IsEmpty()) return action.GetCaption();
+    const uint32_t captionId = VQTimelineGeometry::StyleOfKind(action.GetKind()).captionId;
+    return captionId ? VQTimelineKindCaption(captionId) : VQString();
+}
+
+// How a bar looks: its kind's colours, its label, and whether it fades out.
+struct BarLook {
+    bool hasDuration;
+    uint32_t dark, light;  // COLORREF
+    std::u16string_view label;
+};
+
+// The bar in the glossy gradient of its kind's colours with a sunken frame and its label,
+// laid over the picture at alpha 192; a bar without duration fades out to the right, its
+// alpha running down from 192 towards 0 over its width.
+void PaintBar(VQDibCanvas& canvas, const VQRect& bar, const BarLook& look, const VQTimelineColours& colours,
+              VQMemoryDIB& scratch, std::vector<uint8_t>& alphas) {
     const int32_t left = std::max(bar.left, 0), right = std::min(bar.right, canvas.Width());
     const int32_t height = bar.bottom - bar.top;
     if (left >= right || height <= 0) return;
@@ -37,13 +57,16 @@ void PaintBar(VQDibCanvas& canvas, const VQRect& bar, bool hasDuration, uint32_t
     VQDibCanvas drawn(scratch);
     // In the scratch's coordinates: the bar's columns left of the picture fall outside it.
     const VQRect local(bar.left - left, 0, bar.right - left, height);
-    VQFillGlossyGradient(drawn, local, dark, light);
+    VQFillGlossyGradient(drawn, local, look.dark, look.light);
     drawn.FillRect(VQRect(local.left, 0, local.right - 1, 1), colours.darkShadow);
     drawn.FillRect(VQRect(local.left, 0, local.left + 1, height - 1), colours.darkShadow);
     drawn.FillRect(VQRect(local.right - 1, 0, local.right, height), colours.highlight);
     drawn.FillRect(VQRect(local.left, height - 1, local.right, height), colours.highlight);
+    // Its label in italic, 7 pixels in and a pixel down, kept off the bar's ends.
+    VQDibText::Get(VQDibText::Style::kItalic)
+        .Draw(drawn, local.left + 7, 1, look.label, colours.window, VQRect(local.left + 5, 0, local.right - 2, height));
     alphas.assign(size_t(right - left), kBarAlpha);
-    if (!hasDuration) {
+    if (!look.hasDuration) {
         const double width = double(int64_t(bar.right) - bar.left);
         for (int32_t x = left; x < right; ++x)
             alphas[size_t(x - left)] = uint8_t(kBarAlpha - kBarAlpha * (double(int64_t(x) - bar.left) / width));
@@ -84,6 +107,30 @@ void DrawSeparator(VQDibCanvas& canvas, const VQRect& row, bool etched, const VQ
                    const VQTimelineColours& colours) {
     FillClipped(canvas, VQRect(row.left, row.bottom - 1, row.right, row.bottom), clip, colours.shadow);
     if (etched) FillClipped(canvas, VQRect(row.left, row.bottom, row.right, row.bottom + 1), clip, colours.highlight);
+}
+
+// An actor's row in the name column: its name in bold italic from 12 pixels in, cut 72
+// pixels short of the column's right edge where the three flag icons stand, vertically
+// centred: hidden (a red cross) at right - 62, locked at right - 42, master layout at
+// right - 22, each a dot while its flag is off.
+void DrawActorName(VQDibCanvas& canvas, const VQTimeline& timeline, const VQTimeline::Row& row, const VQRect& column,
+                   int32_t top, int32_t height, const VQTimelineColours& colours) {
+    using VQTimelineIcons::Icon;
+    VQDibText& text = VQDibText::Get(VQDibText::Style::kBoldItalic);
+    text.Draw(canvas, column.left + 12, top + (height - text.LineHeight()) / 2, row.name.View(), colours.text,
+              VQRect(column.left, top, column.right - 72, top + height));
+    const VQCPresentation* presentation = timeline.GetPresentation();
+    const auto on = [&](uint32_t flag) { return presentation && presentation->TestActorFlags(row.actorId, flag); };
+    const int32_t iconTop = top + (height - VQTimelineIcons::kSize) / 2;
+    const struct {
+        int32_t fromRight;
+        uint32_t flag;
+        Icon icon;
+    } flags[] = {{62, VQTimeline::kActorHidden, VQTimelineIcons::kCross},
+                 {42, VQTimeline::kActorLocked, VQTimelineIcons::kLock},
+                 {22, VQTimeline::kActorMasterLayout, VQTimelineIcons::kMortarboard}};
+    for (const auto& f : flags)
+        VQTimelineIcons::Draw(canvas, on(f.flag) ? f.icon : VQTimelineIcons::kDot, column.right - f.fromRight, iconTop);
 }
 
 // True when the row after index is another action of the same actor.
@@ -131,6 +178,8 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
     VQMemoryDIB scratch;
     std::vector<uint8_t> alphas;
     const std::vector<VQTimeline::Row>& rows = timeline.Rows();
+    // A row scrolled partly out of the rows area is cut at its edge, off the ruler.
+    canvas.SetClip(active);
     const auto rowTop = [&](const VQTimeline::Row& row) {
         return kRowsTop + int32_t(std::min<int64_t>(int64_t(row.index) * rowPitch, INT32_MAX / 2)) - vOffset;
     };
@@ -163,14 +212,22 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
             HighlightRow(canvas, band, hasDuration ? bar : VQRect(), colours.selection);
         DrawSeparator(canvas, band, etched, active, colours);
         const KindStyle style = StyleOfKind(row.action->GetKind());
-        PaintBar(canvas, bar, hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours), colours,
-                 scratch, alphas);
+        const VQString label = LabelOf(*row.action);
+        PaintBar(canvas, bar, {hasDuration, Resolve(style.dark, colours), Resolve(style.light, colours), label.View()},
+                 colours, scratch, alphas);
     }
 
-    // Name column, stacking line, splitter, frame.
+    canvas.ResetClip();
+
+    // Name column, its header's column icons, stacking line, splitter, frame.
     const int32_t columnRight = timeline.NameColumnWidth() - kSplitterWidth;
+    const int32_t headerIconTop = (kRulerBottom - 1 - VQTimelineIcons::kSize) / 2;
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kEye, columnRight - 62, headerIconTop);
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kLock, columnRight - 42, headerIconTop);
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kMortarboard, columnRight - 22, headerIconTop);
     const VQRect column(0, kRowsTop, columnRight, rowsBottom);
     canvas.FillRect(column, colours.light);
+    canvas.SetClip(column);
     actorSelected = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         const VQTimeline::Row& row = rows[i];
@@ -178,15 +235,19 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
         if (top >= rowsBottom) break;
         if (!row.action) {
             actorSelected = selection.onActorRow && selection.actor == row.actorId;
-            canvas.BlendRect(VQRect(0, std::max(top, kRowsTop), columnRight, top + rowPitch),
+            canvas.BlendRect(VQRect(0, top, columnRight, top + rowPitch),
                              actorSelected ? colours.selection : colours.darkShadow, 96);
+            DrawActorName(canvas, timeline, row, column, top, rowPitch, colours);
             continue;
         }
         // An action's row runs two pixels past the column on either side, cut off by it.
         const VQRect band(column.left - 2, top, column.right + 2, top + rowPitch);
         if (actorSelected || row.action == selection.action) FillClipped(canvas, band, column, colours.selection);
+        VQDibText::Get(VQDibText::Style::kItalic)
+            .Draw(canvas, column.left + 22, top + 2, LabelOf(*row.action).View(), colours.text, column);
         DrawSeparator(canvas, band, !AnotherActionFollows(rows, i), column, colours);
     }
+    canvas.ResetClip();
     if (selection.dropLine >= 0)
         canvas.FillRect(VQRect(0, selection.dropLine - 2, active.right, selection.dropLine + 2), 0x404040);
     const VQRect splitter = timeline.SplitterRect();

@@ -1,10 +1,12 @@
 #pragma once
-// VQTimelinePainter: the timeline's rows into a 32-bit picture of the client area, less the
-// texts (the window draws names, captions and labels over it with its fonts): the ruler
-// band and its ticks, the actor rows (alpha 128 selected, 96 otherwise), the action bars
-// in the glossy gradient of their kind's colours (a bar without duration fades out to the
-// right), the lines between the rows (etched where an actor's group ends), the name
-// column, the stacking drop line, the splitter and the frame.
+// VQTimelinePainter: the timeline's rows into a 32-bit picture of the client area: the
+// ruler band and its ticks, the actor rows (alpha 128 selected, 96 otherwise), the action
+// bars with their labels in the glossy gradient of their kind's colours (a bar without
+// duration fades out to the right), the lines between the rows (etched where an actor's
+// group ends), all cut to the active area; the name column with the actors' names, their
+// flag icons and the actions' labels, cut to the column, and the column icons over it;
+// the stacking drop line, the splitter and the frame. The window draws the header's
+// caption and the ruler's labels over it.
 
 #include <cstdint>
 
@@ -18,6 +20,7 @@ struct VQTimelineColours {
     uint32_t light = 0xE3E3E3;
     uint32_t highlight = 0xFFFFFF;
     uint32_t text = 0x000000;
+    uint32_t window = 0xFFFFFF;  // the bars' labels
     uint32_t selection = 0xD77800;
 };
 

@@ -11,6 +11,7 @@
 #include "gui_sequence_support.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "studio/document/timeline/VQTimeline.h"
+#include "studio/document/timeline/VQTimelineIcons.h"
 
 namespace gui_sequence {
 
@@ -200,13 +201,36 @@ TEST_F(GuiTimelineTest, BarsRetimeRowsRestackAndFlagsToggleEachAsOneStep) {
             << " / " << State()["timeline-row-2"];
     }
 
-    // The first row's hide icon hides its actor and shows it again, a step each.
+    // The first row's hide icon hides its actor and shows it again, a step each; the icon
+    // turns from a dot to a red cross and back on the screen.
     {
         state = State();
         rows = TimelineRows(state);
         const TimelineRow actor = rows[0];
         ASSERT_FALSE(actor.action);
         const std::pair<int, int> icon = OnScreen(state, splitter.at(0) - 64 + 10, actor.top + 4);
+        // The icon's middle pixel: 62 pixels left of the column's right edge (the
+        // splitter's left), centred in the row (its window rectangle is a pixel taller).
+        const int iconLeft = splitter.at(0) - 62;
+        const int iconTop = actor.top + (actor.bottom - actor.top - 1 - VQTimelineIcons::kSize) / 2;
+        const auto iconShows = [&](VQTimelineIcons::Icon expected) {
+            uint32_t colorRef = 0;
+            if (!VQTimelineIcons::PixelOf(expected, 7, 7, colorRef)) return false;
+            const uint32_t rgb = (colorRef & 0xFF) << 16 | (colorRef & 0xFF00) | (colorRef >> 16 & 0xFF);
+            return gui_test::WaitUntil(
+                [&] {
+                    gui_test::Picture screen;
+                    std::string error;
+                    if (display->Screenshot(screen, error)) {
+                        const std::pair<int, int> p = OnScreen(state, iconLeft + 7, iconTop + 7);
+                        if (SameColour(screen.At(p.first, p.second), rgb, 8)) return true;
+                    }
+                    gui_test::Pause(250);
+                    return false;
+                },
+                kWait);
+        };
+        EXPECT_TRUE(iconShows(VQTimelineIcons::kDot));
         for (const int hidden : {1, 0}) {
             Click(icon);
             EXPECT_EQ(WaitForUndoCount(++steps), "Toggle Actor Visibility") << hidden;
@@ -215,6 +239,7 @@ TEST_F(GuiTimelineTest, BarsRetimeRowsRestackAndFlagsToggleEachAsOneStep) {
                                 std::to_string(actor.top) + " " + std::to_string(actor.right) + " " +
                                 std::to_string(actor.bottom) + " " + std::to_string(hidden) + " 0 0";
             })) << State()["timeline-row-0"];
+            EXPECT_TRUE(iconShows(hidden ? VQTimelineIcons::kCross : VQTimelineIcons::kDot)) << hidden;
         }
     }
     Quit(window, *studio);

@@ -5,11 +5,9 @@
 // in a window and in a picture drawn without a display.
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string_view>
-#include <vector>
 
+#include "foundation/fonts/VQInterfaceFace.h"
 #include "foundation/geometry/VQRect.h"
 
 class VQDibCanvas;
@@ -24,23 +22,19 @@ public:
     // The face of a style, opened on first use; without one, texts measure 0 and draw
     // nothing. User-interface thread only.
     static VQDibText& Get(Style style);
-    ~VQDibText();
     VQDibText(const VQDibText&) = delete;
     VQDibText& operator=(const VQDibText&) = delete;
 
-    bool HasFace() const;
+    bool HasFace() const { return m_face.HasFace(); }
     // The advance of a line of text in pixels.
     int32_t Measure(std::u16string_view text);
     // The height of a line (ascent + descent).
-    int32_t LineHeight() const { return m_lineHeight; }
+    int32_t LineHeight() const { return m_face.LineHeight(); }
     // Draws one line with its top at y, clipped to clip (and to the canvas's own clip).
     void Draw(VQDibCanvas& canvas, int32_t x, int32_t y, std::u16string_view text, uint32_t colorRef,
               const VQRect& clip);
 
 private:
     explicit VQDibText(Style style);
-    struct Face;
-    std::unique_ptr<Face> m_face;
-    int32_t m_lineHeight = 13;
-    int32_t m_ascent = 10;
+    VQInterfaceFace m_face;
 };

@@ -4,9 +4,9 @@
 // text gives the same pixels on screen and in a buffer drawn without a display.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "foundation/fonts/VQInterfaceFace.h"
 #include "foundation/geometry/VQRect.h"
 #include "studio/shell/looks/VQLookSurface.h"
 
@@ -16,23 +16,18 @@ public:
 
     // The face is opened on first use; without one, texts measure 0 and draw nothing.
     static VQRibbonText& Get();
-    ~VQRibbonText();
     VQRibbonText(const VQRibbonText&) = delete;
     VQRibbonText& operator=(const VQRibbonText&) = delete;
 
-    bool HasFace() const;
+    bool HasFace() const { return m_face.HasFace(); }
     // The width of a single line of UTF-8 text in pixels ("&" mnemonics are not shown).
     int32_t Measure(const std::string& text);
     // The height of a line (ascent + descent).
-    int32_t GetLineHeight() const { return m_lineHeight; }
+    int32_t GetLineHeight() const { return m_face.LineHeight(); }
     // Draws one line with its top at y, clipped to clip.
-    void Draw(VQLookSurface& surface, int32_t x, int32_t y, const std::string& text, uint32_t rgb,
-              const VQRect& clip);
+    void Draw(VQLookSurface& surface, int32_t x, int32_t y, const std::string& text, uint32_t rgb, const VQRect& clip);
 
 private:
     VQRibbonText();
-    struct Face;
-    std::unique_ptr<Face> m_face;
-    int32_t m_lineHeight = 13;
-    int32_t m_ascent = 10;
+    VQInterfaceFace m_face;
 };

@@ -257,8 +257,8 @@ struct VQToolkitFrame::Impl {
         if (!frame || !view) return;
         const wxSize size = view->GetClientSize();
         const VQToolkitLateSettle::Outcome outcome = lateSettle.OnSize(size.x, size.y, AtAskedSize());
-        if (outcome == VQToolkitLateSettle::Outcome::none) return;
-        if (outcome == VQToolkitLateSettle::Outcome::sizeFinal) {
+        if (outcome == VQToolkitLateSettle::Outcome::kNone) return;
+        if (outcome == VQToolkitLateSettle::Outcome::kSizeFinal) {
             frame->CallAfter([this] {
                 if (frame && view) client.OnViewSizeFinal();
             });

@@ -13,9 +13,9 @@
 class VQToolkitLateSettle {
 public:
     enum class Outcome {
-        none,         // nothing changes
-        sizeFinal,    // the size asked for came and the view kept its size: no new layout
-        settleAgain,  // the size asked for came with another view size: settle again
+        kNone,         // nothing changes
+        kSizeFinal,    // the size asked for came and the view kept its size: no new layout
+        kSettleAgain,  // the size asked for came with another view size: settle again
     };
 
     // The view settled at this size; forced: the wait ran out before the manager's size came.
@@ -27,9 +27,9 @@ public:
     // A size of the view, and whether the window has the size asked for: the watch ends,
     // once, at the size asked for.
     Outcome OnSize(int32_t width, int32_t height, bool askedSize) {
-        if (!m_watching || !askedSize) return Outcome::none;
+        if (!m_watching || !askedSize) return Outcome::kNone;
         m_watching = false;
-        return width == m_width && height == m_height ? Outcome::sizeFinal : Outcome::settleAgain;
+        return width == m_width && height == m_height ? Outcome::kSizeFinal : Outcome::kSettleAgain;
     }
     // Whether a forced settle still waits for the manager's size.
     bool IsWatching() const { return m_watching; }

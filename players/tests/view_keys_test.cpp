@@ -111,22 +111,22 @@ TEST(ToolkitLateSettle, TheSizeAskedForAfterAForcedSettleSettlesTheViewOnceMore)
         bool watchingAfter;
     };
     const Case cases[] = {
-        {"the asked size after the wait ran out", true, 1000, 700, true, Outcome::settleAgain, false},
-        {"the asked size came, the view kept its size", true, 200, 150, true, Outcome::sizeFinal, false},
-        {"the settle came of the manager's size", false, 1000, 700, true, Outcome::none, false},
-        {"a size the program did not ask for", true, 1000, 700, false, Outcome::none, true},
-        {"the size it settled at, not the asked one", true, 200, 150, false, Outcome::none, true},
+        {"the asked size after the wait ran out", true, 1000, 700, true, Outcome::kSettleAgain, false},
+        {"the asked size came, the view kept its size", true, 200, 150, true, Outcome::kSizeFinal, false},
+        {"the settle came of the manager's size", false, 1000, 700, true, Outcome::kNone, false},
+        {"a size the program did not ask for", true, 1000, 700, false, Outcome::kNone, true},
+        {"the size it settled at, not the asked one", true, 200, 150, false, Outcome::kNone, true},
     };
     for (const Case& c : cases) {
         VQToolkitLateSettle late;
-        EXPECT_EQ(late.OnSize(1000, 700, true), Outcome::none) << c.what << ": before any settle";
+        EXPECT_EQ(late.OnSize(1000, 700, true), Outcome::kNone) << c.what << ": before any settle";
         late.OnSettled(200, 150, c.forced);
         EXPECT_EQ(late.IsWatching(), c.forced) << c.what;
         EXPECT_EQ(late.OnSize(c.width, c.height, c.askedSize), c.outcome) << c.what;
         EXPECT_EQ(late.IsWatching(), c.watchingAfter) << c.what;
         // Once only: the user's sizes after it are the user's.
-        if (c.outcome != Outcome::none) {
-            EXPECT_EQ(late.OnSize(1200, 760, true), Outcome::none) << c.what << ": later";
+        if (c.outcome != Outcome::kNone) {
+            EXPECT_EQ(late.OnSize(1200, 760, true), Outcome::kNone) << c.what << ": later";
         }
     }
 }

@@ -109,6 +109,9 @@ public:
     // counts as unsettled from that size until this is told. What was laid out for the
     // start-up room and not changed since may be laid out again.
     virtual void OnViewSettledLate(int32_t /*width*/, int32_t /*height*/) {}
+    // The window manager gave the size asked for after the frame stopped waiting, and the
+    // view kept the size it settled at: nothing to lay out again (IsViewSizeFinal is now true).
+    virtual void OnViewSizeFinal() {}
     // The window moved on the screen, and the view with it.
     virtual void OnFrameMoved() {}
     // event: 3 move, 4 button down (doubleClick for the second press), 5 button up.
@@ -158,6 +161,9 @@ public:
     // Whether OnViewSettled was told, and no late size waits to be told
     // (OnViewSettledLate).
     bool IsViewSettled() const;
+    // Whether the view settled and its size is the lasting one: false while a settle the
+    // wait forced still waits for the window manager's size.
+    bool IsViewSizeFinal() const;
     // Sizes the frame so that the view is width x height pixels.
     void SetViewSize(int32_t width, int32_t height);
     // The pointer in view pixels.

@@ -233,29 +233,37 @@ struct VQToolkitFrame::Impl {
             return;
         }
         if (settlePending || !mapped || !frame || !view) return;
-        if (!force && askedWidth > 0) {
-            GdkWindow* gdk = Mapped();
-            if (!gdk || gdk_window_get_width(gdk) != askedWidth || gdk_window_get_height(gdk) != askedHeight) return;
-        }
+        if (!force && askedWidth > 0 && !AtAskedSize()) return;
         settlePending = true;
         settleTimer.Stop();
         frame->CallAfter([this, force] {
             if (!frame || !view || settled) return;
             settled = true;
             const wxSize size = view->GetClientSize();
-            lateSettle.OnSettled(size.x, size.y, force);
+            // The manager's size may have come since the wait ran out: then nothing is late.
+            lateSettle.OnSettled(size.x, size.y, force && askedWidth > 0 && !AtAskedSize());
             client.OnViewSettled(size.x, size.y);
         });
     }
-    // A size of the view after it settled: the manager's size, late, unsettles the view
-    // until the client has heard of it from the loop (after the size has run its course).
+    bool AtAskedSize() const {
+        GdkWindow* gdk = Mapped();
+        return gdk && askedWidth > 0 && gdk_window_get_width(gdk) == askedWidth &&
+               gdk_window_get_height(gdk) == askedHeight;
+    }
+    // A size after the view settled: the manager's size, late, unsettles the view until
+    // the client has heard of it from the loop (after the size has run its course), or,
+    // when the view kept its size, only makes it the lasting one.
     void CheckLateSettle() {
         if (!frame || !view) return;
-        GdkWindow* gdk = Mapped();
-        const bool askedSize = gdk && askedWidth > 0 && gdk_window_get_width(gdk) == askedWidth &&
-                               gdk_window_get_height(gdk) == askedHeight;
         const wxSize size = view->GetClientSize();
-        if (!lateSettle.OnSize(size.x, size.y, askedSize)) return;
+        const VQToolkitLateSettle::Outcome outcome = lateSettle.OnSize(size.x, size.y, AtAskedSize());
+        if (outcome == VQToolkitLateSettle::Outcome::kNone) return;
+        if (outcome == VQToolkitLateSettle::Outcome::kSizeFinal) {
+            frame->CallAfter([this] {
+                if (frame && view) client.OnViewSizeFinal();
+            });
+            return;
+        }
         settled = false;
         frame->CallAfter([this] {
             if (!frame || !view || settled) return;
@@ -388,6 +396,8 @@ VQToolkitFrame::VQToolkitFrame(VQToolkitFrameClient& client, VQToolkitCommandTab
             const wxSize client = impl.frame->GetClientSize();
             if (impl.sizeRestore.OnSize(client.x, client.y, impl.frame->IsFullScreen(), ToolkitNowMs()))
                 impl.RequestWantedSize();
+            // The window can reach the size asked for without the view's size changing.
+            if (impl.settled) impl.CheckLateSettle();
         }
         event.Skip();
     });
@@ -418,6 +428,8 @@ VQToolkitFrame::~VQToolkitFrame() {
 bool VQToolkitFrame::Exists() const { return m_impl->frame != nullptr; }
 
 bool VQToolkitFrame::IsViewSettled() const { return m_impl->settled; }
+
+bool VQToolkitFrame::IsViewSizeFinal() const { return m_impl->settled && !m_impl->lateSettle.IsWatching(); }
 
 void VQToolkitFrame::Show() {
     if (!m_impl->frame) return;

@@ -96,29 +96,37 @@ TEST(ToolkitSizeRestore, LeavingFullScreenAsksForTheWantedSizeUntilTheWindowHasI
 }
 
 // A window manager slower than the frame's wait gives the size asked for after the view
-// settled at its start-up size: that size settles it again, once; a settle that came of
-// the manager's own size, sizes other than the one asked for, and later sizes change nothing.
+// settled at its start-up size: that size ends the watch, once; with another view size it
+// settles the view again, with the same one it only makes that size the lasting one. A
+// settle that came of the manager's own size and sizes other than the one asked for end
+// nothing; later sizes change nothing.
 TEST(ToolkitLateSettle, TheSizeAskedForAfterAForcedSettleSettlesTheViewOnceMore) {
+    using Outcome = VQToolkitLateSettle::Outcome;
     struct Case {
         const char* what;
         bool forced;
         int32_t width, height;
-        bool askedSize, late;
+        bool askedSize;
+        Outcome outcome;
+        bool watchingAfter;
     };
     const Case cases[] = {
-        {"the asked size after the wait ran out", true, 1000, 700, true, true},
-        {"the settle came of the manager's size", false, 1000, 700, true, false},
-        {"a size the program did not ask for", true, 1000, 700, false, false},
-        {"the size it settled at again", true, 200, 150, true, false},
+        {"the asked size after the wait ran out", true, 1000, 700, true, Outcome::kSettleAgain, false},
+        {"the asked size came, the view kept its size", true, 200, 150, true, Outcome::kSizeFinal, false},
+        {"the settle came of the manager's size", false, 1000, 700, true, Outcome::kNone, false},
+        {"a size the program did not ask for", true, 1000, 700, false, Outcome::kNone, true},
+        {"the size it settled at, not the asked one", true, 200, 150, false, Outcome::kNone, true},
     };
     for (const Case& c : cases) {
         VQToolkitLateSettle late;
-        EXPECT_FALSE(late.OnSize(1000, 700, true)) << c.what << ": before any settle";
+        EXPECT_EQ(late.OnSize(1000, 700, true), Outcome::kNone) << c.what << ": before any settle";
         late.OnSettled(200, 150, c.forced);
-        EXPECT_EQ(late.OnSize(c.width, c.height, c.askedSize), c.late) << c.what;
+        EXPECT_EQ(late.IsWatching(), c.forced) << c.what;
+        EXPECT_EQ(late.OnSize(c.width, c.height, c.askedSize), c.outcome) << c.what;
+        EXPECT_EQ(late.IsWatching(), c.watchingAfter) << c.what;
         // Once only: the user's sizes after it are the user's.
-        if (c.late) {
-            EXPECT_FALSE(late.OnSize(1200, 760, true)) << c.what << ": later";
+        if (c.outcome != Outcome::kNone) {
+            EXPECT_EQ(late.OnSize(1200, 760, true), Outcome::kNone) << c.what << ": later";
         }
     }
 }

@@ -91,6 +91,8 @@ public:
     void OnViewSize(int32_t width, int32_t height) override;
     void OnViewSettled(int32_t width, int32_t height) override;
     void OnViewSettledLate(int32_t width, int32_t height) override;
+    // The tests' state: the view's size is now the lasting one ("layout-final").
+    void OnViewSizeFinal() override { WriteTestState(); }
     // The tests' state gives the view's place on the screen.
     void OnFrameMoved() override { WriteTestState(); }
     // A click on the start page opens its document or runs its button's command.

@@ -87,9 +87,11 @@ void VQStudioApplication::WriteTestState() const {
     if (m_ribbon) m_ribbon->WriteState(out);
     WriteUndoListState(out);
     // 1 once the view has its lasting size and the document's frame (when there is one)
-    // has laid its panes out for it: places read before then may still move.
-    out << "layout-final "
-        << (m_layoutSettled && IsViewSettled() && (!m_themeFrame || m_themeFrame->IsLayoutFinal()) ? 1 : 0) << "\n";
+    // has laid its panes out for it: places read before then may still move. A settle
+    // the frame's wait forced is not lasting until the window manager's size came.
+    const bool sizeFinal = m_frame && m_frame->IsViewSizeFinal();
+    out << "layout-final " << (m_layoutSettled && sizeFinal && (!m_themeFrame || m_themeFrame->IsLayoutFinal()) ? 1 : 0)
+        << "\n";
     if (m_themeFrame) m_themeFrame->WriteState(out);
     if (m_addOn) m_addOn->WriteTestState(out);
     if (VQStudioStagePane* pane = GetStagePane()) {

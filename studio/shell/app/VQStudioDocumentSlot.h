@@ -112,6 +112,8 @@ public:
     virtual void RunSceneCommand(VQPresentationLayout* /*act*/, VQPresentationPoint* /*scene*/, uint32_t /*command*/) {}
     // A pane changed what it shows (the window tests read it again).
     virtual void PaneChanged() {}
+    // Whether the window tests read the panes' state (panes keep what only they read).
+    virtual bool WritesTestState() const { return false; }
 };
 
 class VQStudioDocumentSlot {

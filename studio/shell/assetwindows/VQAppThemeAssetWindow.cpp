@@ -68,7 +68,9 @@ VQAppThemeAssetWindow::VQAppThemeAssetWindow(VQToolkitDialog& parent, VQToolkitR
         m_restartTicker->Stop();
         m_preview.OnRestartTimer();
     });
-    m_preview.SetViewSize(layout.preview.right - layout.preview.left, layout.preview.bottom - layout.preview.top);
+    m_viewWidth = layout.preview.right - layout.preview.left;
+    m_viewHeight = layout.preview.bottom - layout.preview.top;
+    m_preview.SetViewSize(m_viewWidth, m_viewHeight);
 }
 
 VQAppThemeAssetWindow::~VQAppThemeAssetWindow() {
@@ -105,7 +107,11 @@ void VQAppThemeAssetWindow::CopyPixels(int32_t x, int32_t y, int32_t width, int3
             std::memcpy(rgb + size_t(row) * stride + size_t(column) * 3, kPanel, 3);
 }
 
-void VQAppThemeAssetWindow::OnSize(int32_t width, int32_t height) { m_preview.SetViewSize(width, height); }
+void VQAppThemeAssetWindow::OnSize(int32_t width, int32_t height) {
+    m_viewWidth = width;
+    m_viewHeight = height;
+    m_preview.SetViewSize(width, height);
+}
 
 void VQAppThemeAssetWindow::StartFrameTimer(int32_t intervalMs) {
     m_frameTicker->Start(uint32_t(std::max(1, intervalMs)));
@@ -119,6 +125,22 @@ void VQAppThemeAssetWindow::StartRestartTimer(int32_t ms) { m_restartTicker->Sta
 
 void VQAppThemeAssetWindow::Repaint() {
     if (m_control) m_control->RepaintAll();
+    if (m_onFrameChanged) HashFrame();
+}
+
+// FNV-1a over the whole preview's pixels: cheap enough for the tests, and any change of
+// a pixel changes it.
+void VQAppThemeAssetWindow::HashFrame() {
+    if (m_viewWidth <= 0 || m_viewHeight <= 0) return;
+    const size_t stride = size_t(m_viewWidth) * 3;
+    m_framePixels.resize(stride * size_t(m_viewHeight));
+    CopyPixels(0, 0, m_viewWidth, m_viewHeight, m_framePixels.data(), stride);
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t byte : m_framePixels) hash = (hash ^ byte) * 1099511628211ull;
+    if (hash == m_frameHash) return;
+    m_frameHash = hash;
+    ++m_frameChanges;
+    m_onFrameChanged();
 }
 
 void VQAppThemeAssetWindow::SetLabelText(const VQString& text) {

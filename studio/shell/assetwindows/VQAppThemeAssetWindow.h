@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/toolkit/VQToolkitControls.h"
 #include "studio/document/assetwindow/VQThemeAssetPreview.h"
@@ -43,6 +44,13 @@ public:
     void OnCommand(uint32_t command);
     // How many toolbar commands have run, for the window tests' state.
     uint32_t GetCommandCount() const { return m_commandCount; }
+    // For the window tests: told after each frame the preview draws that differs from the
+    // frame before, so that a change shorter than a screenshot is still seen. Without a
+    // handler no frame is hashed.
+    void SetFrameChangedHandler(std::function<void()> onChanged) { m_onFrameChanged = std::move(onChanged); }
+    // How many drawn frames differed from the one before, and a hash of the last one's pixels.
+    uint32_t GetFrameChanges() const { return m_frameChanges; }
+    uint64_t GetFrameHash() const { return m_frameHash; }
 
     // ---- VQToolkitPixelClient (the preview) ----
     void CopyPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgb, size_t stride) override;
@@ -57,6 +65,7 @@ private:
     void SetLabelText(const VQString& text) override;
     void PostProgress() override;
     int64_t Now() const override;
+    void HashFrame();
 
     VQToolkitDialog& m_parent;
     VQThemeAssetPreview m_preview;
@@ -67,5 +76,10 @@ private:
     std::function<void()> m_onImport;
     std::function<void()> m_onCommandDone;
     uint32_t m_commandCount = 0;
+    std::function<void()> m_onFrameChanged;
+    int32_t m_viewWidth = 0, m_viewHeight = 0;
+    uint32_t m_frameChanges = 0;
+    uint64_t m_frameHash = 0;
+    std::vector<uint8_t> m_framePixels;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/core/VQCAsset.h"
@@ -164,10 +166,20 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
     };
     ASSERT_TRUE(gui_test::WaitUntil(showsElement, kWait)) << "differing share " << keepFailure();
     EXPECT_GT(gui_test::Compare(last, nearest, kTolerance).differingShare, matchingShare) << nearestName;
-    const gui_test::Picture settled = last;
 
     // Live: Remove Actor runs the element's own remove action, which takes it off the
-    // preview frame by frame; the preview brings it back a moment later as it was.
+    // preview frame by frame; the preview brings it back a moment later as it was. The
+    // change may be over between two screenshots, so the preview's own count of changed
+    // frames tells that it played.
+    const auto frames = [&] {
+        std::istringstream line(State()["gallery-asset-frames"]);
+        unsigned long changes = 0;
+        std::string hash;
+        line >> changes >> hash;
+        return std::make_pair(changes, hash);
+    };
+    const auto settledFrame = frames();
+    ASSERT_FALSE(settledFrame.second.empty()) << StateText();
     ASSERT_TRUE(WaitForState("gallery-asset-remove", [](const std::string& v) { return Numbers(v).size() == 4; }))
         << StateText();
     const std::vector<int> remove = Numbers(State()["gallery-asset-remove"]);
@@ -180,13 +192,10 @@ TEST_F(GuiAssetPreviewTest, ADesignElementClickedInTheGalleryPlaysLiveInThePrevi
         gui_test::WaitUntil([&] { return State()["gallery-asset-commands"] != commandsBefore; }, 20000);
     }
     ASSERT_NE(State()["gallery-asset-commands"], commandsBefore) << "Remove Actor was not clicked\n" << StateText();
-    ASSERT_TRUE(gui_test::WaitUntil(
-        [&] {
-            const gui_test::Picture shot = PreviewShot(rect);
-            return shot.width > 0 && gui_test::Compare(shot, settled, kTolerance).differingShare > matchingShare;
-        },
-        kWait))
-        << "the preview did not change while " << name << " was removed";
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return frames().first > settledFrame.first; }, kWait))
+        << "the preview did not change while " << name << " was removed\n"
+        << StateText();
+    // Back: on the screen the element again as it was.
     ASSERT_TRUE(gui_test::WaitUntil(showsElement, kWait)) << "differing share " << keepFailure();
 }
 

@@ -138,6 +138,10 @@ void VQAppGalleryWindow::MakeAssetWindow(VQCAssetTheme* theme) {
     m_assetWindow->SetCommandDoneHandler([this] {
         if (!m_closing) m_host.PaneChanged();
     });
+    if (m_host.WritesTestState())
+        m_assetWindow->SetFrameChangedHandler([this] {
+            if (!m_closing) m_host.PaneChanged();
+        });
     m_assetPane->ShowPane(true);
 }
 
@@ -521,6 +525,9 @@ void VQAppGalleryWindow::WriteState(std::ostream& out) const {
             << (shown ? shown->GetNameRef().ToUtf8() : std::string("-")) << "\n";
         WriteAssetButtonState(out, VQPreviewCommands::kRemoveActor, "gallery-asset-remove");
         out << "gallery-asset-commands " << m_assetWindow->GetCommandCount() << "\n";
+        // The preview's frames that differed from the one before, and the last one's hash.
+        out << "gallery-asset-frames " << m_assetWindow->GetFrameChanges() << " " << std::hex
+            << m_assetWindow->GetFrameHash() << std::dec << "\n";
     }
     out << "gallery-cells " << page.GetItemCount() << "\n";
     for (int32_t i = 0; i < page.GetItemCount(); ++i) {

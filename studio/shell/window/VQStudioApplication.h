@@ -286,6 +286,7 @@ private:
     void GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
     void RunSceneCommand(VQPresentationLayout* act, VQPresentationPoint* scene, uint32_t command) override;
     void PaneChanged() override;
+    bool WritesTestState() const override { return m_probe.WritesState(); }
     VQStudioStagePane* GetStagePane() const { return m_stage ? m_stage->GetPane() : nullptr; }
     VQStudioStagePane* GetTimelinePane() const { return m_timeline ? m_timeline->GetPane() : nullptr; }
     void AttachTimeline();

@@ -1,6 +1,8 @@
 #include "studio/document/timeline/VQTimelinePainter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -133,6 +135,47 @@ void DrawActorName(VQDibCanvas& canvas, const VQTimeline& timeline, const VQTime
         VQTimelineIcons::Draw(canvas, on(f.flag) ? f.icon : VQTimelineIcons::kDot, column.right - f.fromRight, iconTop);
 }
 
+// The ruler's second labels, "%.2f" in the regular face, each centred on its second's
+// pixel; a label whose second lies left of the time area (scrolled away) is left out,
+// and none reaches past the ruler's ends.
+void DrawRulerLabels(VQDibCanvas& canvas, const VQTimeline& timeline, int32_t x0, const VQTimelineColours& colours) {
+    using namespace VQTimelineGeometry;
+    const int32_t timeLeft = timeline.TimeAreaLeft(), rowsRight = timeline.RowsRight();
+    const VQRect ruler(timeLeft - kNameColumnGap, 0, rowsRight, timeline.RowsBottom());
+    VQDibText& text = VQDibText::Get(VQDibText::Style::kRegular);
+    int32_t second = 0;
+    for (const int32_t offset : RulerLabels(timeline.Duration(), rowsRight - x0)) {
+        const double value = second++;
+        const int32_t x = x0 + offset;
+        if (x < timeLeft) continue;
+        char digits[32];
+        const int length = std::snprintf(digits, sizeof digits, "%.2f", value);
+        const std::u16string label(digits, digits + std::max(length, 0));
+        const int32_t width = text.Measure(label);
+        const int32_t left = x - width / 2;
+        const VQRect box(std::max(left - 1, ruler.left), kRulerLabelTop, std::min(left + width + 3, ruler.right),
+                         kRulerLabelBottom);
+        text.Draw(canvas, left + 1, kRulerLabelTop, label, colours.text, box);
+    }
+}
+
+// The name column's header: the current scene's caption in bold, 2 pixels in and
+// vertically centred, cut 72 pixels short of the header's right edge where the column
+// icons stand; then the hidden, locked and master layout columns' icons.
+void DrawHeader(VQDibCanvas& canvas, const VQTimeline& timeline, const VQTimelineColours& colours) {
+    using namespace VQTimelineGeometry;
+    const int32_t right = timeline.NameColumnWidth() - kSplitterWidth;
+    // The band runs from a pixel above the window's top to the ruler's bottom.
+    const int32_t bandTop = -1, bandHeight = kRulerBottom - bandTop;
+    VQDibText& text = VQDibText::Get(VQDibText::Style::kBold);
+    text.Draw(canvas, 2, bandTop + (bandHeight - text.LineHeight()) / 2, timeline.Caption().View(), colours.text,
+              VQRect(0, 0, right - 72, kRulerBottom));
+    const int32_t iconTop = (kRulerBottom - 1 - VQTimelineIcons::kSize) / 2;
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kEye, right - 62, iconTop);
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kLock, right - 42, iconTop);
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kMortarboard, right - 22, iconTop);
+}
+
 // True when the row after index is another action of the same actor.
 bool AnotherActionFollows(const std::vector<VQTimeline::Row>& rows, size_t index) {
     return index + 1 < rows.size() && rows[index + 1].action && rows[index + 1].actorId == rows[index].actorId;
@@ -145,7 +188,14 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
     VQDibCanvas canvas(target);
     canvas.Fill(colours.face);
     const int32_t width = canvas.Width(), height = canvas.Height();
-    if (!timeline.GetPresentation()) return;
+    if (!timeline.GetPresentation()) {
+        // Nothing to show: the placeholder's text, centred.
+        VQDibText& text = VQDibText::Get(VQDibText::Style::kRegular);
+        const VQString placeholder = VQTimelineString(VQTimelineText::kNoPresentation);
+        text.Draw(canvas, (width - text.Measure(placeholder.View())) / 2, (height - text.LineHeight()) / 2,
+                  placeholder.View(), colours.text, VQRect(0, 0, width, height));
+        return;
+    }
     const int32_t timeLeft = timeline.TimeAreaLeft();
     const int32_t rowsLeft = timeline.RowsLeft(), rowsRight = timeline.RowsRight();
     const int32_t rowsBottom = timeline.RowsBottom();
@@ -160,6 +210,7 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
         if (x < timeLeft) continue;
         canvas.FillRect(VQRect(x, 22, x + 1, 29), tick.wholeSecond ? colours.text : colours.shadow);
     }
+    DrawRulerLabels(canvas, timeline, x0, colours);
 
     // Rows area and the active part of it.
     canvas.FillRect(VQRect(rowsLeft, kRowsTop, rowsRight, rowsBottom), colours.shadow);
@@ -219,12 +270,9 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
 
     canvas.ResetClip();
 
-    // Name column, its header's column icons, stacking line, splitter, frame.
+    // Name column and its header, stacking line, splitter, frame.
     const int32_t columnRight = timeline.NameColumnWidth() - kSplitterWidth;
-    const int32_t headerIconTop = (kRulerBottom - 1 - VQTimelineIcons::kSize) / 2;
-    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kEye, columnRight - 62, headerIconTop);
-    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kLock, columnRight - 42, headerIconTop);
-    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kMortarboard, columnRight - 22, headerIconTop);
+    DrawHeader(canvas, timeline, colours);
     const VQRect column(0, kRowsTop, columnRight, rowsBottom);
     canvas.FillRect(column, colours.light);
     canvas.SetClip(column);

@@ -920,11 +920,14 @@ TEST_F(TimelineFixture, RulerLabelsStandCentredOnTheirSeconds) {
         ASSERT_EQ(timeline->HorizontalOffset(), c.offset);
         VQMemoryDIB frame;
         ASSERT_TRUE(frame.Create(c.clientWidth, 400, 32));
-        VQTimelinePainter::Paint(*timeline, frame);
+        VQTimelineColours colours;
+        colours.highlight = colours.face;
+        VQTimelinePainter::Paint(*timeline, frame, colours);
         const VQDibCanvas canvas(frame);
         const std::string where = "width " + std::to_string(c.clientWidth);
-        // (the frame stands on the time area's last column)
-        const int32_t rulerLeft = timeline->TimeAreaLeft() - kNameColumnGap, right = timeline->RowsRight() - 1;
+        // Right of the sunken frame's left edge (its right edge, in highlight, is painted
+        // in the face here); the client's frame stands on the time area's last column.
+        const int32_t rulerLeft = timeline->TimeAreaLeft() - kNameColumnGap + 1, right = timeline->RowsRight() - 1;
         const std::vector<int32_t> xs = ExpectedLabelXs(*timeline);
         ASSERT_EQ(xs.size(), c.labels) << where;
         const auto runs = InkRuns(canvas, rulerLeft, right, kRulerLabelTop, kRulerLabelBottom);
@@ -944,7 +947,7 @@ TEST_F(TimelineFixture, RulerLabelsStandCentredOnTheirSeconds) {
             EXPECT_NEAR(last + 1 - first, width, 2) << where << " label " << i;
         }
         // Above and below the label rows: nothing but the ticks from 22 down.
-        EXPECT_TRUE(InkRuns(canvas, rulerLeft, right, 1, kRulerLabelTop).empty()) << where;
+        EXPECT_TRUE(InkRuns(canvas, rulerLeft, right, kRulerFrameTop + 1, kRulerLabelTop).empty()) << where;
         EXPECT_TRUE(InkRuns(canvas, rulerLeft, right, kRulerLabelBottom, 22).empty()) << where;
     }
 }
@@ -974,8 +977,8 @@ TEST_F(TimelineFixture, HeaderCaptionIsCutBeforeTheColumnIcons) {
         const VQDibCanvas canvas(frame);
         const VQString caption(c.caption);
         const int32_t width = bold.Measure(caption.View());
-        // Off the frame's top line and the ruler's bottom line.
-        const auto runs = InkRuns(canvas, 1, right - 62, 1, kRulerBottom - 1);
+        // Off the frame's top line and the band's bottom lines.
+        const auto runs = InkRuns(canvas, 1, right - 62, 1, kRulerBottom - 2);
         ASSERT_EQ(runs.size(), 1u) << timeline->Caption().ToUtf8();
         EXPECT_GE(runs[0].first, 2);
         EXPECT_LE(runs[0].first, 3);
@@ -986,6 +989,71 @@ TEST_F(TimelineFixture, HeaderCaptionIsCutBeforeTheColumnIcons) {
             EXPECT_GE(runs[0].second, right - 75) << caption.ToUtf8();
         }
     }
+}
+
+// The ruler and the header stand on a band closed by a shadow line and a dark shadow line
+// at the ruler's bottom. While the end of the time shows, the ruler's time lies in a
+// sunken frame from the ruler's left end to 5 pixels past the end and the ticks stand
+// below it; scrolled past the end, frame and ticks are gone.
+TEST_F(TimelineFixture, RulerAndHeaderBandsAndTheRulersSunkenFrame) {
+    const VQTimelineColours colours;
+    // 20 pixels of time area: it can be scrolled well past the end.
+    const int32_t clientWidth = timeline->TimeAreaLeft() + 20 + 16;
+    timeline->SetClientSize(clientWidth, 400);
+    const int32_t timeLeft = timeline->TimeAreaLeft(), rulerLeft = timeLeft - kNameColumnGap;
+    const int32_t headerRight = timeline->NameColumnWidth() - kSplitterWidth;
+    const int32_t duration = TimeToPixel(timeline->Duration());
+    ASSERT_GT(duration, 0);
+    struct Case {
+        int32_t offset;
+        bool frame;
+    };
+    // The end 10 pixels into the time area; 5 pixels left of it, the frame 5 pixels
+    // wide; the end 1 pixel too far left for the frame.
+    const Case cases[] = {{duration - 10, true}, {duration + 5, true}, {duration + 11 + kNameColumnGap, false}};
+    for (const Case& c : cases) {
+        timeline->SetHorizontalOffset(c.offset);
+        ASSERT_EQ(timeline->HorizontalOffset(), c.offset);
+        VQMemoryDIB frame;
+        ASSERT_TRUE(frame.Create(clientWidth, 400, 32));
+        VQTimelinePainter::Paint(*timeline, frame);
+        const VQDibCanvas canvas(frame);
+        const std::string where = "offset " + std::to_string(c.offset);
+        for (const int32_t x : {1, headerRight - 1, rulerLeft + 2, timeline->RowsRight() - 2}) {
+            EXPECT_EQ(canvas.PixelAt(x, kRulerBottom - 3), colours.face) << where << " x " << x;
+            EXPECT_EQ(canvas.PixelAt(x, kRulerBottom - 2), colours.shadow) << where << " x " << x;
+            EXPECT_EQ(canvas.PixelAt(x, kRulerBottom - 1), colours.darkShadow) << where << " x " << x;
+        }
+        const int32_t frameRight = kNameColumnGap + timeLeft - c.offset + duration;
+        if (!c.frame) {
+            for (int32_t x = rulerLeft; x < timeline->RowsRight() - 1; ++x)
+                for (int32_t y = 1; y < kRulerBottom - 2; ++y)
+                    ASSERT_EQ(canvas.PixelAt(x, y), colours.face) << where << " at " << x << "," << y;
+            continue;
+        }
+        // Dark shadow on the left and top, highlight on the right and bottom.
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameTop), colours.darkShadow) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameBottom - 2), colours.darkShadow) << where;
+        EXPECT_EQ(canvas.PixelAt(frameRight - 2, kRulerFrameTop), colours.darkShadow) << where;
+        EXPECT_EQ(canvas.PixelAt(frameRight - 1, kRulerFrameTop), colours.highlight) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameBottom - 1), colours.highlight) << where;
+        EXPECT_EQ(canvas.PixelAt(frameRight - 1, kRulerFrameBottom - 1), colours.highlight) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft + 1, kRulerFrameTop + 1), colours.face) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameTop - 1), colours.face) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameBottom), colours.face) << where;
+        EXPECT_EQ(canvas.PixelAt(frameRight, kRulerFrameTop + 1), colours.face) << where;
+    }
+    // The end in view: the last tick, at the end, stands from 22 pixels down.
+    timeline->SetHorizontalOffset(duration - 10);
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(clientWidth, 400, 32));
+    VQTimelinePainter::Paint(*timeline, frame);
+    const VQDibCanvas canvas(frame);
+    const int32_t lastTick = timeLeft + 10 - (duration % kTickSpacing);
+    ASSERT_GE(lastTick, timeLeft);
+    EXPECT_NE(canvas.PixelAt(lastTick, kRulerTickDrop), colours.face);
+    EXPECT_NE(canvas.PixelAt(lastTick, kRulerTickDrop + kRulerTickLength - 2), colours.face);
+    EXPECT_EQ(canvas.PixelAt(lastTick, kRulerTickDrop - 1), colours.face);
 }
 
 // Without a presentation the timeline shows only the placeholder's text, centred.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document_test_support.h"
@@ -1004,6 +1005,217 @@ TEST_F(TimelineFixture, BarsCarryTheirLabels) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// The runs of columns between left and right that carry ink (pixels other than the
+// face) in rows top to bottom, as [first, last] pairs; runs closer than 6 pixels are one
+// (the characters of one text).
+std::vector<std::pair<int32_t, int32_t>> InkRuns(const VQDibCanvas& canvas, int32_t left, int32_t right, int32_t top,
+                                                 int32_t bottom) {
+    const uint32_t face = VQTimelineColours().face;
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t x = left; x < right; ++x) {
+        bool ink = false;
+        for (int32_t y = top; y < bottom && !ink; ++y) ink = canvas.PixelAt(x, y) != face;
+        if (!ink) continue;
+        if (!runs.empty() && x - runs.back().second <= 6) runs.back().second = x;
+        else runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+// The x of each second label the ruler should show: one every 100 pixels from time 0 up
+// to the duration's end and the time area's right, none left of the time area.
+std::vector<int32_t> ExpectedLabelXs(const VQTimeline& timeline) {
+    std::vector<int32_t> xs;
+    const int32_t x0 = timeline.TimeAreaLeft() - timeline.HorizontalOffset();
+    const int32_t end = std::min(x0 + TimeToPixel(timeline.Duration()), timeline.RowsRight());
+    for (int32_t x = x0; x <= end; x += kLabelSpacing)
+        if (x >= timeline.TimeAreaLeft()) xs.push_back(x);
+    return xs;
+}
+
+// The ruler labels each second "0.00", "1.00", ... centred on its pixel, in the label
+// rows only; the first, centred on the time area's left edge, is cut at the ruler's left
+// end. Scrolled, a label whose second lies left of the time area is left out even where
+// half of it would fit.
+TEST_F(TimelineFixture, RulerLabelsStandCentredOnTheirSeconds) {
+    VQDibText& text = VQDibText::Get(VQDibText::Style::kRegular);
+    ASSERT_TRUE(text.HasFace());
+    // The scene made 3 seconds longer: its first action dragged 300 pixels later.
+    const VQTimeline::Row* row = FirstActionRow();
+    ASSERT_NE(row, nullptr);
+    const VQPoint press = InBar(*row);
+    timeline->OnButtonDown(press);
+    timeline->OnMouseMove(VQPoint(press.x + 300, press.y));
+    timeline->OnButtonUp(VQPoint(press.x + 300, press.y));
+    ASSERT_GE(timeline->Duration(), 3.0);
+    const int32_t width = text.Measure(u"1.00");
+    ASSERT_EQ(text.Measure(u"0.00"), width);
+    struct Case {
+        int32_t clientWidth, offset;
+        size_t labels;
+    };
+    // 800 wide: every second from 0. With 250 pixels of time, scrolled by 110: time 0
+    // lies 110 pixels and 1 second 10 pixels left of the time area, both left out.
+    const int32_t narrow = timeline->TimeAreaLeft() + 250 + 16;
+    const Case cases[] = {{800, 0, 4}, {narrow, 110, 2}};
+    for (const Case& c : cases) {
+        timeline->SetClientSize(c.clientWidth, 400);
+        timeline->SetHorizontalOffset(c.offset);
+        ASSERT_EQ(timeline->HorizontalOffset(), c.offset);
+        VQMemoryDIB frame;
+        ASSERT_TRUE(frame.Create(c.clientWidth, 400, 32));
+        VQTimelineColours colours;
+        colours.highlight = colours.face;
+        VQTimelinePainter::Paint(*timeline, frame, colours);
+        const VQDibCanvas canvas(frame);
+        const std::string where = "width " + std::to_string(c.clientWidth);
+        // Right of the sunken frame's left edge (its right edge, in highlight, is painted
+        // in the face here); the client's frame stands on the time area's last column.
+        const int32_t rulerLeft = timeline->TimeAreaLeft() - kNameColumnGap + 1, right = timeline->RowsRight() - 1;
+        const std::vector<int32_t> xs = ExpectedLabelXs(*timeline);
+        ASSERT_EQ(xs.size(), c.labels) << where;
+        const auto runs = InkRuns(canvas, rulerLeft, right, kRulerLabelTop, kRulerLabelBottom);
+        std::string found;
+        for (const auto& run : runs) found += " " + std::to_string(run.first) + "-" + std::to_string(run.second);
+        ASSERT_EQ(runs.size(), xs.size()) << where << " duration " << timeline->Duration() << ", ink at" << found;
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const auto [first, last] = runs[i];
+            const int32_t left = xs[i] - width / 2;
+            if (left < rulerLeft) {
+                // Cut at the ruler's end, its right part where it belongs.
+                EXPECT_GE(first, rulerLeft) << where;
+                EXPECT_NEAR(last + 1, left + 1 + width, 2) << where;
+                continue;
+            }
+            EXPECT_NEAR(first + last + 1, 2 * xs[i], 4) << where << " label " << i;
+            EXPECT_NEAR(last + 1 - first, width, 2) << where << " label " << i;
+        }
+        // Above and below the label rows: nothing but the ticks from 22 down.
+        EXPECT_TRUE(InkRuns(canvas, rulerLeft, right, kRulerFrameTop + 1, kRulerLabelTop).empty()) << where;
+        EXPECT_TRUE(InkRuns(canvas, rulerLeft, right, kRulerLabelBottom, 22).empty()) << where;
+    }
+}
+
+// The name column's header shows the scene's name in bold from 2 pixels in; a name too
+// long for it is cut 72 pixels short of the header's right edge, clear of the column
+// icons. A scene without a name is called by its number.
+TEST_F(TimelineFixture, HeaderCaptionIsCutBeforeTheColumnIcons) {
+    VQDibText& bold = VQDibText::Get(VQDibText::Style::kBold);
+    ASSERT_TRUE(bold.HasFace());
+    VQPresentationPoint* point = Presentation()->GetCurrentPoint();
+    ASSERT_NE(point, nullptr);
+    const int32_t right = timeline->NameColumnWidth() - kSplitterWidth;
+    struct Case {
+        const char16_t* name;
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {u"Intro", u"Intro"}, {u"Extraordinarilylongscenename", u"Extraordinarilylongscenename"}, {u"", u"Scene: 1"}};
+    for (const Case& c : cases) {
+        point->SetName(c.name);
+        timeline->Refresh();
+        ASSERT_EQ(timeline->Caption(), VQString(c.caption));
+        VQMemoryDIB frame;
+        ASSERT_TRUE(frame.Create(800, 400, 32));
+        VQTimelinePainter::Paint(*timeline, frame);
+        const VQDibCanvas canvas(frame);
+        const VQString caption(c.caption);
+        const int32_t width = bold.Measure(caption.View());
+        // Off the frame's top line and the band's bottom lines.
+        const auto runs = InkRuns(canvas, 1, right - 62, 1, kRulerBottom - 2);
+        ASSERT_EQ(runs.size(), 1u) << timeline->Caption().ToUtf8();
+        EXPECT_GE(runs[0].first, 2);
+        EXPECT_LE(runs[0].first, 3);
+        if (2 + width <= right - 72) EXPECT_NEAR(runs[0].second + 1, 2 + width, 2) << caption.ToUtf8();
+        else {
+            // (a glyph's last column may be blank)
+            EXPECT_LE(runs[0].second, right - 73) << caption.ToUtf8();
+            EXPECT_GE(runs[0].second, right - 75) << caption.ToUtf8();
+        }
+    }
+}
+
+// The ruler and the header stand on a band closed by a shadow line and a dark shadow line
+// at the ruler's bottom. While the end of the time shows, the ruler's time lies in a
+// sunken frame from the ruler's left end to 5 pixels past the end and the ticks stand
+// below it; scrolled past the end, frame and ticks are gone.
+TEST_F(TimelineFixture, RulerAndHeaderBandsAndTheRulersSunkenFrame) {
+    const VQTimelineColours colours;
+    // 20 pixels of time area: it can be scrolled well past the end.
+    const int32_t clientWidth = timeline->TimeAreaLeft() + 20 + 16;
+    timeline->SetClientSize(clientWidth, 400);
+    const int32_t timeLeft = timeline->TimeAreaLeft(), rulerLeft = timeLeft - kNameColumnGap;
+    const int32_t headerRight = timeline->NameColumnWidth() - kSplitterWidth;
+    const int32_t duration = TimeToPixel(timeline->Duration());
+    ASSERT_GT(duration, 0);
+    struct Case {
+        int32_t offset;
+        bool frame;
+    };
+    // The end 10 pixels into the time area; 5 pixels left of it, the frame 5 pixels
+    // wide; the end 1 pixel too far left for the frame.
+    const Case cases[] = {{duration - 10, true}, {duration + 5, true}, {duration + 11 + kNameColumnGap, false}};
+    for (const Case& c : cases) {
+        timeline->SetHorizontalOffset(c.offset);
+        ASSERT_EQ(timeline->HorizontalOffset(), c.offset);
+        VQMemoryDIB frame;
+        ASSERT_TRUE(frame.Create(clientWidth, 400, 32));
+        VQTimelinePainter::Paint(*timeline, frame);
+        const VQDibCanvas canvas(frame);
+        const std::string where = "offset " + std::to_string(c.offset);
+        for (const int32_t x : {1, headerRight - 1, rulerLeft + 2, timeline->RowsRight() - 2}) {
+            EXPECT_EQ(canvas.PixelAt(x, kRulerBottom - 3), colours.face) << where << " x " << x;
+            EXPECT_EQ(canvas.PixelAt(x, kRulerBottom - 2), colours.shadow) << where << " x " << x;
+            EXPECT_EQ(canvas.PixelAt(x, kRulerBottom - 1), colours.darkShadow) << where << " x " << x;
+        }
+        const int32_t frameRight = kNameColumnGap + timeLeft - c.offset + duration;
+        if (!c.frame) {
+            for (int32_t x = rulerLeft; x < timeline->RowsRight() - 1; ++x)
+                for (int32_t y = 1; y < kRulerBottom - 2; ++y)
+                    ASSERT_EQ(canvas.PixelAt(x, y), colours.face) << where << " at " << x << "," << y;
+            continue;
+        }
+        // Dark shadow on the left and top, highlight on the right and bottom.
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameTop), colours.darkShadow) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameBottom - 2), colours.darkShadow) << where;
+        EXPECT_EQ(canvas.PixelAt(frameRight - 2, kRulerFrameTop), colours.darkShadow) << where;
+        EXPECT_EQ(canvas.PixelAt(frameRight - 1, kRulerFrameTop), colours.highlight) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameBottom - 1), colours.highlight) << where;
+        EXPECT_EQ(canvas.PixelAt(frameRight - 1, kRulerFrameBottom - 1), colours.highlight) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft + 1, kRulerFrameTop + 1), colours.face) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameTop - 1), colours.face) << where;
+        EXPECT_EQ(canvas.PixelAt(rulerLeft, kRulerFrameBottom), colours.face) << where;
+        EXPECT_EQ(canvas.PixelAt(frameRight, kRulerFrameTop + 1), colours.face) << where;
+    }
+    // The end in view: the last tick, at the end, stands from 22 pixels down.
+    timeline->SetHorizontalOffset(duration - 10);
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(clientWidth, 400, 32));
+    VQTimelinePainter::Paint(*timeline, frame);
+    const VQDibCanvas canvas(frame);
+    const int32_t lastTick = timeLeft + 10 - (duration % kTickSpacing);
+    ASSERT_GE(lastTick, timeLeft);
+    EXPECT_NE(canvas.PixelAt(lastTick, kRulerTickDrop), colours.face);
+    EXPECT_NE(canvas.PixelAt(lastTick, kRulerTickDrop + kRulerTickLength - 2), colours.face);
+    EXPECT_EQ(canvas.PixelAt(lastTick, kRulerTickDrop - 1), colours.face);
+}
+
+// Without a presentation the timeline shows only the placeholder's text, centred.
+TEST(TimelinePainter, WithoutAPresentationThePlaceholderIsCentred) {
+    VQDibText& text = VQDibText::Get(VQDibText::Style::kRegular);
+    ASSERT_TRUE(text.HasFace());
+    VQTimeline timeline(17, 16);
+    timeline.SetClientSize(600, 200);
+    VQMemoryDIB frame;
+    ASSERT_TRUE(frame.Create(600, 200, 32));
+    VQTimelinePainter::Paint(timeline, frame);
+    const VQDibCanvas canvas(frame);
+    const auto runs = InkRuns(canvas, 0, 600, 0, 200);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NEAR(runs[0].first + runs[0].second + 1, 600, 4);
+    EXPECT_NEAR(runs[0].second + 1 - runs[0].first, text.Measure(u"No Presentation Available"), 2);
 }
 
 }  // namespace

@@ -20,6 +20,15 @@ constexpr int32_t kDefaultNameColumnWidth = 150;
 constexpr int32_t kNameColumnGap = 5;
 constexpr int32_t kSplitterWidth = 6;
 constexpr int32_t kRulerBottom = 30;
+// The rows of the ruler's second labels (8 to 19 pixels below the inner ruler's top).
+constexpr int32_t kRulerLabelTop = 9;
+constexpr int32_t kRulerLabelBottom = 20;
+// The ruler's sunken frame (its top and bottom) while the end of the time shows; the
+// ticks, 7 pixels long, stand this far below the ruler's top then.
+constexpr int32_t kRulerFrameTop = 8;
+constexpr int32_t kRulerFrameBottom = 27;
+constexpr int32_t kRulerTickDrop = 22;
+constexpr int32_t kRulerTickLength = 7;
 constexpr int32_t kRowsTop = 31;
 // The splitter's left edge never goes below this, nor its right edge beyond the client's
 // right less kSplitterRightMargin.

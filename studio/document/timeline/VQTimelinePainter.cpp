@@ -1,6 +1,8 @@
 #include "studio/document/timeline/VQTimelinePainter.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,15 @@ VQString LabelOf(const VQPresentationPointAction& action) {
     return captionId ? VQTimelineKindCaption(captionId) : VQString();
 }
 
+// A one-pixel frame that makes the rectangle look pressed in: dark shadow on its left and
+// top, highlight on its right and bottom.
+void DrawSunkenFrame(VQDibCanvas& canvas, const VQRect& rect, const VQTimelineColours& colours) {
+    canvas.FillRect(VQRect(rect.left, rect.top, rect.right - 1, rect.top + 1), colours.darkShadow);
+    canvas.FillRect(VQRect(rect.left, rect.top, rect.left + 1, rect.bottom - 1), colours.darkShadow);
+    canvas.FillRect(VQRect(rect.right - 1, rect.top, rect.right, rect.bottom), colours.highlight);
+    canvas.FillRect(VQRect(rect.left, rect.bottom - 1, rect.right, rect.bottom), colours.highlight);
+}
+
 // How a bar looks: its kind's colours, its label, and whether it fades out.
 struct BarLook {
     bool hasDuration;
@@ -58,10 +69,7 @@ void PaintBar(VQDibCanvas& canvas, const VQRect& bar, const BarLook& look, const
     // In the scratch's coordinates: the bar's columns left of the picture fall outside it.
     const VQRect local(bar.left - left, 0, bar.right - left, height);
     VQFillGlossyGradient(drawn, local, look.dark, look.light);
-    drawn.FillRect(VQRect(local.left, 0, local.right - 1, 1), colours.darkShadow);
-    drawn.FillRect(VQRect(local.left, 0, local.left + 1, height - 1), colours.darkShadow);
-    drawn.FillRect(VQRect(local.right - 1, 0, local.right, height), colours.highlight);
-    drawn.FillRect(VQRect(local.left, height - 1, local.right, height), colours.highlight);
+    DrawSunkenFrame(drawn, local, colours);
     // Its label in italic, 7 pixels in and a pixel down, kept off the bar's ends.
     VQDibText::Get(VQDibText::Style::kItalic)
         .Draw(drawn, local.left + 7, 1, look.label, colours.window, VQRect(local.left + 5, 0, local.right - 2, height));
@@ -133,6 +141,57 @@ void DrawActorName(VQDibCanvas& canvas, const VQTimeline& timeline, const VQTime
         VQTimelineIcons::Draw(canvas, on(f.flag) ? f.icon : VQTimelineIcons::kDot, column.right - f.fromRight, iconTop);
 }
 
+// A band across the ruler or the header: the face with a light line along its top edge, a
+// shadow line a pixel above its bottom edge and a dark shadow line on it.
+void DrawBand(VQDibCanvas& canvas, const VQRect& band, const VQTimelineColours& colours) {
+    canvas.FillRect(band, colours.face);
+    canvas.FillRect(VQRect(band.left, band.top, band.right, band.top + 1), colours.light);
+    canvas.FillRect(VQRect(band.left, band.bottom - 2, band.right, band.bottom - 1), colours.shadow);
+    canvas.FillRect(VQRect(band.left, band.bottom - 1, band.right, band.bottom), colours.darkShadow);
+}
+
+// The ruler's second labels, "%.2f" in the regular face, each centred on its second's
+// pixel; a label whose second lies left of the time area (scrolled away) is left out,
+// and none reaches past the ruler's ends.
+void DrawRulerLabels(VQDibCanvas& canvas, const VQTimeline& timeline, int32_t x0, const VQTimelineColours& colours) {
+    using namespace VQTimelineGeometry;
+    const int32_t timeLeft = timeline.TimeAreaLeft(), rowsRight = timeline.RowsRight();
+    const VQRect ruler(timeLeft - kNameColumnGap, 0, rowsRight, timeline.RowsBottom());
+    VQDibText& text = VQDibText::Get(VQDibText::Style::kRegular);
+    int32_t second = 0;
+    for (const int32_t offset : RulerLabels(timeline.Duration(), rowsRight - x0)) {
+        const double value = second++;
+        const int32_t x = x0 + offset;
+        if (x < timeLeft) continue;
+        char digits[32];
+        const int length = std::snprintf(digits, sizeof digits, "%.2f", value);
+        const std::u16string label(digits, digits + std::max(length, 0));
+        const int32_t width = text.Measure(label);
+        const int32_t left = x - width / 2;
+        const VQRect box(std::max(left - 1, ruler.left), kRulerLabelTop, std::min(left + width + 3, ruler.right),
+                         kRulerLabelBottom);
+        text.Draw(canvas, left + 1, kRulerLabelTop, label, colours.text, box);
+    }
+}
+
+// The name column's header: the current scene's caption in bold, 2 pixels in and
+// vertically centred, cut 72 pixels short of the header's right edge where the column
+// icons stand; then the hidden, locked and master layout columns' icons.
+void DrawHeader(VQDibCanvas& canvas, const VQTimeline& timeline, const VQTimelineColours& colours) {
+    using namespace VQTimelineGeometry;
+    const int32_t right = timeline.NameColumnWidth() - kSplitterWidth;
+    // The band runs from a pixel above the window's top to the ruler's bottom.
+    const int32_t bandTop = -1, bandHeight = kRulerBottom - bandTop;
+    DrawBand(canvas, VQRect(0, bandTop, right, kRulerBottom), colours);
+    VQDibText& text = VQDibText::Get(VQDibText::Style::kBold);
+    text.Draw(canvas, 2, bandTop + (bandHeight - text.LineHeight()) / 2, timeline.Caption().View(), colours.text,
+              VQRect(0, 0, right - 72, kRulerBottom));
+    const int32_t iconTop = (kRulerBottom - 1 - VQTimelineIcons::kSize) / 2;
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kEye, right - 62, iconTop);
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kLock, right - 42, iconTop);
+    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kMortarboard, right - 22, iconTop);
+}
+
 // True when the row after index is another action of the same actor.
 bool AnotherActionFollows(const std::vector<VQTimeline::Row>& rows, size_t index) {
     return index + 1 < rows.size() && rows[index + 1].action && rows[index + 1].actorId == rows[index].actorId;
@@ -145,21 +204,41 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
     VQDibCanvas canvas(target);
     canvas.Fill(colours.face);
     const int32_t width = canvas.Width(), height = canvas.Height();
-    if (!timeline.GetPresentation()) return;
+    if (!timeline.GetPresentation()) {
+        // Nothing to show: the placeholder's text, centred.
+        VQDibText& text = VQDibText::Get(VQDibText::Style::kRegular);
+        const VQString placeholder = VQTimelineString(VQTimelineText::kNoPresentation);
+        text.Draw(canvas, (width - text.Measure(placeholder.View())) / 2, (height - text.LineHeight()) / 2,
+                  placeholder.View(), colours.text, VQRect(0, 0, width, height));
+        return;
+    }
     const int32_t timeLeft = timeline.TimeAreaLeft();
     const int32_t rowsLeft = timeline.RowsLeft(), rowsRight = timeline.RowsRight();
     const int32_t rowsBottom = timeline.RowsBottom();
     const int32_t x0 = timeLeft - timeline.HorizontalOffset();
     const int32_t xEnd = int32_t(std::min<int64_t>(int64_t(x0) + TimeToPixel(timeline.Duration()), INT32_MAX));
 
-    // Ruler band and ticks.
-    canvas.FillRect(VQRect(timeLeft - kNameColumnGap, 0, rowsRight, kRulerBottom), colours.face);
-    canvas.FillRect(VQRect(timeLeft - kNameColumnGap, kRulerBottom - 1, rowsRight, kRulerBottom), colours.darkShadow);
+    // Ruler band, a pixel above the window's top to the ruler's bottom.
+    const VQRect ruler(timeLeft - kNameColumnGap, -1, rowsRight, kRulerBottom);
+    DrawBand(canvas, ruler, colours);
+    // While the end of the time still shows, the ruler's time lies in a sunken frame and
+    // the ticks stand below it.
+    int32_t tickTop = 0;
+    if (int64_t(xEnd) + kNameColumnGap >= ruler.left) {
+        // Past the time area's right the frame's right edge is out of sight.
+        const int32_t frameRight = int32_t(std::min<int64_t>(int64_t(kNameColumnGap) + xEnd, INT32_MAX));
+        canvas.SetClip(ruler);
+        DrawSunkenFrame(canvas, VQRect(ruler.left, kRulerFrameTop, frameRight, kRulerFrameBottom), colours);
+        canvas.ResetClip();
+        tickTop += kRulerTickDrop;
+    }
     for (const Tick& tick : RulerTicks(timeline.Duration(), rowsRight - x0)) {
         const int32_t x = x0 + tick.x;
         if (x < timeLeft) continue;
-        canvas.FillRect(VQRect(x, 22, x + 1, 29), tick.wholeSecond ? colours.text : colours.shadow);
+        canvas.FillRect(VQRect(x, tickTop, x + 1, tickTop + kRulerTickLength),
+                        tick.wholeSecond ? colours.text : colours.shadow);
     }
+    DrawRulerLabels(canvas, timeline, x0, colours);
 
     // Rows area and the active part of it.
     canvas.FillRect(VQRect(rowsLeft, kRowsTop, rowsRight, rowsBottom), colours.shadow);
@@ -219,12 +298,9 @@ void Paint(const VQTimeline& timeline, VQMemoryDIB& target, const VQTimelineColo
 
     canvas.ResetClip();
 
-    // Name column, its header's column icons, stacking line, splitter, frame.
+    // Name column and its header, stacking line, splitter, frame.
     const int32_t columnRight = timeline.NameColumnWidth() - kSplitterWidth;
-    const int32_t headerIconTop = (kRulerBottom - 1 - VQTimelineIcons::kSize) / 2;
-    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kEye, columnRight - 62, headerIconTop);
-    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kLock, columnRight - 42, headerIconTop);
-    VQTimelineIcons::Draw(canvas, VQTimelineIcons::kMortarboard, columnRight - 22, headerIconTop);
+    DrawHeader(canvas, timeline, colours);
     const VQRect column(0, kRowsTop, columnRight, rowsBottom);
     canvas.FillRect(column, colours.light);
     canvas.SetClip(column);

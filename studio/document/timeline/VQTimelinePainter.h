@@ -1,12 +1,12 @@
 #pragma once
 // VQTimelinePainter: the timeline's rows into a 32-bit picture of the client area: the
-// ruler band and its ticks, the actor rows (alpha 128 selected, 96 otherwise), the action
-// bars with their labels in the glossy gradient of their kind's colours (a bar without
-// duration fades out to the right), the lines between the rows (etched where an actor's
-// group ends), all cut to the active area; the name column with the actors' names, their
-// flag icons and the actions' labels, cut to the column, and the column icons over it;
-// the stacking drop line, the splitter and the frame. The window draws the header's
-// caption and the ruler's labels over it.
+// ruler band, its ticks and its second labels; the actor rows (alpha 128 selected, 96
+// otherwise), the action bars with their labels in the glossy gradient of their kind's
+// colours (a bar without duration fades out to the right), the lines between the rows
+// (etched where an actor's group ends), all cut to the active area; the name column with
+// the actors' names, their flag icons and the actions' labels, cut to the column; the
+// header with the scene's caption and the column icons; the stacking drop line, the
+// splitter and the frame. Without a presentation, the placeholder's text alone.
 
 #include <cstdint>
 

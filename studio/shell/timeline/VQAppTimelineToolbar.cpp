@@ -62,9 +62,6 @@ void VQAppTimelineToolbar::HighlightActorFromStage(int32_t actorId) {
 void VQAppTimelineToolbar::Redraw() {
     if (!m_frame.IsValid()) return;
     VQTimelinePainter::Paint(m_timeline, m_frame, m_colours);
-    const VQString caption =
-        m_timeline.GetPresentation() ? m_timeline.Caption() : VQTimelineString(VQTimelineText::kNoPresentation);
-    m_parent.SetPaneText(caption.ToUtf8(), 4, 8, 0x000000);
     m_parent.RepaintPane(VQRect(0, 0, m_width, m_height));
 }
 

@@ -301,7 +301,9 @@ TEST_F(StructureFixture, TheTimelinePaneRetimesADraggedBarAsOneStepAndShowsTheSc
     VQAppTimelineToolbar pane(paneHost, *doc);
     paneHost.pane = &pane;
     pane.OnSize(800, 300);
-    EXPECT_FALSE(paneHost.text.empty());
+    // The scene's name is the timeline's caption, drawn in its header, not laid over the pane.
+    EXPECT_FALSE(pane.GetTimeline().Caption().IsEmpty());
+    EXPECT_TRUE(paneHost.text.empty());
     const VQTimeline& timeline = pane.GetTimeline();
     const VQTimeline::Row* row = nullptr;
     for (const VQTimeline::Row& r : timeline.Rows())

@@ -35,7 +35,8 @@ else
   set -- -DVQ_SANITIZE=OFF -DVQ_WERROR=OFF -DVQ_BENCH=ON -DVQ_PCH=OFF -DVQ_LINE_TABLES_ONLY=OFF -DVQ_UNITY=OFF -DVQ_TESTS_O0=OFF -DVQ_LINKER=
 fi
 cmake -S . -B build -G Ninja "$@"
-jobs=$(nproc)
+# VQ_BUILD_JOBS caps the parallel jobs when several trees build on one machine.
+jobs=${VQ_BUILD_JOBS:-$(nproc)}
 # shellcheck disable=SC2086
 if ! cmake --build build -j "$jobs" $targets; then
   [ $sanitize = ON ] || exit 1

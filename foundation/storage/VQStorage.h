@@ -57,8 +57,9 @@ public:
     // chain, 16 an empty directory.
     bool Open(const VQString& path, uint32_t flags, VQFileException* out = nullptr) override;
     // Saves the directory, closes every stream and, when writable, makes the new file
-    // the target. A failure throws cause 13 (or the OS cause) with the path; the
-    // target then stays as it was.
+    // the target. A failure throws the cause the system's error names (13 for a full
+    // disk, 5 for a read-only file system), else 13, with the path; the target then
+    // stays as it was. Writes before Close throw the same causes.
     void Close() override;
     // Forgets everything without saving and without errors.
     void Abort() override;

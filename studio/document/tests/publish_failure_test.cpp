@@ -3,11 +3,8 @@
 // earlier file stays as it was, nothing half-written is left beside it, and the writer
 // says why it failed.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +13,7 @@
 #include <string>
 
 #include "document_test_support.h"
+#include "foundation/tests/small_file_system.h"
 #include "players/takeaway/VQTakeAwayDocument.h"
 #include "players/takeawaywindow/VQTakeAwayChains.h"
 #include "presentation/document/VQPresentation.h"
@@ -96,28 +94,12 @@ int PublishExpectingFailure(VQAppThemeDoc& doc, const PublishOutput& output, con
     return kFailedCleanly;
 }
 
-// Runs the body in a child process; its exit status, or 100 + the signal that ended it.
-int RunInChild(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A child that hangs is ended rather than holding the test up.
-        ::alarm(120);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    if (WIFSIGNALED(status)) return 100 + WTERMSIG(status);
-    return WEXITSTATUS(status);
-}
+using small_fs::RunInChild;
 
-// In a mount namespace of the child's own (so that nothing outlives it), a file system of
-// one page on the folder, full once the old file is in it; read-only as well when asked.
+// A file system of one page on the folder, full once the old file is in it; read-only as
+// well when asked.
 bool MountSmallFolder(const std::string& folder, bool readOnly) {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4k") != 0) return false;
-    WriteAll(folder + "/Talk.out", kOldFile);
-    if (readOnly && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=4k") != 0) return false;
-    return true;
+    return small_fs::MountSmallFolder(folder, "4k", readOnly, [&] { WriteAll(folder + "/Talk.out", kOldFile); });
 }
 
 }  // namespace
@@ -135,9 +117,7 @@ TEST_F(FailingPublish, AFullFileSystemLeavesTheOldFileWholeAndSaysWhy) {
             // No file system of our own: a file-size limit gives the same short write.
             outcome = RunInChild([&] {
                 WriteAll(small + "/Talk.out", kOldFile);
-                ::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{1024, 1024};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
+                small_fs::LimitFileSize(1024);
                 return PublishExpectingFailure(*doc, output, small + "/Talk.out", small);
             });
             std::filesystem::remove_all(small);

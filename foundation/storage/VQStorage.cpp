@@ -477,8 +477,8 @@ bool VQStorage::Open(const VQString& path, uint32_t flags, VQFileException* out)
 bool VQStorage::OpenDisk(const VQString& path, uint32_t flags, VQFileException* out) {
     std::string native = VQPathToNative(path);
     const bool wantsWrite = (flags & 0x6) != 0;
-    const uint32_t share = (flags & 0x10) ? 0x10 : (flags & 0x20) ? 0x20 : (flags & 0x40) ? 0x40 : 0x10;
-    const int lockKind = (share == 0x10 || wantsWrite) ? LOCK_EX : LOCK_SH;
+    // Readers share the file, whatever share mode they ask for; a writer holds it alone.
+    const int lockKind = wantsWrite ? LOCK_EX : LOCK_SH;
 
     struct stat st {};
     bool exists = ::stat(native.c_str(), &st) == 0;

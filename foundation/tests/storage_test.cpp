@@ -604,6 +604,10 @@ TEST_F(VQStorageTest, AReadOnlyStorageRefusesWrites) {
     }
 }
 
+// Readers share a file whatever share mode they ask for (the Studio and the Designer read
+// one theme at once); a writer holds it alone, and whoever comes second is told the file
+// is in use (cause 11). Without the mend a reader with the documents' read flags (share
+// mode 0x10) locked out a second reader.
 TEST_F(VQStorageTest, LocksStandInForShareModes) {
     {
         VQStorage storage;
@@ -621,7 +625,10 @@ TEST_F(VQStorageTest, LocksStandInForShareModes) {
     for (const Case& c : std::vector<Case>{
              {"writer, then reader", VQStorage::kOpenUpdate, VQStorage::kOpenRead, false},
              {"writer, then deny-none reader", VQStorage::kOpenUpdate, readDenyNone, false},
-             {"exclusive reader, then reader", VQStorage::kOpenRead, VQStorage::kOpenRead, false},
+             {"readers", VQStorage::kOpenRead, VQStorage::kOpenRead, true},
+             {"reader, then writer", VQStorage::kOpenRead, VQStorage::kOpenUpdate, false},
+             {"reader, then replacing writer", VQStorage::kOpenRead, VQStorage::kOpenCreate, false},
+             {"writer, then replacing writer", VQStorage::kOpenUpdate, VQStorage::kOpenCreate, false},
              {"deny-write readers", readDenyWrite, readDenyWrite, true},
              {"deny-write reader, then writer", readDenyWrite, VQStorage::kOpenUpdate, false},
              {"deny-none reader, then deny-write reader", readDenyNone, readDenyWrite, true},
@@ -633,7 +640,11 @@ TEST_F(VQStorageTest, LocksStandInForShareModes) {
         VQFileException error;
         EXPECT_EQ(second.Open(Path("doc.vqcs"), c.second, &error), c.secondOpens);
         if (!c.secondOpens) {
-            EXPECT_EQ(error.m_cause, 11);
+            EXPECT_EQ(error.m_cause, VQFileException::sharingViolation);
+        } else {
+            // Both read the file at once.
+            EXPECT_TRUE(first.StreamExists(VQString(u"Contents")));
+            EXPECT_TRUE(second.StreamExists(VQString(u"Contents")));
         }
     }
 }

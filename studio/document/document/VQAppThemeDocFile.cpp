@@ -70,7 +70,7 @@ void VQAppThemeDoc::ReportFileError(const VQException* error, const VQString& pa
             text = VQDocumentString(id);
             text.Replace(u"%s", title.c_str());
         }
-        // What the system said (a full disk) has a text of its own.
+        // What the system said (a full disk, a file in use) has a text of its own.
         if (const uint32_t named = VQFileErrorStringId(*file, saving)) id = named;
     }
     if (text.IsEmpty()) text = VQDocumentStringWith(id, title);

@@ -488,6 +488,38 @@ TEST_F(SavedDocument, ASaveToAFullDiskSaysTheDiskIsFull) {
     }
 }
 
+// Programs share a file they read, and one that another is writing or reading is in use:
+// its report says it is opened by someone else, never that it may be damaged. Without
+// the mend the documents' read flags locked out a second reader, and the report of a file
+// in use was the damaged-file text (20008) for a theme, 20007 for a document.
+TEST_F(SavedDocument, AFileAnotherProgramHoldsIsInUseAndReadersShare) {
+    {
+        // The Designer (or a second Studio) reads the theme and the document meanwhile.
+        VQStorage theme, document;
+        ASSERT_TRUE(theme.Open(Path(themePath), VQStorage::kOpenRead));
+        ASSERT_TRUE(document.Open(Path(docPath), VQStorage::kOpenRead));
+        RecordingHost host;
+        VQAppThemeDoc doc(host);
+        EXPECT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+        EXPECT_TRUE(doc.LoadThemeFile(Path(themePath), false, true)) << doc.GetLastError().ToUtf8();
+        // Saving over the document another program reads.
+        host.messages.clear();
+        EXPECT_FALSE(doc.OnSaveDocument(Path(docPath)));
+        EXPECT_EQ(host.messages, std::vector<uint32_t>{61732});
+        EXPECT_EQ(doc.GetLastError(), VQString(u"Unable to write to doc.vqcs, it is read-only or opened by someone else."));
+    }
+    // Another program writes them.
+    VQStorage theme, document;
+    ASSERT_TRUE(theme.Open(Path(themePath), VQStorage::kOpenUpdate));
+    ASSERT_TRUE(document.Open(Path(docPath), VQStorage::kOpenUpdate));
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    EXPECT_FALSE(doc.OnOpenDocument(Path(docPath)));
+    EXPECT_FALSE(doc.LoadThemeFile(Path(themePath), false, true));
+    EXPECT_EQ(host.messages, (std::vector<uint32_t>{61731, 61731}));
+    EXPECT_EQ(host.shownTexts.at(1), VQString(u"Unable to read from sample.vqct, it is opened by someone else."));
+}
+
 TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {
     const Bytes before = ReadAll(docPath);
     int ready[2];

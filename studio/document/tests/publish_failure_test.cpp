@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -172,6 +173,63 @@ TEST_F(FailingPublish, AWriterKilledWhileWritingLeavesTheOldFileWhole) {
         EXPECT_EQ(FilesIn(folder + "out"), expected);
         std::filesystem::remove_all(folder + "out");
         std::filesystem::create_directories(folder + "out");
+    }
+}
+
+// A projector or take-away published over a file that is not executable is a program
+// all the same: it takes its program's permission bits less the umask, as a new file
+// does, never the bits of the file it replaces. Without the mend it kept the old file's
+// bits and could not be run.
+TEST_F(FailingPublish, AProgramPublishedOverAPlainFileIsExecutable) {
+    ASSERT_EQ(::chmod(projector.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const std::string target = folder + "Talk";
+    for (size_t i : {size_t(1), size_t(2)}) {  // the projector and the take-away
+        const PublishOutput& output = outputs[i];
+        SCOPED_TRACE(output.name);
+        for (const bool exists : {false, true}) {
+            std::filesystem::remove(target);
+            if (exists) {
+                WriteAll(target, kOldFile);
+                ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+            }
+            VQPublishFailure failure;
+            ASSERT_TRUE(output.publish(*doc, target, failure)) << failure.reason.ToUtf8();
+            struct stat info {};
+            ASSERT_EQ(::stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0755u & ~mask) << exists;
+        }
+    }
+}
+
+// A program the publish copies that is missing is told by its own name and path, and
+// nothing is written. Without the mend the report named the missing Projector program
+// as a file that "was not written: its folder does not exist".
+TEST_F(FailingPublish, AMissingProgramIsToldAsItself) {
+    const std::string target = folder + "Talk";
+    const std::string missing = folder + "no-such-program";
+    const struct Case {
+        const char* what;
+        std::function<bool(VQPublishFailure&)> publish;
+        std::string reason;
+    } cases[] = {
+        {"projector", [&](VQPublishFailure& f) { return doc->WriteProjectorExecutable(target, &f, missing); },
+         "The Projector program " + missing + " does not exist."},
+        {"take-away, launcher",
+         [&](VQPublishFailure& f) { return doc->PublishWayfoldExecutable(target, &f, nullptr, missing, projector); },
+         "The take-away launcher program " + missing + " does not exist."},
+        {"take-away, projector",
+         [&](VQPublishFailure& f) { return doc->PublishWayfoldExecutable(target, &f, nullptr, launcher, missing); },
+         "The Projector program " + missing + " does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VQPublishFailure failure;
+        EXPECT_FALSE(c.publish(failure));
+        EXPECT_EQ(failure.reason.ToUtf8(), c.reason);
+        EXPECT_FALSE(std::filesystem::exists(target));
     }
 }
 

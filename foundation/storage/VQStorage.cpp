@@ -599,7 +599,8 @@ void VQStorage::CommitDisk() {
     m_fd = -1;
     if (m_lockFd == fd) m_lockFd = -1;
     if (::close(fd) != 0) ThrowStoreError(errno, VQFileException::diskFull, m_path);
-    if (::rename(m_workPath.c_str(), m_targetPath.c_str()) != 0) ThrowStoreError(errno, VQFileException::diskFull, m_path);
+    if (::rename(m_workPath.c_str(), m_targetPath.c_str()) != 0)
+        ThrowStoreError(errno, VQFileException::diskFull, m_path);
     m_workPath.clear();
     // The rename itself must survive a crash.
     int folder = ::open(FolderOf(m_targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -122,15 +122,15 @@ VQString VQDocumentString(uint32_t id) {
 
 uint32_t VQFileErrorStringId(const VQFileException& error, bool saving) {
     switch (error.GetReportedCause()) {
-        case VQFileException::fileNotFound:
-        case VQFileException::badPath: return 61729;
-        // A file another program holds (a reader while a writer saves it, or the other
-        // way round) is in use: "opened by someone else", never damaged.
-        case VQFileException::accessDenied:
-        case VQFileException::sharingViolation:
-        case VQFileException::lockViolation: return saving ? 61732 : 61731;
-        case VQFileException::diskFull: return 61730;
-        default: return 0;
+    case VQFileException::fileNotFound:
+    case VQFileException::badPath: return 61729;
+    // A file another program holds (a reader while a writer saves it, or the other
+    // way round) is in use: "opened by someone else", never damaged.
+    case VQFileException::accessDenied:
+    case VQFileException::sharingViolation:
+    case VQFileException::lockViolation: return saving ? 61732 : 61731;
+    case VQFileException::diskFull: return 61730;
+    default: return 0;
     }
 }
 

@@ -189,7 +189,8 @@ bool VQPublisher::WriteProjectorExecutable(const VQPublishContext& context, cons
     std::vector<VQAppendedResources::Change> changes;
     changes.push_back(VQAppendedResources::Put(kProjectorResourceType, kProjectorResourceName, ViewerFileBytes(image)));
     VQFileException error;
-    if (VQAppendedResources::Update(projectorPath, targetPath, changes, &error, VQReplacementMode::kNewFile)) return true;
+    if (VQAppendedResources::Update(projectorPath, targetPath, changes, &error, VQReplacementMode::kNewFile))
+        return true;
     if (failure) failure->SetFileError(error, error.m_fileName.IsEmpty() ? targetPath : error.m_fileName.ToUtf8());
     return false;
 }

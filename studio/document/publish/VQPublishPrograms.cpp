@@ -23,12 +23,9 @@ bool VQPublishPrograms::CanCopy(const char* title, const std::string& path, VQPu
     if (status == VQAppendedResources::Status::ok || status == VQAppendedResources::Status::none) return true;
     const int err = errno;
     const char* why = "cannot be read";
-    if (status == VQAppendedResources::Status::damaged)
-        why = "is damaged: what is appended to it does not fit it";
-    else if (err == ENOENT || err == ENOTDIR)
-        why = "does not exist";
-    else if (err == EACCES || err == EPERM)
-        why = "cannot be read: access to it is denied";
+    if (status == VQAppendedResources::Status::damaged) why = "is damaged: what is appended to it does not fit it";
+    else if (err == ENOENT || err == ENOTDIR) why = "does not exist";
+    else if (err == EACCES || err == EPERM) why = "cannot be read: access to it is denied";
     if (failure) {
         failure->reason = VQString::FromUtf8(std::string("The ") + title + " program " + path + " " + why + ".");
         failure->file = VQFileException();

@@ -393,7 +393,8 @@ int DocChildSaveToFullDisk() {
     RecordingHost host;
     VQAppThemeDoc doc(host);
     if (!doc.OnOpenDocument(Path(DocChildArgument(0)))) return 11;
-    if (!small_fs::MountSmallFolder(small, size.c_str())) small_fs::LimitFileSize(rlim_t(std::atoi(size.c_str())) * 1024);
+    if (!small_fs::MountSmallFolder(small, size.c_str()))
+        small_fs::LimitFileSize(rlim_t(std::atoi(size.c_str())) * 1024);
     if (doc.OnSaveDocument(Path(small + "doc.vqcs"))) return 12;
     if (host.messages.empty()) return 13;
     if (host.messages.back() != 61730 || doc.GetLastError() != VQString(u"doc.vqcs\nDestination disk drive is full.")) {
@@ -506,7 +507,8 @@ TEST_F(SavedDocument, AFileAnotherProgramHoldsIsInUseAndReadersShare) {
         host.messages.clear();
         EXPECT_FALSE(doc.OnSaveDocument(Path(docPath)));
         EXPECT_EQ(host.messages, std::vector<uint32_t>{61732});
-        EXPECT_EQ(doc.GetLastError(), VQString(u"Unable to write to doc.vqcs, it is read-only or opened by someone else."));
+        EXPECT_EQ(doc.GetLastError(),
+                  VQString(u"Unable to write to doc.vqcs, it is read-only or opened by someone else."));
     }
     // Another program writes them.
     VQStorage theme, document;

@@ -351,6 +351,12 @@ bool VQDesignerDoc::PublishTheme(const VQString& path, VQString& error) {
     }
     VQFileException failure;
     if (VQThemeFile::Write(path, *theme, GetPresentationAsset(), GetPresentation(), &failure)) return true;
+    // A full disk, or a theme file the Studio is reading, is told as such.
+    if (const uint32_t id = VQFileErrorStringId(failure, true)) {
+        error = VQString::Formatted(u"The theme could not be written to \"%s\": ", path.c_str()) +
+                VQDocumentStringWith(id, DesignerFileTitle(path));
+        return false;
+    }
     error = VQString::Formatted(u"The theme could not be written to \"%s\" (error %d).", path.c_str(),
                                 int(failure.m_cause));
     return false;

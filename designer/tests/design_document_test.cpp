@@ -502,6 +502,28 @@ TEST(DesignerPublish, PublishedPathAndTheStudioReadsIt) {
     EXPECT_NE(error.Find(u"missing/plain.vqct"), -1);
 }
 
+// Publishing over a theme file that the Studio is reading fails with the file in use,
+// told as such, and leaves the file the Studio reads; once the Studio is done it goes
+// through. Without the mend the report was a bare error number.
+TEST(DesignerPublish, AThemeTheStudioIsReadingIsInUse) {
+    const std::string folder = TestFolder("publish");
+    RecordingHost host;
+    VQDesignerDoc doc(host);
+    FillDesign(doc);
+    const std::string path = folder + "plain.vqct";
+    VQString error;
+    ASSERT_TRUE(doc.PublishTheme(Path(path), error)) << error.ToUtf8();
+    const Bytes before = ReadAll(path);
+    VQStorage studio;
+    ASSERT_TRUE(studio.Open(Path(path), VQStorage::kOpenRead));
+    EXPECT_FALSE(doc.PublishTheme(Path(path), error));
+    EXPECT_EQ(error.ToUtf8(), "The theme could not be written to \"" + path +
+                                  "\": Unable to write to plain.vqct, it is read-only or opened by someone else.");
+    EXPECT_EQ(ReadAll(path), before);
+    studio.Close();
+    EXPECT_TRUE(doc.PublishTheme(Path(path), error)) << error.ToUtf8();
+}
+
 // "Publish for Studio" installs the theme in the Studio's Themes folder under the
 // design's name, making the folder when missing.
 TEST(DesignerPublish, ForStudioInstallsInTheThemesFolder) {

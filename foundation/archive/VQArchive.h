@@ -36,8 +36,9 @@ public:
     VQArchive(const VQArchive&) = delete;
     VQArchive& operator=(const VQArchive&) = delete;
 
-    // Storage archives: opens the named stream (closing an open one); null on failure.
-    VQStreamFile* OpenStream(const VQString& name, uint32_t flags);
+    // Storage archives: opens the named stream (closing an open one); null on failure,
+    // with error filled when the storage gave one (a full disk while creating it).
+    VQStreamFile* OpenStream(const VQString& name, uint32_t flags, VQFileException* error = nullptr);
     void CloseStream();
     // Storage archives close their stream; file archives flush and detach the file.
     int64_t Close();

@@ -8,11 +8,11 @@
 
 VQString VQArchive::StoragePath(VQStorage* storage) { return storage->GetFilePath(); }
 
-VQStreamFile* VQArchive::OpenStream(const VQString& name, uint32_t flags) {
+VQStreamFile* VQArchive::OpenStream(const VQString& name, uint32_t flags, VQFileException* error) {
     if (!m_storage) return nullptr;
     CloseStream();
     auto file = std::make_unique<VQStreamFile>();
-    if (!file->Open(m_storage, name, flags)) return nullptr;
+    if (!file->Open(m_storage, name, flags, error)) return nullptr;
     m_stream = file.release();
     m_file = m_stream;
     m_streamName = name;

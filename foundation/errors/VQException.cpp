@@ -70,6 +70,15 @@ int32_t VQFileException::OsErrorToCause(int32_t e) {
     }
 }
 
+int32_t VQFileException::CauseOfOsError(int32_t windowsError, int32_t fallback) {
+    const int32_t cause = OsErrorToCause(windowsError);
+    return cause == none || cause == genericException ? fallback : cause;
+}
+
+int32_t VQFileException::GetReportedCause() const {
+    return m_cause == genericException ? CauseOfOsError(m_osError, m_cause) : m_cause;
+}
+
 int32_t VQFileException::ErrnoToOsError(int err) {
     switch (err) {
     case 0: return 0;

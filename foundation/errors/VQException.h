@@ -60,6 +60,12 @@ public:
 
     // The cause for a Windows error code (unknown codes give 1).
     static int32_t OsErrorToCause(int32_t windowsError);
+    // The cause the system's error names (a full disk, a read-only file system, a file
+    // in use), or fallback when it names none in particular.
+    static int32_t CauseOfOsError(int32_t windowsError, int32_t fallback);
+    // The cause, or the one its system error names when the cause is the generic one:
+    // what a report says of the failure.
+    int32_t GetReportedCause() const;
     // The Windows error code that stands for a POSIX errno value.
     static int32_t ErrnoToOsError(int errnoValue);
 };

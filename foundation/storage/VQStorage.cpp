@@ -34,6 +34,13 @@ constexpr int32_t kSharingViolation = 32;  // the Windows error of a share-mode 
 
 int32_t OsError(int err) { return VQFileException::ErrnoToOsError(err); }
 
+// A failed read, write or flush of the store throws the cause the system's error names
+// (a full disk, a read-only file system), so that the report can say so.
+[[noreturn]] void ThrowStoreError(int err, int32_t fallback, const VQString& path) {
+    const int32_t os = OsError(err);
+    VQThrowFileException(VQFileException::CauseOfOsError(os, fallback), os, path);
+}
+
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -139,7 +146,7 @@ uint32_t VQStorage::ReadAt(uint64_t offset, void* buffer, uint32_t count) {
     while (done < count) {
         ssize_t n = ::pread(m_fd, dest + done, count - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) VQThrowFileException(VQFileException::genericException, OsError(errno), m_path);
+        if (n < 0) ThrowStoreError(errno, VQFileException::genericException, m_path);
         if (n == 0) break;
         done += uint32_t(n);
     }
@@ -153,7 +160,7 @@ void VQStorage::WriteAt(uint64_t offset, const void* buffer, uint32_t count) {
     while (done < count) {
         ssize_t n = ::pwrite(m_fd, src + done, count - done, off_t(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) VQThrowFileException(VQFileException::genericException, OsError(n < 0 ? errno : ENOSPC), m_path);
+        if (n <= 0) ThrowStoreError(n < 0 ? errno : ENOSPC, VQFileException::genericException, m_path);
         done += uint32_t(n);
     }
 }
@@ -166,7 +173,7 @@ uint64_t VQStorage::GetStoreLength() const {
 }
 
 void VQStorage::FlushStore() {
-    if (m_fd >= 0 && ::fsync(m_fd) != 0) VQThrowFileException(VQFileException::diskFull, OsError(errno), m_path);
+    if (m_fd >= 0 && ::fsync(m_fd) != 0) ThrowStoreError(errno, VQFileException::diskFull, m_path);
 }
 
 // ---- the storage as a file ----
@@ -470,8 +477,8 @@ bool VQStorage::Open(const VQString& path, uint32_t flags, VQFileException* out)
 bool VQStorage::OpenDisk(const VQString& path, uint32_t flags, VQFileException* out) {
     std::string native = VQPathToNative(path);
     const bool wantsWrite = (flags & 0x6) != 0;
-    const uint32_t share = (flags & 0x10) ? 0x10 : (flags & 0x20) ? 0x20 : (flags & 0x40) ? 0x40 : 0x10;
-    const int lockKind = (share == 0x10 || wantsWrite) ? LOCK_EX : LOCK_SH;
+    // Readers share the file, whatever share mode they ask for; a writer holds it alone.
+    const int lockKind = wantsWrite ? LOCK_EX : LOCK_SH;
 
     struct stat st {};
     bool exists = ::stat(native.c_str(), &st) == 0;
@@ -591,9 +598,9 @@ void VQStorage::CommitDisk() {
     int fd = m_fd;
     m_fd = -1;
     if (m_lockFd == fd) m_lockFd = -1;
-    if (::close(fd) != 0) VQThrowFileException(VQFileException::diskFull, OsError(errno), m_path);
+    if (::close(fd) != 0) ThrowStoreError(errno, VQFileException::diskFull, m_path);
     if (::rename(m_workPath.c_str(), m_targetPath.c_str()) != 0)
-        VQThrowFileException(VQFileException::diskFull, OsError(errno), m_path);
+        ThrowStoreError(errno, VQFileException::diskFull, m_path);
     m_workPath.clear();
     // The rename itself must survive a crash.
     int folder = ::open(FolderOf(m_targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -625,7 +632,7 @@ void VQStorage::Close() {
         ReleaseDisk(true);
         m_ownsFile = false;
         m_readOnly = true;
-        VQThrowFileException(VQFileException::diskFull, os, m_path);
+        VQThrowFileException(VQFileException::CauseOfOsError(os, VQFileException::diskFull), os, m_path);
     }
     ReleaseDisk(false);
     m_ownsFile = false;

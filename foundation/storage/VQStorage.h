@@ -10,8 +10,10 @@
 // or killed leaves the target as it was. The block format is the same either way.
 // A writer holds its working file locked; working files of the target that no process
 // holds (left by a writer killed mid-save) are removed by the next writer.
-// Advisory locks (flock) on the target stand in for the share modes: exclusive for
-// writers and for share mode 0x10, shared for readers with 0x20, none with 0x40.
+// Advisory locks (flock) on the target stand in for the share modes: readers share the
+// file (so two programs read one theme at once), a writer holds it alone. A reader
+// while a writer holds the file, or a writer while a reader does, fails with cause 11
+// (the file is in use), never as if the file were damaged.
 //
 // Every structure read from the file is checked when the storage opens: the header,
 // the directory, every stream's chain (valid headers, no loops, inside the file, long
@@ -52,13 +54,14 @@ public:
     // Opens or creates the storage file. Flags: 0x1 read, 0x2 write, 0x4 read-write,
     // 0x1000 create, 0x2000 keep an existing file, share 0x10 / 0x20 / 0x40. An
     // existing file opened without read and without keep is replaced by a new
-    // storage (at Close). False with out filled on failure: the OS cause, 11 when
-    // another process holds the file, 14 not a storage, 15/17 a damaged stream
-    // chain, 16 an empty directory.
+    // storage (at Close). The share bits are kept but decide nothing: see above.
+    // False with out filled on failure: the OS cause, 11 when the file is in use
+    // (another holds it), 14 not a storage, 15/17 a damaged stream chain, 16 an empty directory.
     bool Open(const VQString& path, uint32_t flags, VQFileException* out = nullptr) override;
     // Saves the directory, closes every stream and, when writable, makes the new file
-    // the target. A failure throws cause 13 (or the OS cause) with the path; the
-    // target then stays as it was.
+    // the target. A failure throws the cause the system's error names (13 for a full
+    // disk, 5 for a read-only file system), else 13, with the path; the target then
+    // stays as it was. Writes before Close throw the same causes.
     void Close() override;
     // Forgets everything without saving and without errors.
     void Abort() override;

@@ -21,6 +21,7 @@
 #include "foundation/storage/VQStreamFile.h"
 #include "foundation/tests/allocation_probe.h"
 #include "foundation/tests/fifo_wait_guard.h"
+#include "foundation/tests/small_file_system.h"
 #include "foundation/tests/storage_test_util.h"
 
 using namespace storage_test;
@@ -603,6 +604,10 @@ TEST_F(VQStorageTest, AReadOnlyStorageRefusesWrites) {
     }
 }
 
+// Readers share a file whatever share mode they ask for (the Studio and the Designer read
+// one theme at once); a writer holds it alone, and whoever comes second is told the file
+// is in use (cause 11). Without the mend a reader with the documents' read flags (share
+// mode 0x10) locked out a second reader.
 TEST_F(VQStorageTest, LocksStandInForShareModes) {
     {
         VQStorage storage;
@@ -620,7 +625,10 @@ TEST_F(VQStorageTest, LocksStandInForShareModes) {
     for (const Case& c : std::vector<Case>{
              {"writer, then reader", VQStorage::kOpenUpdate, VQStorage::kOpenRead, false},
              {"writer, then deny-none reader", VQStorage::kOpenUpdate, readDenyNone, false},
-             {"exclusive reader, then reader", VQStorage::kOpenRead, VQStorage::kOpenRead, false},
+             {"readers", VQStorage::kOpenRead, VQStorage::kOpenRead, true},
+             {"reader, then writer", VQStorage::kOpenRead, VQStorage::kOpenUpdate, false},
+             {"reader, then replacing writer", VQStorage::kOpenRead, VQStorage::kOpenCreate, false},
+             {"writer, then replacing writer", VQStorage::kOpenUpdate, VQStorage::kOpenCreate, false},
              {"deny-write readers", readDenyWrite, readDenyWrite, true},
              {"deny-write reader, then writer", readDenyWrite, VQStorage::kOpenUpdate, false},
              {"deny-none reader, then deny-write reader", readDenyNone, readDenyWrite, true},
@@ -632,8 +640,63 @@ TEST_F(VQStorageTest, LocksStandInForShareModes) {
         VQFileException error;
         EXPECT_EQ(second.Open(Path("doc.vqcs"), c.second, &error), c.secondOpens);
         if (!c.secondOpens) {
-            EXPECT_EQ(error.m_cause, 11);
+            EXPECT_EQ(error.m_cause, VQFileException::sharingViolation);
+        } else {
+            // Both read the file at once.
+            EXPECT_TRUE(first.StreamExists(VQString(u"Contents")));
+            EXPECT_TRUE(second.StreamExists(VQString(u"Contents")));
         }
+    }
+}
+
+// A save into a full file system fails with the system's error carried up, whether the
+// system refuses the new file's first blocks (at Open) or a stream's (at a write): cause
+// 13 with the full disk's code 112, so that the report says the disk is full. The old
+// file stays and no working file is left. Without the mend the first two failures were
+// the generic cause 1, which the Studio tells as "the file may not exist".
+TEST_F(VQStorageTest, AFullDiskIsToldAsAFullDiskWhereverTheSystemRefusesTheWrite) {
+    const std::string folder = Native("small");
+    std::filesystem::create_directories(folder);
+    const std::vector<uint8_t> old = Pattern(100, 9);
+    // Exit statuses of the child: 0 as expected, 1 the save went through, 2 the old file
+    // changed or a working file stayed, 3 no small file system, 10 + cause otherwise.
+    auto save = [&](bool mounted) {
+        if (mounted) WriteFile(folder + "/doc.vqcs", old);
+        VQStorage storage;
+        VQFileException error;
+        const VQString path = VQString::FromUtf8(folder + "/doc.vqcs");
+        bool failed = !storage.Open(path, VQStorage::kOpenCreate, &error);
+        if (!failed) {
+            try {
+                WriteStream(storage, u"Big", Pattern(200000, 1));
+                storage.Close();
+            } catch (const VQFileException& e) {
+                error = e;
+                failed = true;
+            }
+        }
+        storage.Abort();
+        if (!failed) return 1;
+        const auto files = std::distance(std::filesystem::directory_iterator(folder), {});
+        if (ReadFile(folder + "/doc.vqcs") != old || files != 1) return 2;
+        if (error.m_cause != VQFileException::diskFull || error.m_osError != 112) return 10 + error.m_cause;
+        return 0;
+    };
+    // Beside the old file, room for nothing of the new one, for its header only, for its
+    // header, directory and one block of the stream.
+    for (const char* size : {"4k", "8k", "16k"}) {
+        SCOPED_TRACE(size);
+        int outcome = small_fs::RunInChild([&] { return small_fs::MountSmallFolder(folder, size) ? save(true) : 3; });
+        if (outcome == 3) {
+            // No file system of our own: the system refuses writes past a file size.
+            outcome = small_fs::RunInChild([&] {
+                WriteFile(folder + "/doc.vqcs", old);
+                small_fs::LimitFileSize(rlim_t(std::atoi(size)) * 1024);
+                return save(false);
+            });
+            std::filesystem::remove(folder + "/doc.vqcs");
+        }
+        EXPECT_EQ(outcome, 0);
     }
 }
 

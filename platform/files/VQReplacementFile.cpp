@@ -75,7 +75,8 @@ void FillReplacementError(VQFileException* error, int err, const std::string& pa
 
 VQReplacementFile::~VQReplacementFile() { Abort(); }
 
-bool VQReplacementFile::Begin(const std::string& targetPath, uint32_t newFileMode, VQFileException* error) {
+bool VQReplacementFile::Begin(const std::string& targetPath, uint32_t newFileMode, VQFileException* error,
+                              VQReplacementMode mode) {
     Abort();
     m_failed = false;
     m_failedErrno = 0;
@@ -101,6 +102,8 @@ bool VQReplacementFile::Begin(const std::string& targetPath, uint32_t newFileMod
         return false;
     }
 
+    const bool keepTargetMode = exists && mode == VQReplacementMode::kKeepTarget;
+
     // A dot name in the same folder, so the rename never crosses file systems and
     // folder listings hide the file while it is written.
     RemoveAbandonedReplacements(m_targetPath);
@@ -112,7 +115,8 @@ bool VQReplacementFile::Begin(const std::string& targetPath, uint32_t newFileMod
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", salt);
         m_workPath = prefix + suffix;
-        m_fd = ::open(m_workPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : mode_t(newFileMode & 07777));
+        m_fd = ::open(m_workPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      keepTargetMode ? 0600 : mode_t(newFileMode & 07777));
         if (m_fd < 0 && errno != EEXIST) break;
         if (m_fd < 0) continue;
         // Another writer's clean-up may have taken the file between its creation and the
@@ -129,7 +133,7 @@ bool VQReplacementFile::Begin(const std::string& targetPath, uint32_t newFileMod
         FillReplacementError(error, err, targetPath);
         return false;
     }
-    if (exists && ::fchmod(m_fd, st.st_mode & 07777) != 0) {
+    if (keepTargetMode && ::fchmod(m_fd, st.st_mode & 07777) != 0) {
         int err = errno;
         Abort();
         FillReplacementError(error, err, targetPath);

@@ -11,6 +11,13 @@
 
 #include "foundation/errors/VQException.h"
 
+// Where a replacement's permission bits come from.
+enum class VQReplacementMode {
+    kKeepTarget,  // an existing target's bits; a new target gets the new-file mode
+    kNewFile,     // the new-file mode (less the umask) whether or not a target exists:
+                  // a program written anew is executable whatever file it replaces
+};
+
 class VQReplacementFile {
 public:
     VQReplacementFile() = default;
@@ -19,10 +26,12 @@ public:
     VQReplacementFile& operator=(const VQReplacementFile&) = delete;
 
     // Creates the new file beside targetPath (a Linux path). An existing target gives
-    // its permission bits to the new file, and a symbolic link is followed, so that the
-    // file the link names is replaced, not the link. A target that does not exist yet
-    // gets newFileMode (less the umask). False, with error filled, on failure.
-    bool Begin(const std::string& targetPath, uint32_t newFileMode = 0666, VQFileException* error = nullptr);
+    // its permission bits to the new file (unless mode says kNewFile), and a symbolic
+    // link is followed, so that the file the link names is replaced, not the link. A
+    // target that does not exist yet gets newFileMode (less the umask). False, with
+    // error filled, on failure.
+    bool Begin(const std::string& targetPath, uint32_t newFileMode = 0666, VQFileException* error = nullptr,
+               VQReplacementMode mode = VQReplacementMode::kKeepTarget);
     // Appends bytes; false (and the replacement is then doomed) on a short write.
     bool Write(const void* data, size_t count, VQFileException* error = nullptr);
     // Flushes the new file to the disk, renames it over the target and flushes the

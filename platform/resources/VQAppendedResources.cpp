@@ -253,7 +253,7 @@ bool VQAppendedResources::Compose(const std::vector<Change>& changes, const Sink
 }
 
 bool VQAppendedResources::Update(const std::string& sourcePath, const std::string& targetPath,
-                                 const std::vector<Change>& changes, VQFileException* error) {
+                                 const std::vector<Change>& changes, VQFileException* error, VQReplacementMode mode) {
     VQAppendedResources source;
     Status status = source.OpenFile(sourcePath);
     if (status != Status::ok && status != Status::none) {
@@ -265,9 +265,9 @@ bool VQAppendedResources::Update(const std::string& sourcePath, const std::strin
         return false;
     }
     struct stat st {};
-    uint32_t mode = ::fstat(source.m_fd, &st) == 0 ? uint32_t(st.st_mode & 07777) : 0666u;
+    const uint32_t newFileMode = ::fstat(source.m_fd, &st) == 0 ? uint32_t(st.st_mode & 07777) : 0666u;
     VQReplacementFile file;
-    if (!file.Begin(targetPath, mode, error)) return false;
+    if (!file.Begin(targetPath, newFileMode, error, mode)) return false;
     VQFileException writeError;
     bool writeFailed = false;
     bool composed = source.Compose(changes, [&](const void* data, size_t size) {

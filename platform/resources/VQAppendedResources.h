@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/errors/VQException.h"
+#include "platform/files/VQReplacementFile.h"
 
 class VQAppendedResources {
 public:
@@ -94,9 +95,11 @@ public:
     // Writes sourcePath's image and resources with the changes applied to targetPath
     // (they may be the same file: an update in place) through a new file beside the
     // target, flushed and renamed over it. The target keeps its permission bits; a new
-    // target gets the source's. A source whose appended part is damaged is refused.
+    // target gets the source's (less the umask), and so does every target with
+    // kNewFile (a program published over another file). A source whose appended part is
+    // damaged is refused.
     static bool Update(const std::string& sourcePath, const std::string& targetPath, const std::vector<Change>& changes,
-                       VQFileException* error = nullptr);
+                       VQFileException* error = nullptr, VQReplacementMode mode = VQReplacementMode::kKeepTarget);
 
 private:
     Status Parse();

@@ -312,6 +312,8 @@ public:
         return m_hasEventPlacement ? m_eventPlacement->GetClipAction(event) : nullptr;
     }
     const VQRenderPlaceObject& GetEventPlacement() const;
+    // The object was placed with clip events (onClipEvent actions of its placement).
+    bool HasClipEvents() const { return m_hasEventPlacement && m_eventPlacement->HasAnyClipActions(); }
     // For the character id: a change to the filters, the blend mode or the cache-as-bitmap
     // flag goes through ApplyPlaceObject, one to the matrix through SetPlacementMatrix.
     VQRenderPlaceObject& Placement() { return m_placement; }

@@ -201,13 +201,15 @@ void VQPlayerMovieClip::QueueEvent(int event) {
 
 // A clip hears the load handler it has when it is placed, or the one the init object it
 // is placed with brings; one that a script sets later is not heard, even when the frame's
-// own script sets it before the load runs (as in the standard player). A level's root
-// hears the one its first frame's scripts set: it is looked up when the call runs.
+// own script sets it before the load runs (as in the standard player). Two exceptions
+// look the handler up when the call runs, so that they hear what the scripts queued
+// before it set: a clip whose placement carries clip events, and a level's root (its
+// first frame's scripts set its handler).
 void VQPlayerMovieClip::QueueLoad(const VQRenderActionObject* initObject) {
     if (!m_player) return;
     if (const VQRenderDoAction* actions = GetClipAction(0))
         m_player->QueueActions(this, const_cast<VQRenderDoAction*>(actions));
-    if (!m_parent) {
+    if (!m_parent || HasClipEvents()) {
         m_player->QueueEventHandler(this, 0);
         return;
     }

@@ -191,6 +191,63 @@ TEST(Timeline, ANewClipFiresLoadFirstAndEnterFrameFromTheNextFrame) {
     }
 }
 
+// A clip placed with clip events hears the load handler it has when the call runs: one
+// that a frame script queued before the call sets is heard (the script stands before the
+// placement tag, so it runs first), and it takes the place of its class's. A clip placed
+// without clip events still hears only the handler it had when placed (its class's).
+// Without the mend the clip with clip events lost the handler the script set.
+//
+// The independent player (Ruffle 0.6.0), given these five movies written out as SWF
+// files and played for 4 frames, traced:
+//   1, 2: root frame / member load / child frame / ef action / ef action
+//   3:    root frame / class load / child frame / ef action / ef action
+//   4, 5: root frame / member load / child frame
+// It looks the handler up when the call runs for a clip without clip events too (4, 5),
+// which the standard player's traces do not show.
+TEST(Timeline, AClipPlacedWithClipEventsHearsTheLoadHandlerAScriptSetBeforeTheCall) {
+    const struct Case {
+        bool events, registered, member;
+        const char* text;
+    } cases[] = {
+        {true, false, true, "root frame\nmember load\nchild frame\nef action\nef action\n"},
+        {true, true, true, "root frame\nmember load\nchild frame\nef action\nef action\n"},
+        {true, true, false, "root frame\nclass load\nchild frame\nef action\nef action\n"},
+        {false, false, true, "root frame\nchild frame\n"},
+        {false, true, true, "root frame\nclass load\nchild frame\n"},
+    };
+    for (const Case& c : cases) {
+        // The class is registered in the first frame; the second places the clip.
+        TestMovie movie(4);
+        VQRenderSpriteDef* sprite = movie.Sprite(1, 1, "sym");
+        movie.Script(sprite, 0, TraceText("child frame"));
+        if (c.registered) {
+            // Cls = function () {}; Cls.prototype.onLoad = function () { trace("class load"); };
+            // Object.registerClass("sym", Cls);
+            VQActionAssembler define;
+            define.Push("Cls").DefineFunction("", {}, VQActionAssembler()).SetVariable();
+            define.Push("Cls").GetVariable().Push("prototype").GetMember().Push("onLoad");
+            define.DefineFunction("", {}, TraceText("class load")).SetMember();
+            define.Push("Cls").GetVariable().Push("sym").Push(2).Push("Object").GetVariable().Push("registerClass");
+            define.CallMethod().Pop();
+            movie.Script(movie.root, 0, define);
+        }
+        VQActionAssembler script;
+        if (c.member) SetHandler(script, "c", "onLoad", TraceText("member load"));
+        script.Push("root frame").Trace();
+        movie.Script(movie.root, 1, script);
+        VQRenderPlaceObject* place = movie.Place(movie.root, 1, 1, 1, "c");
+        if (c.events) {
+            place->SetPlaceFlags(place->GetPlaceFlags() | VQRenderPlaceObject::flagHasClipActions);
+            const std::vector<uint8_t> bytes = TraceText("ef action").Bytes();
+            place->ClipActionSlot(1).SetActionBytes(bytes.data(), int32_t(bytes.size()));
+        }
+        TracingPlayer player;
+        player.Load(movie);
+        player.Frames(4);
+        EXPECT_EQ(player.TakeText(), c.text) << c.events << c.registered << c.member;
+    }
+}
+
 // A level's root hears its load after its first frame's scripts, which set the handler;
 // without the mend the load was queued (and its handler looked up) before them, so
 // _root.onLoad never ran.

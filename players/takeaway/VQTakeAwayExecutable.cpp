@@ -18,5 +18,5 @@ bool VQWriteTakeAwayExecutable(const std::string& launcherPath, const std::vecto
         launcherPath, targetPath,
         {VQAppendedResources::Put(VQTakeAwayResources::kType, VQTakeAwayResources::kRecordName, std::move(recordImage)),
          VQAppendedResources::Put(VQTakeAwayResources::kType, VQTakeAwayResources::kProgramName, std::move(packed))},
-        error);
+        error, VQReplacementMode::kNewFile);
 }

@@ -12,7 +12,8 @@
 class VQTakeAwayRecord;
 
 // False, with nothing written, when the record is not complete, the launcher cannot be
-// read or the target cannot be written.
+// read or the target cannot be written. The take-away is a program written anew: it
+// gets the launcher's permission bits (less the umask) whatever file it replaces.
 bool VQWriteTakeAwayExecutable(const std::string& launcherPath, const std::vector<uint8_t>& programImage,
                                const VQTakeAwayRecord& record, const std::string& targetPath,
                                VQFileException* error = nullptr);

@@ -70,13 +70,8 @@ void VQAppThemeDoc::ReportFileError(const VQException* error, const VQString& pa
             text = VQDocumentString(id);
             text.Replace(u"%s", title.c_str());
         }
-        switch (cause) {
-            case VQFileException::fileNotFound:
-            case VQFileException::badPath: id = 61729; break;
-            case VQFileException::accessDenied: id = saving ? 61732 : 61731; break;
-            case VQFileException::diskFull: id = 61730; break;
-            default: break;
-        }
+        // What the system said (a full disk, a file in use) has a text of its own.
+        if (const uint32_t named = VQFileErrorStringId(*file, saving)) id = named;
     }
     if (text.IsEmpty()) text = VQDocumentStringWith(id, title);
     // Every report names its file; the texts without a place for the name get it first.

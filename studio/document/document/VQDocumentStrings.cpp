@@ -1,5 +1,7 @@
 #include "studio/document/document/VQDocumentStrings.h"
 
+#include "foundation/errors/VQException.h"
+
 namespace {
 
 // The closing advice of the sharing service's messages.
@@ -116,6 +118,20 @@ VQString VQDocumentString(uint32_t id) {
     for (const DocumentStringEntry& entry : kDocumentStrings)
         if (entry.id == id) return VQString(entry.text);
     return VQString();
+}
+
+uint32_t VQFileErrorStringId(const VQFileException& error, bool saving) {
+    switch (error.GetReportedCause()) {
+    case VQFileException::fileNotFound:
+    case VQFileException::badPath: return 61729;
+    // A file another program holds (a reader while a writer saves it, or the other
+    // way round) is in use: "opened by someone else", never damaged.
+    case VQFileException::accessDenied:
+    case VQFileException::sharingViolation:
+    case VQFileException::lockViolation: return saving ? 61732 : 61731;
+    case VQFileException::diskFull: return 61730;
+    default: return 0;
+    }
 }
 
 VQString VQDocumentStringWith(uint32_t id, const VQString& argument) {

@@ -11,6 +11,13 @@ VQString VQDocumentString(uint32_t id);
 // The string with every "%1" replaced by the argument.
 VQString VQDocumentStringWith(uint32_t id, const VQString& argument);
 
+class VQFileException;
+// The string that says what the file error is, by the cause it reports (the cause its
+// system error names when it is the generic one): 61729 a missing file or folder, 61730
+// a full disk, 61731 (reading) or 61732 (saving) a file that may not be read or written
+// or that another program holds; 0 for the other causes.
+uint32_t VQFileErrorStringId(const VQFileException& error, bool saving);
+
 // The auto-save notices and their bits of the "Warning Flags" word.
 namespace VQDocumentText {
 constexpr uint32_t kNoticeAutoSaveUnsaved = 22071;

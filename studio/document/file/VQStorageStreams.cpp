@@ -22,5 +22,9 @@ bool VQOpenOptionalStream(VQArchive& archive, const char16_t* name) {
 }
 
 void VQOpenWriteStream(VQArchive& archive, const char16_t* name) {
-    if (!archive.OpenStream(VQString(name), VQStorage::kStreamWrite)) ThrowStreamMissing(u"cannot be written", name);
+    VQFileException error;
+    if (archive.OpenStream(VQString(name), VQStorage::kStreamWrite, &error)) return;
+    // What the system refused (no room for the stream's first block) is told as itself.
+    if (error.m_cause != VQFileException::none) throw error;
+    ThrowStreamMissing(u"cannot be written", name);
 }

@@ -8,6 +8,7 @@
 #include "platform/resources/VQAppendedResources.h"
 #include "presentation/document/VQPresentation.h"
 #include "studio/document/publish/VQPublishDictionary.h"
+#include "studio/document/publish/VQPublishPrograms.h"
 #include "swf/core/VQRenderDictionary.h"
 
 namespace {
@@ -135,7 +136,8 @@ bool VQPublisher::WriteProjectorExecutable(const VQPublishSource& source, const 
     if (!CompressPublishImage(source, image)) return false;
     std::vector<VQAppendedResources::Change> changes;
     changes.push_back(VQAppendedResources::Put(kProjectorResourceType, kProjectorResourceName, ViewerFileBytes(image)));
-    return VQAppendedResources::Update(projectorPath, targetPath, changes, error);
+    // The projector is a program written anew: executable whatever file it replaces.
+    return VQAppendedResources::Update(projectorPath, targetPath, changes, error, VQReplacementMode::kNewFile);
 }
 
 void VQPublishFailure::SetFileError(const VQFileException& error, const std::string& target) {
@@ -180,12 +182,15 @@ bool VQPublisher::WriteViewerFile(const VQPublishContext& context, const std::st
 
 bool VQPublisher::WriteProjectorExecutable(const VQPublishContext& context, const std::string& projectorPath,
                                            const std::string& targetPath, VQPublishFailure* failure) {
+    // A missing Projector program is told as itself, not as the target it was to become.
+    if (!VQPublishPrograms::CanCopy("Projector", projectorPath, failure)) return false;
     VQCompressedImage image;
     if (!CompressPublishImage(context, image, failure)) return false;
     std::vector<VQAppendedResources::Change> changes;
     changes.push_back(VQAppendedResources::Put(kProjectorResourceType, kProjectorResourceName, ViewerFileBytes(image)));
     VQFileException error;
-    if (VQAppendedResources::Update(projectorPath, targetPath, changes, &error)) return true;
+    if (VQAppendedResources::Update(projectorPath, targetPath, changes, &error, VQReplacementMode::kNewFile))
+        return true;
     if (failure) failure->SetFileError(error, error.m_fileName.IsEmpty() ? targetPath : error.m_fileName.ToUtf8());
     return false;
 }

@@ -15,6 +15,7 @@
 #include "resources/takeaway/VQTakeAwayTemplates.h"
 #include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishImage.h"
+#include "studio/document/publish/VQPublishPrograms.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 #include "swf/timeline/VQRenderSpriteDef.h"
@@ -147,6 +148,10 @@ bool VQPublishTakeAway::PublishWayfoldExecutable(const VQPublishContext& context
         }
         record = &built;
     }
+    // A missing program is told as itself, not as the target it was to become.
+    if (!VQPublishPrograms::CanCopy("take-away launcher", launcherPath, failure) ||
+        !VQPublishPrograms::CanCopy("Projector", projectorPath, failure))
+        return false;
     std::vector<uint8_t> projector;
     if (!ReadProgramFile(projectorPath, projector)) {
         if (failure) failure->reason = VQString::FromUtf8("The Projector program " + projectorPath + " cannot be read.");

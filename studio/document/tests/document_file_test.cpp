@@ -23,6 +23,7 @@
 #include "foundation/storage/VQStorageFormat.h"
 #include "foundation/storage/VQStreamFile.h"
 #include "foundation/tests/fifo_wait_guard.h"
+#include "foundation/tests/small_file_system.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationSection.h"
@@ -383,6 +384,26 @@ int DocChildSaveReadOnly() {
     return 0;
 }
 
+// Opens the document and saves it into a folder where the system refuses the writes as
+// a full disk: a small file system of the child's own (size given), or a file-size limit
+// where none can be mounted. The save must fail with the full disk's report.
+int DocChildSaveToFullDisk() {
+    const std::string small = DocChildArgument(1);
+    const std::string size = DocChildArgument(2);
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    if (!doc.OnOpenDocument(Path(DocChildArgument(0)))) return 11;
+    if (!small_fs::MountSmallFolder(small, size.c_str()))
+        small_fs::LimitFileSize(rlim_t(std::atoi(size.c_str())) * 1024);
+    if (doc.OnSaveDocument(Path(small + "doc.vqcs"))) return 12;
+    if (host.messages.empty()) return 13;
+    if (host.messages.back() != 61730 || doc.GetLastError() != VQString(u"doc.vqcs\nDestination disk drive is full.")) {
+        std::fprintf(stderr, "reported %u: %s\n", host.messages.back(), doc.GetLastError().ToUtf8().c_str());
+        return 14;
+    }
+    return 0;
+}
+
 // Makes the document a large show (so that a save takes a while), says so on the pipe,
 // and saves it over and over until it is killed.
 int DocChildSaveUntilKilled() {
@@ -412,6 +433,7 @@ public:
         try {
             if (std::strcmp(role, "save-read-only") == 0) status = DocChildSaveReadOnly();
             if (std::strcmp(role, "save-until-killed") == 0) status = DocChildSaveUntilKilled();
+            if (std::strcmp(role, "save-full-disk") == 0) status = DocChildSaveToFullDisk();
         } catch (...) {
             status = 3;
         }
@@ -446,6 +468,58 @@ TEST_F(SavedDocument, ASaveToAReadOnlyFolderReportsAndChangesNothing) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadAll(locked + "doc.vqcs"), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+}
+
+// A save that the system refuses for want of room says the disk is full, whether the
+// new file's first blocks or its streams found no room. Without the mend the storage
+// turned the refused write into a generic failure, told as "the file may not exist or
+// is write protected" (20007).
+TEST_F(SavedDocument, ASaveToAFullDiskSaysTheDiskIsFull) {
+    const std::string small = folder + "small/";
+    std::filesystem::create_directories(small);
+    for (const char* size : {"4k", "16k", "32k"}) {
+        SCOPED_TRACE(size);
+        const pid_t child = StartDocChild("save-full-disk", {docPath, small, size});
+        ASSERT_GT(child, 0);
+        const int status = DocChildWait(child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // A refused save leaves nothing (a small file system was the child's own anyway).
+        EXPECT_TRUE(std::filesystem::is_empty(small));
+    }
+}
+
+// Programs share a file they read, and one that another is writing or reading is in use:
+// its report says it is opened by someone else, never that it may be damaged. Without
+// the mend the documents' read flags locked out a second reader, and the report of a file
+// in use was the damaged-file text (20008) for a theme, 20007 for a document.
+TEST_F(SavedDocument, AFileAnotherProgramHoldsIsInUseAndReadersShare) {
+    {
+        // The Designer (or a second Studio) reads the theme and the document meanwhile.
+        VQStorage theme, document;
+        ASSERT_TRUE(theme.Open(Path(themePath), VQStorage::kOpenRead));
+        ASSERT_TRUE(document.Open(Path(docPath), VQStorage::kOpenRead));
+        RecordingHost host;
+        VQAppThemeDoc doc(host);
+        EXPECT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+        EXPECT_TRUE(doc.LoadThemeFile(Path(themePath), false, true)) << doc.GetLastError().ToUtf8();
+        // Saving over the document another program reads.
+        host.messages.clear();
+        EXPECT_FALSE(doc.OnSaveDocument(Path(docPath)));
+        EXPECT_EQ(host.messages, std::vector<uint32_t>{61732});
+        EXPECT_EQ(doc.GetLastError(),
+                  VQString(u"Unable to write to doc.vqcs, it is read-only or opened by someone else."));
+    }
+    // Another program writes them.
+    VQStorage theme, document;
+    ASSERT_TRUE(theme.Open(Path(themePath), VQStorage::kOpenUpdate));
+    ASSERT_TRUE(document.Open(Path(docPath), VQStorage::kOpenUpdate));
+    RecordingHost host;
+    VQAppThemeDoc doc(host);
+    EXPECT_FALSE(doc.OnOpenDocument(Path(docPath)));
+    EXPECT_FALSE(doc.LoadThemeFile(Path(themePath), false, true));
+    EXPECT_EQ(host.messages, (std::vector<uint32_t>{61731, 61731}));
+    EXPECT_EQ(host.shownTexts.at(1), VQString(u"Unable to read from sample.vqct, it is opened by someone else."));
 }
 
 TEST_F(SavedDocument, KillingTheProcessDuringASaveLeavesTheOldFileReadable) {

@@ -3,11 +3,9 @@
 // earlier file stays as it was, nothing half-written is left beside it, and the writer
 // says why it failed.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include <string>
 
 #include "document_test_support.h"
+#include "foundation/tests/small_file_system.h"
 #include "players/takeaway/VQTakeAwayDocument.h"
 #include "players/takeawaywindow/VQTakeAwayChains.h"
 #include "presentation/document/VQPresentation.h"
@@ -96,28 +95,12 @@ int PublishExpectingFailure(VQAppThemeDoc& doc, const PublishOutput& output, con
     return kFailedCleanly;
 }
 
-// Runs the body in a child process; its exit status, or 100 + the signal that ended it.
-int RunInChild(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A child that hangs is ended rather than holding the test up.
-        ::alarm(120);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    if (WIFSIGNALED(status)) return 100 + WTERMSIG(status);
-    return WEXITSTATUS(status);
-}
+using small_fs::RunInChild;
 
-// In a mount namespace of the child's own (so that nothing outlives it), a file system of
-// one page on the folder, full once the old file is in it; read-only as well when asked.
+// A file system of one page on the folder, full once the old file is in it; read-only as
+// well when asked.
 bool MountSmallFolder(const std::string& folder, bool readOnly) {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4k") != 0) return false;
-    WriteAll(folder + "/Talk.out", kOldFile);
-    if (readOnly && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, "size=4k") != 0) return false;
-    return true;
+    return small_fs::MountSmallFolder(folder, "4k", readOnly, [&] { WriteAll(folder + "/Talk.out", kOldFile); });
 }
 
 }  // namespace
@@ -135,9 +118,7 @@ TEST_F(FailingPublish, AFullFileSystemLeavesTheOldFileWholeAndSaysWhy) {
             // No file system of our own: a file-size limit gives the same short write.
             outcome = RunInChild([&] {
                 WriteAll(small + "/Talk.out", kOldFile);
-                ::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{1024, 1024};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
+                small_fs::LimitFileSize(1024);
                 return PublishExpectingFailure(*doc, output, small + "/Talk.out", small);
             });
             std::filesystem::remove_all(small);
@@ -192,6 +173,63 @@ TEST_F(FailingPublish, AWriterKilledWhileWritingLeavesTheOldFileWhole) {
         EXPECT_EQ(FilesIn(folder + "out"), expected);
         std::filesystem::remove_all(folder + "out");
         std::filesystem::create_directories(folder + "out");
+    }
+}
+
+// A projector or take-away published over a file that is not executable is a program
+// all the same: it takes its program's permission bits less the umask, as a new file
+// does, never the bits of the file it replaces. Without the mend it kept the old file's
+// bits and could not be run.
+TEST_F(FailingPublish, AProgramPublishedOverAPlainFileIsExecutable) {
+    ASSERT_EQ(::chmod(projector.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(launcher.c_str(), 0755), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const std::string target = folder + "Talk";
+    for (size_t i : {size_t(1), size_t(2)}) {  // the projector and the take-away
+        const PublishOutput& output = outputs[i];
+        SCOPED_TRACE(output.name);
+        for (const bool exists : {false, true}) {
+            std::filesystem::remove(target);
+            if (exists) {
+                WriteAll(target, kOldFile);
+                ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+            }
+            VQPublishFailure failure;
+            ASSERT_TRUE(output.publish(*doc, target, failure)) << failure.reason.ToUtf8();
+            struct stat info {};
+            ASSERT_EQ(::stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0755u & ~mask) << exists;
+        }
+    }
+}
+
+// A program the publish copies that is missing is told by its own name and path, and
+// nothing is written. Without the mend the report named the missing Projector program
+// as a file that "was not written: its folder does not exist".
+TEST_F(FailingPublish, AMissingProgramIsToldAsItself) {
+    const std::string target = folder + "Talk";
+    const std::string missing = folder + "no-such-program";
+    const struct Case {
+        const char* what;
+        std::function<bool(VQPublishFailure&)> publish;
+        std::string reason;
+    } cases[] = {
+        {"projector", [&](VQPublishFailure& f) { return doc->WriteProjectorExecutable(target, &f, missing); },
+         "The Projector program " + missing + " does not exist."},
+        {"take-away, launcher",
+         [&](VQPublishFailure& f) { return doc->PublishWayfoldExecutable(target, &f, nullptr, missing, projector); },
+         "The take-away launcher program " + missing + " does not exist."},
+        {"take-away, projector",
+         [&](VQPublishFailure& f) { return doc->PublishWayfoldExecutable(target, &f, nullptr, launcher, missing); },
+         "The Projector program " + missing + " does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VQPublishFailure failure;
+        EXPECT_FALSE(c.publish(failure));
+        EXPECT_EQ(failure.reason.ToUtf8(), c.reason);
+        EXPECT_FALSE(std::filesystem::exists(target));
     }
 }
 

@@ -234,7 +234,15 @@ public:
     // Asset Files."; a drop of which nothing imported leaves no step. Always true.
     bool ImportDroppedFiles(const std::vector<std::string>& paths, VQCAsset* target);
     // One file into the library (the library tells the author why a file is refused).
+    // Media without a target go to DefaultMediaCategory.
     bool ImportAssetFile(const std::string& path, int32_t kind, VQCAsset* target);
+    // Where media imported without a category go (files dropped on the frame, the
+    // ribbon's Import Media Asset), so that the author finds them in the gallery: the
+    // Presentation Media category of the file's kind (by its type, whatever its name):
+    // sounds to Sounds, videos to Videos, pictures, movies (kept whole there) and what
+    // no reader knows to Pictures; the first category when that one is gone. Null
+    // without any (the library's own folders then).
+    virtual VQCAsset* DefaultMediaCategory(const std::string& path) const;
     // The user interface around an import: the views let go of the theme, the status
     // bar shows an endless progress; and back.
     void BeginAssetImport();

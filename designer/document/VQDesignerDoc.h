@@ -91,6 +91,10 @@ public:
     // names the file written. False with error filled.
     bool PublishForStudio(const std::string& themesFolder, VQString& published, VQString& error);
 
+    // Media imported without a category keep the theme's own folders, which the
+    // design's asset pane shows (a movie is merged into the theme).
+    VQCAsset* DefaultMediaCategory(const std::string&) const override { return nullptr; }
+
 protected:
     const char16_t* GetDefaultExtension() const override { return u".vqcd"; }
 

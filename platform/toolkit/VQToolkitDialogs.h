@@ -120,6 +120,11 @@ public:
     void SetSizeHandler(std::function<void(int32_t width, int32_t height)> handler);
     // Runs the function once the current event is done, while the dialog lives.
     void CallAfter(std::function<void()> function);
+    // ---- drops ----
+    // Every drag over the window and the controls in it is refused, files too: the
+    // pointer shows no drop there, and the frame's own target for files never hears of
+    // it (a window that merely declines leaves the drag to the windows around it).
+    void RefuseDrops();
 
     struct Impl;
     Impl& GetImpl() const { return *m_impl; }

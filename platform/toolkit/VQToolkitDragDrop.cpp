@@ -1,6 +1,8 @@
 // Drags between the pixel controls of this process and files dropped on them from the
 // desktop. A drag carries the bytes its source gave under the program's format name and
-// nothing else; the receiving client decides what they mean.
+// nothing else; the receiving client decides what they mean. Windows that take no drag
+// at all refuse them here too.
+#include <gtk/gtk.h>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 #include <wx/utils.h>
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include "platform/toolkit/VQToolkitControls_p.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
 #include "platform/toolkit/VQToolkitInputEvent_p.h"
 
 namespace {
@@ -108,7 +111,41 @@ private:
     wxFileDataObject* m_files = nullptr;
 };
 
+// The toolkit's own targets cannot refuse a drag: one that declines answers that the
+// pointer is in no drop site, and the drag goes on to the windows around it (the frame
+// takes files anywhere); at the drop it even ends the drag as failed before the frame
+// sees it, so the pointer promised a drop that did nothing. A window that takes drags of
+// its own, or none at all, claims every drag it declines and answers that it takes none
+// of it: the pointer shows no drop there.
+gboolean DeclineMotion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+    gdk_drag_status(context, GdkDragAction(0), time);
+    return TRUE;
+}
+
+// finish: no target of the toolkit's ended the drag before.
+gboolean DeclineDrop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer finish) {
+    if (finish) gtk_drag_finish(context, FALSE, FALSE, time);
+    return TRUE;
+}
+
+// After the toolkit's own handlers (those of a target set later too), once per widget.
+void ClaimDeclinedDrags(GtkWidget* widget, bool finish) {
+    static const char* const kMark = "vq-claims-declined-drags";
+    if (!widget || g_object_get_data(G_OBJECT(widget), kMark)) return;
+    g_object_set_data(G_OBJECT(widget), kMark, widget);
+    g_signal_connect_after(widget, "drag-motion", G_CALLBACK(DeclineMotion), nullptr);
+    g_signal_connect_after(widget, "drag-drop", G_CALLBACK(DeclineDrop), finish ? widget : nullptr);
+}
+
 }  // namespace
+
+void VQToolkitDialog::RefuseDrops() {
+    wxWindow* window = VQToolkitDialogWindow(*this);
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    if (!widget) return;
+    gtk_drag_dest_set(widget, GtkDestDefaults(0), nullptr, 0, GdkDragAction(0));
+    ClaimDeclinedDrags(widget, true);
+}
 
 void VQToolkitPixelControl::AcceptDrops(const std::string& format, bool files, VQToolkitDropClient& client) {
     AcceptDrops(std::vector<std::string>{format}, files, client);
@@ -117,6 +154,9 @@ void VQToolkitPixelControl::AcceptDrops(const std::string& format, bool files, V
 void VQToolkitPixelControl::AcceptDrops(const std::vector<std::string>& formats, bool files,
                                         VQToolkitDropClient& client) {
     m_impl->SetDropTarget(new PixelDropTarget(formats, files, client));
+    // What the control declines goes nowhere else: files dragged over a control that
+    // takes none are refused there, not imported by the frame.
+    ClaimDeclinedDrags(m_impl->GetConnectWidget(), false);
 }
 
 void VQToolkitPixelControl::StopDrops() { m_impl->SetDropTarget(nullptr); }

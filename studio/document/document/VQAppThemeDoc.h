@@ -33,6 +33,7 @@
 class VQArchive;
 class VQCAsset;
 class VQCAssetSource;
+class VQPendingEdits;
 class VQRenderDefinition;
 class VQStorage;
 class VQPresentationRenderer;
@@ -233,7 +234,15 @@ public:
     // Asset Files."; a drop of which nothing imported leaves no step. Always true.
     bool ImportDroppedFiles(const std::vector<std::string>& paths, VQCAsset* target);
     // One file into the library (the library tells the author why a file is refused).
+    // Media without a target go to DefaultMediaCategory.
     bool ImportAssetFile(const std::string& path, int32_t kind, VQCAsset* target);
+    // Where media imported without a category go (files dropped on the frame, the
+    // ribbon's Import Media Asset), so that the author finds them in the gallery: the
+    // Presentation Media category of the file's kind (by its type, whatever its name):
+    // sounds to Sounds, videos to Videos, pictures, movies (kept whole there) and what
+    // no reader knows to Pictures; the first category when that one is gone. Null
+    // without any (the library's own folders then).
+    virtual VQCAsset* DefaultMediaCategory(const std::string& path) const;
     // The user interface around an import: the views let go of the theme, the status
     // bar shows an endless progress; and back.
     void BeginAssetImport();
@@ -258,11 +267,21 @@ public:
     VQRenderDefinition* AddThemeFont(const VQString& fontName, VQRenderDefinition* font);
 
     // ---- undo and redo ----
-    // picked: the number of steps picked in the button's list, -1 for the button.
+    // picked: the number of steps picked in the button's list, -1 for the button. An
+    // edit still open in a view is committed first, as a step of its own: undo takes
+    // that step back with the ones picked (the list the author picked from did not show
+    // it), so the edit is one redo away; redo finds the redo list emptied by that step,
+    // as by any new one, and goes on only when the edit changed nothing.
     void OnUndo(int picked);
     void OnRedo(int picked);
+    // Undo is also possible while an edit is open: its commit is the step undone.
     bool CanUndo() const;
     bool CanRedo() const;
+    // The view that may hold an edit open (the stage); a detach by another is ignored.
+    void AttachPendingEdits(VQPendingEdits* view) { m_pendingEdits = view; }
+    void DetachPendingEdits(const VQPendingEdits* view) {
+        if (m_pendingEdits == view) m_pendingEdits = nullptr;
+    }
     // Descriptions of the undo and redo steps, newest first.
     std::vector<VQString> GetUndoNames() const;
     std::vector<VQString> GetRedoNames() const;
@@ -322,6 +341,7 @@ private:
     std::unique_ptr<VQPresentationRenderer> m_renderer;
     VQUndoHistory m_history;
     VQSelectionLink m_selectionLink;
+    VQPendingEdits* m_pendingEdits = nullptr;
     VQString m_path;
     VQString m_title;
     VQString m_lastError;

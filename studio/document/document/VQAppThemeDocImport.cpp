@@ -4,8 +4,12 @@
 
 #include <unordered_set>
 
+#include "assets/core/VQAssetCodes.h"
 #include "assets/core/VQCAsset.h"
+#include "assets/core/VQCAssetList.h"
+#include "assets/import/VQAssetImportHooks.h"
 #include "assets/media/VQCAssetSequenceAction.h"
+#include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/source/VQCAssetSource.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "assets/update/VQAssetSourceUpdate.h"
@@ -55,9 +59,31 @@ std::vector<VQPresentationPoint*> PointsOf(VQPresentation& presentation) {
 
 }  // namespace
 
+VQCAsset* VQAppThemeDoc::DefaultMediaCategory(const std::string& path) const {
+    VQCAssetTheme* theme = m_contents.theme;
+    VQCAssetPresentation* library = theme ? theme->GetPresentationLibrary() : nullptr;
+    VQCAssetList* categories =
+        library && library->GetDisplayedFolder() ? library->GetDisplayedFolder()->GetChildren() : nullptr;
+    if (!categories) return nullptr;
+    int32_t type = VQAssetType::kPicturesFolder;
+    const VQImportChoice choice = VQChooseImportSource(VQString::FromUtf8(path), true);
+    if (choice.found && choice.kind == VQImportSourceKind::kSound) type = VQAssetType::kSoundsFolder;
+    if (choice.found && choice.kind == VQImportSourceKind::kVideo) type = VQAssetType::kVideosFolder;
+    VQCAsset* first = nullptr;
+    for (VQPosition position = categories->GetHeadPosition(); position;) {
+        auto* category = dynamic_cast<VQCAsset*>(categories->GetNext(position));
+        if (!category) continue;
+        if (category->GetType() == type) return category;
+        if (!first) first = category;
+    }
+    return first;
+}
+
 bool VQAppThemeDoc::ImportAssetFile(const std::string& path, int32_t kind, VQCAsset* target) {
     VQCAssetTheme* theme = m_contents.theme;
     if (!theme) return false;
+    // The library's own folders for media are shown by no palette.
+    if (!target && kind == kImportMedia) target = DefaultMediaCategory(path);
     VQString status;
     status.Format(u"Loading Asset: \"%s\"", DisplayNameOf(path).c_str());
     m_host.SetProgressText(status, 0);

@@ -1,14 +1,18 @@
 // Undo and redo of the theme document: one or several steps at once (the number the
 // author picked in the button's list), with the status bar's progress.
 #include "foundation/undo/VQUndoManager.h"
-#include "studio/document/document/VQDocumentAccelerators.h"
 #include "studio/document/document/VQAppThemeDoc.h"
+#include "studio/document/document/VQDocumentAccelerators.h"
+#include "studio/document/document/VQPendingEdits.h"
 
 uint32_t VQAppThemeDoc::GetDefaultAccelerator() const {
     return VQDocumentAccelerators::TableForMode(GetOperatingMode());
 }
 
-bool VQAppThemeDoc::CanUndo() const { return !const_cast<VQUndoHistory&>(m_history).GetUndoStack().IsEmpty(); }
+bool VQAppThemeDoc::CanUndo() const {
+    return !const_cast<VQUndoHistory&>(m_history).GetUndoStack().IsEmpty() ||
+           (m_pendingEdits && m_pendingEdits->HasPendingEdit());
+}
 
 bool VQAppThemeDoc::CanRedo() const { return !const_cast<VQUndoHistory&>(m_history).GetRedoStack().IsEmpty(); }
 
@@ -17,6 +21,14 @@ void VQAppThemeDoc::OnUndo(int picked) { ReplaySteps(picked, true); }
 void VQAppThemeDoc::OnRedo(int picked) { ReplaySteps(picked, false); }
 
 void VQAppThemeDoc::ReplaySteps(int picked, bool undo) {
+    // The edit still open enters the model first (it needs the selection that is about
+    // to go); left open, it would outlive the field the replay makes again, and its
+    // later commit would record a step that empties the redo list.
+    if (m_pendingEdits) {
+        const VQUndoData* top = m_history.GetUndoStack().GetTop();
+        m_pendingEdits->CommitPendingEdits();
+        if (undo && picked > 0 && m_history.GetUndoStack().GetTop() != top) ++picked;
+    }
     React(VQDocumentReaction::kClearStageSelection);
     int steps = picked;
     if (steps < 0) steps = (undo ? CanUndo() : CanRedo()) ? 1 : 0;

@@ -20,9 +20,12 @@
 
 using namespace VQStageTransform;
 
-VQStageEditor::VQStageEditor(VQAppThemeDoc& document, VQStageHost& host) : m_document(document), m_host(host) {}
+VQStageEditor::VQStageEditor(VQAppThemeDoc& document, VQStageHost& host) : m_document(document), m_host(host) {
+    m_document.AttachPendingEdits(this);
+}
 
 VQStageEditor::~VQStageEditor() {
+    m_document.DetachPendingEdits(this);
     // No slider drag outlives the stage with its transaction open.
     CloseOpacityChange();
     CloseSoundChange();
@@ -37,6 +40,8 @@ bool VQStageEditor::IsPresentationPlaying() const {
     const VQCPresentation* p = GetPresentation();
     return p && (p->GetRunFlags() & (VQPresentation::kRunShowRunning | VQPresentation::kRunPlaying)) != 0;
 }
+
+bool VQStageEditor::HasPendingEdit() const { return m_textInput && m_textInput->HasPendingEdit(); }
 
 bool VQStageEditor::IsEditingMode() const { return m_document.IsStageEditing(); }
 

@@ -28,6 +28,7 @@
 #include "foundation/geometry/VQPoint.h"
 #include "foundation/geometry/VQRect.h"
 #include "foundation/text/VQString.h"
+#include "studio/document/document/VQPendingEdits.h"
 #include "studio/document/stage/VQStageNumbers.h"
 #include "studio/document/stage/VQStageTransform.h"
 
@@ -57,7 +58,9 @@ struct VQStageOverlay {
     bool handles = false;
 };
 
-class VQStageEditor {
+// The editor is its document's view of pending edits while it exists: an undo or a
+// redo commits the edit in progress first (FlushPendingUpdates).
+class VQStageEditor : private VQPendingEdits {
 public:
     // ---- the state word ----
     static constexpr uint32_t kMoveDragActive = 0x1;        // an actor follows the player's drag
@@ -327,6 +330,10 @@ public:
     bool IsCommandChecked(uint32_t id) const;
 
 private:
+    // ---- VQPendingEdits: text edited in place is the edit a commit may record ----
+    bool HasPendingEdit() const override;
+    void CommitPendingEdits() override { FlushPendingUpdates(); }
+
     // A transform as the player's properties give it (pixels, percent, degrees).
     struct ClipTransform {
         double x = 0, y = 0, xscale = 100, yscale = 100, rotation = 0;

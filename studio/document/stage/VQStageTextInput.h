@@ -17,5 +17,7 @@ public:
     virtual bool OnLButtonUp(uint32_t keyFlags, VQPoint point) = 0;
     virtual bool OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t keyFlags) = 0;
     virtual bool OnKeyUp(uint16_t keyCode, uint16_t character) = 0;
+    // Whether an edit is open (CommitPendingEdit would store it).
+    virtual bool HasPendingEdit() const = 0;
     virtual void CommitPendingEdit() = 0;
 };

@@ -102,6 +102,19 @@ struct ImportDocument : ::testing::Test {
     }
     void TearDown() override { doc.reset(); }
     VQCAsset* Asset(const char16_t* name) const { return doc->GetTheme()->FindByName(VQString(name)); }
+    // The category of the asset imported from a file (the folder holding it), or null.
+    static VQCAsset* CategoryOf(const std::string& file, VQCAsset* folder) {
+        VQCAssetList* categories = folder->GetChildren();
+        for (VQPosition c = categories->GetHeadPosition(); c;) {
+            auto* category = dynamic_cast<VQCAsset*>(categories->GetNext(c));
+            VQCAssetList* assets = category ? category->GetChildren() : nullptr;
+            for (VQPosition a = assets ? assets->GetHeadPosition() : nullptr; a;) {
+                auto* asset = dynamic_cast<VQCAsset*>(assets->GetNext(a));
+                if (asset && asset->GetSource() && asset->GetSource()->GetNativePath() == file) return category;
+            }
+        }
+        return nullptr;
+    }
     std::string Write(const std::string& name, const std::string& text) {
         std::ofstream(folder + name) << text;
         return folder + name;
@@ -202,6 +215,65 @@ TEST_F(ImportDocument, AFileDroppedFromADeepFolderUnderALongNameIsImported) {
     ASSERT_NE(asset->GetSource(), nullptr);
     EXPECT_EQ(asset->GetSource()->GetNativePath(), deep + name);
     EXPECT_TRUE(library.texts.empty());
+}
+
+// Files imported with no category (dropped on the frame, the ribbon's import) went to the
+// theme's own media folders, which no gallery tab shows: the author never saw them, and
+// dropping the file again on a tab was refused as a file already used. They now land in
+// the author's Presentation Media category of their kind.
+TEST_F(ImportDocument, MediaWithoutACategoryLandInTheAuthorsCategoryOfTheirKind) {
+    VQCAsset* displayed = doc->GetTheme()->GetPresentationLibrary()->GetDisplayedFolder();
+    VQCAsset* pictures = displayed->FindChildByName(VQString(u"Pictures"));
+    VQCAsset* sounds = displayed->FindChildByName(VQString(u"Sounds"));
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_NE(sounds, nullptr);
+    const std::string corpus = VQ_CORPUS_DIR;
+    const struct {
+        std::string file;
+        VQCAsset* category;
+    } cases[] = {
+        {corpus + "/visual/blend_modes/multiply/expected.png", pictures},
+        {corpus + "/avm1/sound_start_stop/sound.mp3", sounds},
+        // A movie is kept whole, as one dropped on a tab.
+        {corpus + "/avm1/sound_start_stop/test.swf", pictures},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(doc->DefaultMediaCategory(c.file), c.category);
+        EXPECT_TRUE(doc->ImportDroppedFiles({c.file}, nullptr));
+        ASSERT_FALSE(doc->GetUndoNames().empty());
+        EXPECT_EQ(doc->GetUndoNames().front(), VQString(u"Import 1 Dropped Theme Asset Files."));
+        EXPECT_EQ(CategoryOf(c.file, displayed), c.category);
+    }
+    for (const VQString& text : library.texts) ADD_FAILURE() << text.ToUtf8();
+
+    // The ribbon's import: a picture chosen in the dialog goes to Pictures too.
+    ASSERT_TRUE(MakePicture(folder + "chosen.png"));
+    host.chosen = {Path(folder + "chosen.png")};
+    doc->ImportAssets(VQAppThemeDoc::kImportMedia, nullptr);
+    EXPECT_EQ(CategoryOf(folder + "chosen.png", displayed), pictures);
+    // A chosen category still counts.
+    ASSERT_TRUE(MakePicture(folder + "placed.png"));
+    EXPECT_TRUE(doc->ImportDroppedFiles({folder + "placed.png"}, sounds));
+    EXPECT_EQ(CategoryOf(folder + "placed.png", displayed), sounds);
+}
+
+// Without a category of the file's kind (removed by the author), the first one takes it.
+TEST_F(ImportDocument, MediaWithoutACategoryOfTheirKindLandInTheFirstCategory) {
+    VQCAsset* displayed = doc->GetTheme()->GetPresentationLibrary()->GetDisplayedFolder();
+    VQCAsset* sounds = displayed->FindChildByName(VQString(u"Sounds"));
+    ASSERT_NE(sounds, nullptr);
+    {
+        VQUndoTransaction step(u"Delete Asset Folder");
+        ASSERT_TRUE(displayed->RemoveChild(sounds));
+    }
+    const std::string sound = std::string(VQ_CORPUS_DIR) + "/avm1/sound_start_stop/sound.mp3";
+    VQPosition position = displayed->GetChildren()->GetHeadPosition();
+    VQCAsset* first = position ? dynamic_cast<VQCAsset*>(displayed->GetChildren()->GetNext(position)) : nullptr;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(doc->DefaultMediaCategory(sound), first);
+    EXPECT_TRUE(doc->ImportDroppedFiles({sound}, nullptr));
+    EXPECT_EQ(CategoryOf(sound, displayed), first);
 }
 
 TEST(BrokenActionList, ListsElevenNamesAtMost) {

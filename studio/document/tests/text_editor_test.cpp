@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "text_test_support.h"
 #include "foundation/fonts/VQFont.h"
@@ -244,6 +245,108 @@ TEST_F(TextStage, TypingThenAClickOutsideIsOneUndoStepThatUndoes) {
     stage->RefreshStage(false);
     EXPECT_EQ(Stored(), before);
     EXPECT_NE(SceneField()->GetText(), VQString(u"Hi"));
+}
+
+// Undo with an edit open undid the step before it and left the edit open on a field the
+// stage had made again: typing went nowhere, and the next click recorded an empty
+// "Replace Content" step that emptied the redo list.
+TEST_F(TextStage, UndoDuringAnEditCommitsItAsItsOwnStepAndUndoesThat) {
+    const std::vector<VQString> namesBefore = doc->GetUndoNames();
+    ASSERT_TRUE(namesBefore.empty());
+    EXPECT_FALSE(doc->CanUndo());
+    StartEditing();
+    // The open edit is a step to undo, also on an empty stack.
+    EXPECT_TRUE(doc->CanUndo());
+    const VQString step = VQString(u"Replace Content: ") + text->GetEditedField()->GetName();
+    Type("One");
+    stage->OnLButtonDown(VQStageEditor::kKeyLeftButton, VQPoint(2, 2));
+    stage->OnLButtonUp(0, VQPoint(2, 2));
+    const Bytes afterOne = Stored();
+    std::vector<VQString> namesAfterOne = namesBefore;
+    namesAfterOne.insert(namesAfterOne.begin(), step);
+    ASSERT_EQ(doc->GetUndoNames(), namesAfterOne);
+
+    StartEditing();
+    Type("Two");
+    const VQString typed = text->GetEditedField()->GetText();
+    ASSERT_NE(typed, VQString(u"One"));
+    doc->OnUndo(-1);
+    EXPECT_FALSE(text->IsEditing());
+    EXPECT_FALSE(ribbon.textTools);
+    EXPECT_EQ(Stored(), afterOne);
+    EXPECT_EQ(doc->GetUndoNames(), namesAfterOne);
+    EXPECT_EQ(doc->GetRedoNames(), std::vector<VQString>{step});
+    stage->RefreshStage(false);
+    EXPECT_EQ(SceneField()->GetText(), VQString(u"One"));
+    // A click on the stage now records nothing: the typed text stays one redo away.
+    stage->OnLButtonDown(VQStageEditor::kKeyLeftButton, VQPoint(2, 2));
+    stage->OnLButtonUp(0, VQPoint(2, 2));
+    EXPECT_EQ(doc->GetUndoNames(), namesAfterOne);
+    EXPECT_EQ(doc->GetRedoNames(), std::vector<VQString>{step});
+
+    doc->OnRedo(-1);
+    stage->RefreshStage(false);
+    const Bytes afterTwo = Stored();
+    EXPECT_NE(afterTwo, afterOne);
+    EXPECT_EQ(SceneField()->GetText(), typed);
+    std::vector<VQString> namesAfterTwo = namesAfterOne;
+    namesAfterTwo.insert(namesAfterTwo.begin(), step);
+    EXPECT_EQ(doc->GetUndoNames(), namesAfterTwo);
+    EXPECT_TRUE(doc->GetRedoNames().empty());
+    doc->OnUndo(-1);
+    EXPECT_EQ(Stored(), afterOne);
+    doc->OnRedo(-1);
+    EXPECT_EQ(Stored(), afterTwo);
+}
+
+// The other ways into a replay while an edit is open: a step picked in the undo list
+// counts from the list the author saw (the edit's own step comes first), an edit that
+// changed nothing records no step, and redo after a changed edit finds the redo list
+// emptied by its step as by any new one.
+TEST_F(TextStage, PickedStepsAndRedoDuringAnEditStartFromTheEditsOwnStep) {
+    const Bytes before = Stored();
+    const std::vector<VQString> namesBefore = doc->GetUndoNames();
+    StartEditing();
+    const VQString step = VQString(u"Replace Content: ") + text->GetEditedField()->GetName();
+    Type("One");
+    text->FinishTextEditing(true, VQPoint(2, 2));
+    const Bytes afterOne = Stored();
+
+    // The list's first entry picked while "Two" is typed: both edits go.
+    StartEditing();
+    Type("Two");
+    doc->OnUndo(1);
+    EXPECT_FALSE(text->IsEditing());
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(doc->GetUndoNames(), namesBefore);
+    EXPECT_EQ(doc->GetRedoNames(), (std::vector<VQString>{step, step}));
+    doc->OnRedo(1);
+    EXPECT_EQ(Stored(), afterOne);
+
+    // An edit that changed nothing is no step: redo goes on with the list as it was.
+    StartEditing();
+    doc->OnRedo(-1);
+    EXPECT_FALSE(text->IsEditing());
+    EXPECT_TRUE(doc->GetRedoNames().empty());
+    stage->RefreshStage(false);
+    EXPECT_NE(SceneField()->GetText(), VQString(u"One"));
+    doc->OnUndo(-1);
+    EXPECT_EQ(Stored(), afterOne);
+    ASSERT_EQ(doc->GetRedoNames().size(), 1u);
+
+    // A changed edit is a step of its own: it empties the redo list, and redo has
+    // nothing more to do.
+    StartEditing();
+    Type("Three");
+    const VQString typed = text->GetEditedField()->GetText();
+    doc->OnRedo(-1);
+    EXPECT_FALSE(text->IsEditing());
+    EXPECT_TRUE(doc->GetRedoNames().empty());
+    stage->RefreshStage(false);
+    EXPECT_EQ(SceneField()->GetText(), typed);
+    std::vector<VQString> names = namesBefore;
+    names.insert(names.begin(), {step, step});
+    EXPECT_EQ(doc->GetUndoNames(), names);
 }
 
 TEST_F(TextStage, EscapeThrowsTheEditAway) {

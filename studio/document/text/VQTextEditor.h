@@ -121,6 +121,7 @@ public:
     bool OnLButtonUp(uint32_t keyFlags, VQPoint point) override;
     bool OnKeyDown(uint16_t keyCode, uint16_t character, uint32_t keyFlags) override;
     bool OnKeyUp(uint16_t keyCode, uint16_t character) override;
+    bool HasPendingEdit() const override { return m_active; }
     void CommitPendingEdit() override;
 
     // ---- the current format ----

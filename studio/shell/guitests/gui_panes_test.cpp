@@ -391,6 +391,71 @@ TEST_F(GuiPanesTest, APictureDroppedOnTheAuthorsMediaIsImportedAndDraggedOntoAno
     ASSERT_TRUE(WaitForState("gallery-active", std::to_string(sounds)));
     EXPECT_TRUE(WaitForState("gallery-cells", "1"));
 }
+
+// A file dropped on the scene strip reached the frame, which imported it into none of
+// the gallery's tabs (and the same file dropped on a tab then was refused as one already
+// used). The strip and the acts take no drop now, nor does the stage take files: the
+// pointer shows no drop there and the drop tool is refused (over the stage the pointer
+// used to promise a drop that then did nothing). A picture dropped where the frame takes
+// files, on the ribbon, lands in the author's Pictures as one step.
+TEST_F(GuiPanesTest, TheStripActsAndStageRefuseFilesAndOneDroppedOnTheRibbonLandsInPictures) {
+    auto studio = Start();
+    const unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
+    ASSERT_TRUE(display->Key(window, "alt+v s"));
+    ASSERT_TRUE(WaitForState("pane-acts", [](const std::string& v) { return v.rfind("1 ", 0) == 0; })) << StateText();
+    ASSERT_NO_FATAL_FAILURE(ShowPresentationMedia());
+    ASSERT_NO_FATAL_FAILURE(ShowTab("Pictures"));
+    ASSERT_EQ(State()["gallery-cells"], "0");
+    const size_t start = UndoCount();
+    const std::string picture = folder / "dropped.png";
+    std::filesystem::copy_file(std::string(VQ_CORPUS_DIR) + "/visual/blend_modes/multiply/expected.png", picture);
+
+    // A scene of the strip, the acts' pane near its bottom (the tiles), the stage's middle.
+    const std::vector<AimOfState> refusing = {
+        [](std::map<std::string, std::string>& state, std::pair<int, int>& at) {
+            if (Numbers(state["scenes-item-1"]).size() < 4) return false;
+            at = Middle(state["scenes-item-1"]);
+            return true;
+        },
+        [](std::map<std::string, std::string>& state, std::pair<int, int>& at) {
+            const std::vector<int> pane = Numbers(state["pane-acts"]), place = Numbers(state["place"]);
+            if (pane.size() != 5 || place.size() < 2 || pane[4] < 100) return false;
+            at = {place[0] + pane[1] + pane[3] / 2, place[1] + pane[2] + pane[4] - 20};
+            return true;
+        },
+        [](std::map<std::string, std::string>& state, std::pair<int, int>& at) {
+            const std::vector<int> stage = Numbers(state["stage-rect"]), pane = Numbers(state["stage-place"]),
+                                   place = Numbers(state["place"]);
+            if (stage.size() != 4 || pane.size() < 2 || place.size() < 2) return false;
+            at = {place[0] + pane[0] + (stage[0] + stage[2]) / 2, place[1] + pane[1] + (stage[1] + stage[3]) / 2};
+            return true;
+        },
+    };
+    for (const AimOfState& aim : refusing) {
+        std::unique_ptr<gui_test::Process> drop;
+        ASSERT_NO_FATAL_FAILURE(StartDrop(aim, {picture}, drop));
+        EXPECT_EQ(drop->Wait(kWait), 1) << drop->Log() << StateText();
+        EXPECT_NE(drop->Log().find("refuses"), std::string::npos) << drop->Log();
+    }
+    EXPECT_EQ(UndoCount(), start);
+    EXPECT_EQ(State()["gallery-cells"], "0");
+
+    std::unique_ptr<gui_test::Process> drop;
+    ASSERT_NO_FATAL_FAILURE(StartDrop(
+        [](std::map<std::string, std::string>& state, std::pair<int, int>& at) {
+            const std::vector<int> tab = Numbers(state["ribbon-tab-presentation"]);
+            if (tab.size() != 2) return false;
+            at = {tab[0], tab[1]};
+            return true;
+        },
+        {picture}, drop));
+    EXPECT_EQ(drop->Wait(kWait), 0) << drop->Log() << studio->Log();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Import 1 Dropped Theme Asset Files.");
+    ASSERT_TRUE(WaitForState("gallery-cells", "1")) << StateText() << studio->Log();
+    EXPECT_EQ(NameOf(State()["gallery-cell-0"]).rfind("dropped", 0), 0u) << State()["gallery-cell-0"];
+}
 #endif
 
 }  // namespace

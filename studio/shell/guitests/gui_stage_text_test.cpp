@@ -251,6 +251,48 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
     Quit();
 }
 
+// Ctrl+Z with an edit open undid the step before it and left the edit open: what was
+// typed then went nowhere, and the next click recorded an empty step over the redo list.
+// Now the edit is committed as its own step and that step is undone; Ctrl+Y brings it.
+TEST_F(GuiStageTextTest, CtrlZDuringAnEditUndoesTheEditAsOneStepAndCtrlYBringsItBack) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string step = "Replace Content: " + fieldName;
+    StartEditing(field);
+    Xdotool({"type", "--delay", "60", "Hello"});
+    ASSERT_TRUE(WaitForState("stage-text", "Hello")) << State()["stage-text"];
+    ClickBesideTheStage();
+    ASSERT_EQ(WaitForUndoCount(start + 1), step);
+
+    // Editing again: the caret at the end, more typed.
+    StartEditing(field);
+    ASSERT_TRUE(display->Key(window, "End"));
+    Xdotool({"type", "--delay", "60", " there"});
+    ASSERT_TRUE(WaitForState("stage-text", "Hello there")) << State()["stage-text"];
+    EXPECT_EQ(UndoCount(), start + 1);
+
+    // Ctrl+Z: the edit ends, its step is undone and waits in the redo list; the step
+    // before it stays.
+    ASSERT_TRUE(display->Key(window, "ctrl+z"));
+    ASSERT_TRUE(WaitForState("undo-list-57644", "1 " + step)) << State()["undo-list-57644"] << studio->Log();
+    auto state = State();
+    ASSERT_EQ(state["stage-text-editing"], "0");
+    ASSERT_EQ(state["stage-undo"], std::to_string(start + 1) + " " + step);
+    EXPECT_TRUE(WaitForState("active", [](const std::string& v) { return v.find("@359") == std::string::npos; }));
+    // The stage shows "Hello", as the headless player draws that edit.
+    EditFieldHeadless("Hello", [](VQTextEditor&) {});
+    ExpectFieldShowsHeadless();
+
+    // Ctrl+Y brings the typed text back as the newest step.
+    ASSERT_TRUE(display->Key(window, "ctrl+y"));
+    ASSERT_TRUE(WaitForState("undo-list-57644", "0")) << State()["undo-list-57644"];
+    EXPECT_EQ(WaitForUndoCount(start + 2), step);
+    document->OnUndo(-1);
+    editor->RefreshStage(false);
+    EditFieldHeadless("Hello there", [](VQTextEditor&) {});
+    ExpectFieldShowsHeadless();
+    Quit();
+}
+
 TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     // A family with a bold face installed (the design's has none).
     SetFieldText("Hello");

@@ -43,6 +43,9 @@ VQAppActWindows::VQAppActWindows(VQToolkitDialog& window, VQPresentation* presen
     });
     m_layout.Resize(m_width, std::max(0, m_height - kToolbarHeight));
     m_acts.SetPresentation(presentation);
+    // Acts are dropped on the stage; here every drag is refused, files too (the frame
+    // would take them otherwise).
+    m_window.RefuseDrops();
 }
 
 VQAppActWindows::~VQAppActWindows() {

@@ -4,7 +4,8 @@
 // renames the selected act) and one pixel control below drawing a tile per act
 // (VQActTileLayout): the act's strip picture under its name, the selected act framed.
 // A tile's click selects its act (the current scene stays); the wheel scrolls the
-// tiles. The model (VQActList) follows the presentation's change codes.
+// tiles; a tile drags its act, and the pane takes no drag itself (files neither). The
+// model (VQActList) follows the presentation's change codes.
 
 #include <cstdint>
 #include <functional>

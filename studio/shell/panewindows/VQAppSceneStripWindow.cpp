@@ -83,6 +83,9 @@ VQAppSceneStripWindow::VQAppSceneStripWindow(VQToolkitDialog& window, VQPresenta
     m_control = m_window.AddPixels(kControlId, {0, 0, width, height}, *this);
     m_layout.Resize(width, height);
     m_strip.SetPresentation(presentation);
+    // The strip and its bars take no drag, files neither: a file dropped here would
+    // otherwise reach the frame and be imported far from where it was let go.
+    m_window.RefuseDrops();
     // A show starting or ending on the stage sends no change: the strip looks at it once
     // the loop is idle, and draws itself darkened or bright again.
     m_window.SetIdleHandler([this, alive = m_alive] {

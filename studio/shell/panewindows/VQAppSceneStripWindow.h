@@ -7,7 +7,8 @@
 // current through the stage (one undo step), the wheel scrolls along the strip, the
 // right button offers the scene's timing. While a show plays on the stage the strip is
 // darkened, its scenes tinted (VQSceneStripLook), and clicks and commands do nothing. The
-// model (VQSceneStrip) follows the presentation's change codes.
+// strip takes no drag (files neither: the pointer shows no drop). The model
+// (VQSceneStrip) follows the presentation's change codes.
 
 #include <cstdint>
 #include <functional>

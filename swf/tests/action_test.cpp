@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -29,6 +30,32 @@ Bytes WithPool(std::initializer_list<const char*> texts, const Bytes& rest = {0x
     b.insert(b.end(), rest.begin(), rest.end());
     return b;
 }
+
+// Action records by hand: a record (codes from 0x80 with their u16 length), a Push record
+// of its items, and a block of records with its End.
+Bytes ActionRecord(uint8_t code, const Bytes& payload = {}) {
+    Bytes b = {code};
+    if (code < 0x80) return b;
+    PutU16(b, uint16_t(payload.size()));
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+struct PushItems {
+    Bytes payload;
+    PushItems& Text(const char* text) {
+        payload.push_back(0);
+        payload.insert(payload.end(), text, text + std::strlen(text) + 1);
+        return *this;
+    }
+    Bytes Make() const { return ActionRecord(0x96, payload); }
+};
+Bytes ActionBlock(std::initializer_list<Bytes> records) {
+    Bytes code;
+    for (const Bytes& r : records) code.insert(code.end(), r.begin(), r.end());
+    code.push_back(0x00);
+    return code;
+}
+constexpr uint8_t kGetVariable = 0x1C;
 
 Bytes BytesOf(const VQRenderDoAction& block) {
     return Bytes(block.GetActionBytes(), block.GetActionBytes() + block.GetLength());
@@ -111,6 +138,42 @@ TEST(VQRenderDoAction, CollectsTheSymbolsItsPoolNames) {
     for (void* e : ids) found.push_back(VQIdFromListEntry(e));
     EXPECT_EQ(found, (std::vector<int32_t>{6, 4}));
     EXPECT_FALSE(block.IsPoolLoaded());  // loaded for the scan only
+}
+
+// The walk read only a pool at the head of the block: the class names a compiler pushes
+// inline, and a pool of a function's own, named nothing, so a published movie lacked the
+// classes its symbols register.
+TEST(VQRenderDoAction, CollectsTheSymbolsItsCodeNamesInlineAndInEveryPool) {
+    LoadedMovie movie;
+    const std::pair<int32_t, const char16_t*> names[] = {
+        {4, u"Ball"}, {6, u"__Packages.Game"}, {7, u"__Packages.Referee"}, {8, u"Unused"}};
+    for (auto [id, name] : names) {
+        auto* symbol = new TestDefinition(id);
+        symbol->SetRefCounted();
+        movie.dictionary->SetDefinition(id, symbol);
+        movie.dictionary->SetExportName(name, id);
+    }
+    // Push "Game"; GetVariable; a function (header: no name, no parameters, its body of
+    // the next two records) whose body has its own pool naming "Referee" and pushes
+    // "Ball"; End.
+    const Bytes body = WithPool({"Referee"}, PushItems().Text("Ball").Make());
+    Bytes function = {0x00, 0x00, 0x00};
+    PutU16(function, uint16_t(body.size()));
+    const Bytes code =
+        ActionBlock({PushItems().Text("Game").Make(), ActionRecord(kGetVariable), ActionRecord(0x9B, function), body});
+    VQRenderDoAction block = Block(code);
+    VQLitePtrList ids;
+    block.CollectReferencedSymbols(movie.dictionary, ids);
+    std::vector<int32_t> found;
+    for (void* e : ids) found.push_back(VQIdFromListEntry(e));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<int32_t>{4, 6, 7}));
+    // Code cut off inside a record names only what came before it.
+    VQRenderDoAction cut = Block(Bytes(code.begin(), code.begin() + 12));
+    VQLitePtrList some;
+    cut.CollectReferencedSymbols(movie.dictionary, some);
+    ASSERT_EQ(some.GetCount(), 1);
+    EXPECT_EQ(VQIdFromListEntry(some.GetHead()), 6);
 }
 
 TEST(VQRenderDoAction, ExecuteGoesThroughTheRunner) {

@@ -1,10 +1,18 @@
 #include "swf/action/VQActionScan.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr uint8_t kEnd = 0x00;
+constexpr uint8_t kPop = 0x17;
+constexpr uint8_t kGetVariable = 0x1C;
+constexpr uint8_t kPushDuplicate = 0x4C;
+constexpr uint8_t kGetMember = 0x4E;
+constexpr uint8_t kCallMethod = 0x52;
+constexpr uint8_t kExtends = 0x69;
+constexpr uint8_t kStoreRegister = 0x87;
 constexpr uint8_t kConstantPool = 0x88;
 constexpr uint8_t kPush = 0x96;
 
@@ -131,6 +139,131 @@ void ForEachPushedValue(const uint8_t* code, const Record& record, Take&& take) 
     }
 }
 
+// ASCII letters folded, as script names compare.
+bool SameName(const std::string& a, const char* b) {
+    const size_t length = std::strlen(b);
+    if (a.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// What the scan knows of a value on the operand stack: a text, a path of names that
+// GetVariable and GetMember made (the class a name refers to), a number, or nothing.
+struct StackValue {
+    enum Kind { kUnknown, kText, kPath, kNumber } kind = kUnknown;
+    std::string text;
+    double number = 0;
+};
+
+class DependencyScan {
+public:
+    DependencyScan(const uint8_t* code, size_t size) : m_code(code), m_size(size) {}
+
+    std::string Run() {
+        RecordReader reader(m_code, m_size);
+        Record record;
+        while (reader.Next(record)) {
+            switch (record.code) {
+            case kConstantPool: ReadPool(record); break;
+            case kPush: Push(record); break;
+            case kGetVariable: GetVariable(); break;
+            case kGetMember: GetMember(); break;
+            case kPop: Pop(); break;
+            case kPushDuplicate: m_stack.push_back(m_stack.empty() ? StackValue() : m_stack.back()); break;
+            case kStoreRegister: break;
+            case kExtends: {
+                const StackValue superclass = Pop();
+                Pop();
+                if (superclass.kind == StackValue::kPath) return superclass.text;
+                break;
+            }
+            case kCallMethod: CallMethod(); break;
+            // Anything else (a function definition, whose body follows, among them) leaves
+            // the stack unknown.
+            default: m_stack.clear(); break;
+            }
+        }
+        return m_registered;
+    }
+
+private:
+    StackValue Pop() {
+        if (m_stack.empty()) return StackValue();
+        StackValue value = std::move(m_stack.back());
+        m_stack.pop_back();
+        return value;
+    }
+    std::string Text(size_t offset, size_t length) const {
+        return std::string(reinterpret_cast<const char*>(m_code + offset), length);
+    }
+    void ReadPool(const Record& record) {
+        m_pool.clear();
+        ForEachPoolEntry(m_code, record, [&](size_t offset, size_t length) { m_pool.push_back(Text(offset, length)); });
+    }
+    void Push(const Record& record) {
+        ForEachPushedValue(m_code, record, [&](const PushedValue& pushed) {
+            StackValue value;
+            if (pushed.kind == PushedValue::kText) {
+                value.kind = StackValue::kText;
+                value.text = Text(pushed.offset, pushed.length);
+            } else if (pushed.kind == PushedValue::kConstant && pushed.index < m_pool.size()) {
+                value.kind = StackValue::kText;
+                value.text = m_pool[pushed.index];
+            } else if (pushed.kind == PushedValue::kNumber) {
+                value.kind = StackValue::kNumber;
+                value.number = pushed.number;
+            }
+            m_stack.push_back(std::move(value));
+        });
+    }
+    void GetVariable() {
+        StackValue name = Pop();
+        StackValue value;
+        if (name.kind == StackValue::kText && !name.text.empty()) {
+            value.kind = StackValue::kPath;
+            value.text = name.text.rfind("_global.", 0) == 0 ? name.text.substr(8) : name.text;
+        }
+        m_stack.push_back(std::move(value));
+    }
+    void GetMember() {
+        const StackValue name = Pop();
+        const StackValue object = Pop();
+        StackValue value;
+        if (object.kind == StackValue::kPath && name.kind == StackValue::kText && !name.text.empty()) {
+            value.kind = StackValue::kPath;
+            value.text = SameName(object.text, "_global") ? name.text : object.text + "." + name.text;
+        }
+        m_stack.push_back(std::move(value));
+    }
+    void CallMethod() {
+        const StackValue method = Pop();
+        const StackValue object = Pop();
+        const StackValue count = Pop();
+        std::vector<StackValue> arguments;
+        if (count.kind == StackValue::kNumber && count.number >= 0 && count.number <= 2) {
+            for (int i = 0; i < int(count.number); ++i) arguments.push_back(Pop());
+        } else {
+            m_stack.clear();
+        }
+        if (m_registered.empty() && arguments.size() == 2 && method.kind == StackValue::kText &&
+            SameName(method.text, "registerClass") && object.kind == StackValue::kPath &&
+            SameName(object.text, "Object") && arguments[1].kind == StackValue::kPath)
+            m_registered = arguments[1].text;
+        m_stack.emplace_back();
+    }
+
+    const uint8_t* m_code;
+    size_t m_size;
+    std::vector<std::string> m_pool;
+    std::vector<StackValue> m_stack;
+    std::string m_registered;
+};
+
 }  // namespace
 
 void VQActionScan::ForEachText(const uint8_t* code, size_t size,
@@ -146,4 +279,9 @@ void VQActionScan::ForEachText(const uint8_t* code, size_t size,
             ForEachPoolEntry(code, record, visit);
         }
     }
+}
+
+std::string VQActionScan::FindClassDependency(const uint8_t* code, size_t size) {
+    if (!code) return std::string();
+    return DependencyScan(code, size).Run();
 }

@@ -47,6 +47,19 @@ struct PushItems {
         payload.insert(payload.end(), text, text + std::strlen(text) + 1);
         return *this;
     }
+    PushItems& Int(int32_t value) {
+        payload.push_back(7);
+        PutU32(payload, uint32_t(value));
+        return *this;
+    }
+    PushItems& Constant(uint8_t index) {
+        payload.insert(payload.end(), {8, index});
+        return *this;
+    }
+    PushItems& Register(uint8_t index) {
+        payload.insert(payload.end(), {4, index});
+        return *this;
+    }
     Bytes Make() const { return ActionRecord(0x96, payload); }
 };
 Bytes ActionBlock(std::initializer_list<Bytes> records) {
@@ -55,7 +68,7 @@ Bytes ActionBlock(std::initializer_list<Bytes> records) {
     code.push_back(0x00);
     return code;
 }
-constexpr uint8_t kGetVariable = 0x1C;
+constexpr uint8_t kGetVariable = 0x1C, kGetMember = 0x4E, kCallMethod = 0x52, kExtends = 0x69, kPop = 0x17;
 
 Bytes BytesOf(const VQRenderDoAction& block) {
     return Bytes(block.GetActionBytes(), block.GetActionBytes() + block.GetLength());
@@ -174,6 +187,61 @@ TEST(VQRenderDoAction, CollectsTheSymbolsItsCodeNamesInlineAndInEveryPool) {
     cut.CollectReferencedSymbols(movie.dictionary, some);
     ASSERT_EQ(some.GetCount(), 1);
     EXPECT_EQ(VQIdFromListEntry(some.GetHead()), 6);
+}
+
+// A movie's DoInitAction carries no names: the class a block depends on comes from its
+// code (before, it stayed empty, so a registration never named its class and the
+// published dictionary ran classes in any order).
+TEST(VQRenderDoInitAction, AMovieBlockTakesItsDependencyFromItsCode) {
+    const Bytes registration =
+        ActionBlock({PushItems().Text("Widget").Make(), ActionRecord(kGetVariable),
+                     PushItems().Text("WidgetSymbol").Int(2).Text("Object").Make(), ActionRecord(kGetVariable),
+                     PushItems().Text("registerClass").Make(), ActionRecord(kCallMethod), ActionRecord(kPop)});
+    const Bytes inlineClass =
+        ActionBlock({PushItems().Register(1).Text("Base").Make(), ActionRecord(kGetVariable), ActionRecord(kExtends)});
+    const Bytes pooledClass =
+        WithPool({"_global", "com", "acme", "Base"},
+                 ActionBlock({PushItems().Register(1).Constant(0).Make(), ActionRecord(kGetVariable),
+                              PushItems().Constant(1).Make(), ActionRecord(kGetMember), PushItems().Constant(2).Make(),
+                              ActionRecord(kGetMember), PushItems().Constant(3).Make(), ActionRecord(kGetMember),
+                              ActionRecord(kExtends)}));
+    Bytes both = inlineClass;
+    both.pop_back();
+    both.insert(both.end(), registration.begin(), registration.end());
+    const Bytes cut(inlineClass.begin(), inlineClass.end() - 4);
+    struct Case {
+        const char* what;
+        Bytes code;
+        const char16_t* dependency;
+    };
+    const Case cases[] = {
+        {"a registration", registration, u"Widget"},
+        {"a class extending one named inline", inlineClass, u"Base"},
+        {"a class extending one of a package through the pool", pooledClass, u"com.acme.Base"},
+        {"a class that also registers", both, u"Base"},
+        {"code cut off before its Extends", cut, u""},
+        {"a block that defines nothing", ActionBlock({PushItems().Text("x").Make(), ActionRecord(kPop)}), u""},
+        {"an empty block", {}, u""},
+    };
+    for (const Case& c : cases) {
+        Bytes body;
+        PutU16(body, 5);
+        body.insert(body.end(), c.code.begin(), c.code.end());
+        std::unique_ptr<VQRenderDoInitAction> read(ReadTagAs<VQRenderDoInitAction>(59, body));
+        ASSERT_TRUE(read) << c.what;
+        EXPECT_EQ(read->GetTargetId(), 5) << c.what;
+        EXPECT_EQ(read->GetDependencyName(), VQString(c.dependency)) << c.what;
+    }
+    // A name stored with the block is its own, whatever the code shows.
+    VQRenderDoInitAction stored(5);
+    stored.SetDependencyName(u"Chosen");
+    stored.SetActionBytes(registration.data(), int32_t(registration.size()));
+    std::unique_ptr<VQRenderDoInitAction> back;
+    ReadBytes(
+        WriteBytes([&](VQArchive& a) { a.WriteObject(&stored); }, 0),
+        [&](VQArchive& a) { back.reset(static_cast<VQRenderDoInitAction*>(a.ReadObject())); }, 0);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetDependencyName(), u"Chosen");
 }
 
 TEST(VQRenderDoAction, ExecuteGoesThroughTheRunner) {

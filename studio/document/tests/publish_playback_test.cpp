@@ -23,6 +23,7 @@
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/data/VQActionTextFieldData.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/extensions/VQRenderActionExtendedObjects.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationLists.h"
@@ -40,7 +41,7 @@ using namespace doc_test;
 namespace {
 
 // The toolkit's key codes of the keys the tests press.
-constexpr int kRightKey = 316, kLeftKey = 314, kReturnKey = 13, kSpaceKey = 32;
+constexpr int kRightKey = 316, kLeftKey = 314, kDownKey = 317, kReturnKey = 13, kSpaceKey = 32, kBKey = 'B';
 // The same engine draws both pictures from the same definitions: they differ in no more
 // pixels than a rounding might touch. A missing text, marker or picture differs in
 // thousands.
@@ -340,4 +341,30 @@ TEST_F(PublishedSample, AClickAndSpaceMoveOnAsRightDoes) {
         step.press();
         EXPECT_EQ(SceneIndex(), before + 1) << step.what;
     }
+}
+
+// The theme's sound actor and scene picker play with their classes: the sound actor holds
+// the sound it plays, and the picker, opened with B, moves its choice with Down and takes
+// the show there with Enter.
+TEST_F(PublishedSample, TheSoundActorAndTheScenePickerPlayWithTheirClasses) {
+    EXPECT_TRUE(PlaySceneToItsEnd());
+    int32_t chime = -1;
+    VQPresentationPointActionList* list = scenes[0]->GetActions();
+    for (VQPosition pos = list->GetHeadPosition(); pos;) {
+        auto* action = static_cast<VQPresentationPointAction*>(list->GetNext(pos));
+        if (action->GetActionName() == VQString(u"VQAddSound")) chime = action->GetActorId();
+    }
+    ASSERT_NE(chime, -1) << "the sample's first scene sounds its chime";
+    VQPlayerMovieClip* speaker = view.GetPlayer()->FindActorClip(chime);
+    ASSERT_NE(speaker, nullptr);
+    VQRenderActionObject sound;
+    EXPECT_TRUE(speaker->GetMember(u"mSound", sound) && dynamic_cast<VQRenderActionSoundEx*>(sound.Dereference()));
+
+    Press(kBKey, 'b');
+    ASSERT_NE(Shown()->GetRunFlags() & VQPresentation::kRunPickerShown, 0u);
+    Press(kDownKey, 0);
+    Press(kReturnKey, 13);
+    EXPECT_EQ(Shown()->GetRunFlags() & VQPresentation::kRunPickerShown, 0u);
+    EXPECT_EQ(SceneIndex(), 1);
+    ExpectSceneAsOnTheStage("the scene the picker chose");
 }

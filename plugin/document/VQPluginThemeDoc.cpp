@@ -68,7 +68,7 @@ bool VQPluginThemeDoc::LoadFromMemory(const VQString& testFile, const std::vecto
     SetModifiedFlag(false);
     Activate(true);
     ReloadPresentation();
-    VQCAsset* actor = GetTheme()->FindByName(actorName);
+    VQCAsset* actor = GetTheme()->FindBySymbolName(actorName);
     GetTheme()->Refresh(GetTheme(), actor ? actor->GetSourceId() : -1);
     return true;
 }

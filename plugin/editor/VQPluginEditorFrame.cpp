@@ -366,7 +366,7 @@ void VQPluginEditorFrame::WriteTestState() const {
     out << "open " << (m_closing ? 0 : 1) << "\n";
     out << "state-writes " << ++m_stateWrites << "\n";
     const VQCAssetTheme* theme = m_document.GetTheme();
-    out << "actorAsset " << (theme && theme->FindByName(m_record.actorName) ? 1 : 0) << "\n";
+    out << "actorAsset " << (theme && theme->FindBySymbolName(m_record.actorName) ? 1 : 0) << "\n";
     out << "hasBlob " << (m_record.HasBlob() ? 1 : 0) << "\n";
     out << "loadFailed " << (m_record.loadFailed ? 1 : 0) << "\n";
     if (m_ribbon) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/archive/VQArchive.h"
+#include "swf/action/VQActionScan.h"
 #include "swf/action/VQRenderActionRunner.h"
 #include "swf/core/VQRenderDefinition.h"
 #include "swf/core/VQRenderDictionary.h"
@@ -159,76 +160,22 @@ bool ReplacePrefixInText(uint8_t* text, size_t length, const VQString& prefix) {
     return true;
 }
 
-// The texts pushed inline by Push records (type 0), wherever they stand in the code:
-// class definitions name their classes that way. The records are walked in order, the
-// bodies of function definitions among them; a record that runs past the code ends the
-// walk.
-bool ReplacePrefixInPushedTexts(std::vector<uint8_t>& code, const VQString& prefix) {
-    bool changed = false;
-    size_t at = 0;
-    while (at < code.size() && code[at] != 0) {
-        const uint8_t action = code[at];
-        if (action < 0x80) {
-            ++at;
-            continue;
-        }
-        if (code.size() - at < 3) break;
-        const size_t length = size_t(code[at + 1] | (code[at + 2] << 8));
-        const size_t begin = at + 3;
-        if (length > code.size() - begin) break;
-        const size_t end = begin + length;
-        if (action == 0x96) {
-            size_t value = begin;
-            while (value < end) {
-                const uint8_t type = code[value++];
-                size_t size = 0;
-                if (type == 0) {
-                    const void* nul = std::memchr(&code[value], 0, end - value);
-                    if (!nul) break;
-                    const size_t textLength = size_t(static_cast<const uint8_t*>(nul) - &code[value]);
-                    changed |= ReplacePrefixInText(&code[value], textLength, prefix);
-                    size = textLength + 1;
-                } else if (type == 1 || type == 7) {
-                    size = 4;
-                } else if (type == 6) {
-                    size = 8;
-                } else if (type == 4 || type == 5 || type == 8) {
-                    size = 1;
-                } else if (type == 9) {
-                    size = 2;
-                } else if (type != 2 && type != 3) {
-                    break;
-                }
-                if (size > end - value) break;
-                value += size;
-            }
-        }
-        at = end;
-    }
-    return changed;
-}
-
 }  // namespace
 
 void VQRenderDoAction::ReplaceClassPrefix(const char* narrowPrefix, const VQString&) {
     if (!narrowPrefix || !m_bytes) return;
-    bool loadedHere = LoadPoolForScan();
-    // The pool points into the shared bytes: rewrite a private copy, then swap it in.
+    // The pool points into the shared bytes: rewrite a private copy, then swap it in. Class
+    // definitions name their classes inline and through the pool, so both are rewritten.
     ByteBlock copy(*m_bytes);
-    VQString prefix = VQString::FromUtf8(narrowPrefix);
+    const VQString prefix = VQString::FromUtf8(narrowPrefix);
     bool changed = false;
-    for (const char* entry : m_pool) {
-        const size_t offset = size_t(reinterpret_cast<const uint8_t*>(entry) - m_bytes->data());
-        changed |= ReplacePrefixInText(copy.data() + offset, std::strlen(entry), prefix);
-    }
-    changed |= ReplacePrefixInPushedTexts(copy, prefix);
-    if (changed) {
-        bool wasLoaded = m_poolLoaded && !loadedHere;
-        ReplaceBytes(std::move(copy));
-        if (wasLoaded) LoadPoolForScan();
-    } else if (loadedHere) {
-        DropPool();
-    }
+    VQActionScan::ForEachText(copy.data(), copy.size(), [&](size_t offset, size_t length) {
+        changed |= ReplacePrefixInText(copy.data() + offset, length, prefix);
+    });
+    if (!changed) return;
+    const bool wasLoaded = m_poolLoaded;
+    ReplaceBytes(std::move(copy));
+    if (wasLoaded) LoadPoolForScan();
 }
 
 void VQRenderDoAction::CollectDependencies(VQRenderDictionary* dictionary, VQLitePtrList& ids) {
@@ -237,13 +184,16 @@ void VQRenderDoAction::CollectDependencies(VQRenderDictionary* dictionary, VQLit
 
 void VQRenderDoAction::CollectReferencedSymbols(VQRenderDictionary* dictionary, VQLitePtrList& ids) {
     if (!dictionary) return;
-    bool loadedHere = LoadPoolForScan();
-    for (const char* entry : m_pool) {
-        VQString text = VQString::FromUtf8(entry);
-        if (text.IsEmpty()) continue;
-        VQRenderDefinition* found = dictionary->FindByName(text);
-        if (!found) found = dictionary->FindByName(u"__Packages." + text);
-        if (found) VQAddIdToList(ids, found->GetId());
+    for (const VQRenderDoAction* block = this; block; block = block->m_next.get()) {
+        if (!block->m_bytes) continue;
+        const uint8_t* code = block->m_bytes->data();
+        VQActionScan::ForEachText(code, block->m_bytes->size(), [&](size_t offset, size_t length) {
+            const std::string_view bytes(reinterpret_cast<const char*>(code + offset), length);
+            const VQString text = block->HasAnsiTexts() ? VQString::FromAnsi(bytes) : VQString::FromUtf8(bytes);
+            if (text.IsEmpty()) return;
+            VQRenderDefinition* found = dictionary->FindByName(text);
+            if (!found) found = dictionary->FindByName(u"__Packages." + text);
+            if (found) VQAddIdToList(ids, found->GetId());
+        });
     }
-    if (loadedHere) DropPool();
 }

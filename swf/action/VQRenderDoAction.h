@@ -83,13 +83,14 @@ public:
     VQRenderControlTag* Clone() const override;
     // Runs the block on the clip through the installed runner; true.
     bool Execute(VQRenderDisplayServices* displayObject, int frameIndex, int flags) override;
-    // Rewrites pool texts containing "__VQ" with the narrow prefix, in place, only where
-    // the text keeps its length.
+    // Rewrites the texts containing "__VQ" (those of every constant pool and those pushed
+    // inline) with the narrow prefix, in place, only where the text keeps its length.
     void ReplaceClassPrefix(const char* narrowPrefix, const VQString& widePrefix) override;
-    // The symbols the block names through its pool.
+    // The symbols the block names.
     void CollectDependencies(VQRenderDictionary* dictionary, VQLitePtrList& ids) override;
-    // Adds the id of every definition named by a pool text (or by "__Packages." + the
-    // text) at the head of the list.
+    // Adds the id of every definition named by a text of the block or of the blocks
+    // chained after it (an entry of any constant pool, or a text pushed inline: compilers
+    // write class names both ways), or by "__Packages." + the text, at the head of the list.
     void CollectReferencedSymbols(VQRenderDictionary* dictionary, VQLitePtrList& ids);
 
     static void SetActionRunner(VQRenderActionRunner* runner);

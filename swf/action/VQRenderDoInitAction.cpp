@@ -1,6 +1,7 @@
 #include "swf/action/VQRenderDoInitAction.h"
 
 #include "foundation/archive/VQArchive.h"
+#include "swf/action/VQActionScan.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/core/VQRenderIds.h"
 #include "swf/core/VQRenderServices.h"
@@ -29,6 +30,9 @@ void VQRenderDoInitAction::Serialize(VQArchive& archive) {
             m_dependencyName = archive.ReadString();
         }
         ReplaceBytes(archive.ReadTagRemainder());
+        // A movie carries no names, and a block stored without a dependency (one the
+        // player never ran, or a registration) takes the one its code shows.
+        if (m_dependencyName.IsEmpty()) m_dependencyName = FindDependencyInCode();
         return;
     }
     archive.WriteU16(uint16_t(m_targetId));
@@ -37,6 +41,12 @@ void VQRenderDoInitAction::Serialize(VQArchive& archive) {
         archive.WriteString(m_dependencyName);
     }
     if (m_bytes) archive.Write(m_bytes->data(), uint32_t(m_bytes->size()));
+}
+
+VQString VQRenderDoInitAction::FindDependencyInCode() const {
+    if (!m_bytes) return VQString();
+    const std::string name = VQActionScan::FindClassDependency(m_bytes->data(), m_bytes->size());
+    return HasAnsiTexts() ? VQString::FromAnsi(name) : VQString::FromUtf8(name);
 }
 
 VQRenderControlTag* VQRenderDoInitAction::Clone() const {

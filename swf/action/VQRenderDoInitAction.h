@@ -1,8 +1,10 @@
 #pragma once
 // VQRenderDoInitAction (tag 59): the action block that runs once per player before a
 // sprite is first used; the engine uses it to define the ActionScript class of a symbol
-// (the class package "__Packages." + symbol name). Body in both modes: u16 target sprite
-// id; in document mode the class name and the dependency name; then the action bytes.
+// (the class package "__Packages." + symbol name) or to register a symbol's class. Body
+// in both modes: u16 target sprite id; in document mode the class name and the dependency
+// name; then the action bytes. A block read without a dependency name (every block of a
+// movie) takes the one its code shows (FindDependencyInCode).
 
 #include "swf/action/VQRenderDoAction.h"
 
@@ -23,6 +25,9 @@ public:
     // The class this one depends on; init actions run a class before its dependants.
     const VQString& GetDependencyName() const { return m_dependencyName; }
     void SetDependencyName(const VQString& name) { m_dependencyName = name; }
+    // The class the code depends on: the superclass a class definition extends, else the
+    // class a registration (Object.registerClass) binds to its symbol; empty when neither.
+    VQString FindDependencyInCode() const;
 
     void Serialize(VQArchive& archive) override;
     VQRenderControlTag* Clone() const override;

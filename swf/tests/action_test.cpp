@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -29,6 +30,45 @@ Bytes WithPool(std::initializer_list<const char*> texts, const Bytes& rest = {0x
     b.insert(b.end(), rest.begin(), rest.end());
     return b;
 }
+
+// Action records by hand: a record (codes from 0x80 with their u16 length), a Push record
+// of its items, and a block of records with its End.
+Bytes ActionRecord(uint8_t code, const Bytes& payload = {}) {
+    Bytes b = {code};
+    if (code < 0x80) return b;
+    PutU16(b, uint16_t(payload.size()));
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+struct PushItems {
+    Bytes payload;
+    PushItems& Text(const char* text) {
+        payload.push_back(0);
+        payload.insert(payload.end(), text, text + std::strlen(text) + 1);
+        return *this;
+    }
+    PushItems& Int(int32_t value) {
+        payload.push_back(7);
+        PutU32(payload, uint32_t(value));
+        return *this;
+    }
+    PushItems& Constant(uint8_t index) {
+        payload.insert(payload.end(), {8, index});
+        return *this;
+    }
+    PushItems& Register(uint8_t index) {
+        payload.insert(payload.end(), {4, index});
+        return *this;
+    }
+    Bytes Make() const { return ActionRecord(0x96, payload); }
+};
+Bytes ActionBlock(std::initializer_list<Bytes> records) {
+    Bytes code;
+    for (const Bytes& r : records) code.insert(code.end(), r.begin(), r.end());
+    code.push_back(0x00);
+    return code;
+}
+constexpr uint8_t kGetVariable = 0x1C, kGetMember = 0x4E, kCallMethod = 0x52, kExtends = 0x69, kPop = 0x17;
 
 Bytes BytesOf(const VQRenderDoAction& block) {
     return Bytes(block.GetActionBytes(), block.GetActionBytes() + block.GetLength());
@@ -111,6 +151,97 @@ TEST(VQRenderDoAction, CollectsTheSymbolsItsPoolNames) {
     for (void* e : ids) found.push_back(VQIdFromListEntry(e));
     EXPECT_EQ(found, (std::vector<int32_t>{6, 4}));
     EXPECT_FALSE(block.IsPoolLoaded());  // loaded for the scan only
+}
+
+// The walk read only a pool at the head of the block: the class names a compiler pushes
+// inline, and a pool of a function's own, named nothing, so a published movie lacked the
+// classes its symbols register.
+TEST(VQRenderDoAction, CollectsTheSymbolsItsCodeNamesInlineAndInEveryPool) {
+    LoadedMovie movie;
+    const std::pair<int32_t, const char16_t*> names[] = {
+        {4, u"Ball"}, {6, u"__Packages.Game"}, {7, u"__Packages.Referee"}, {8, u"Unused"}};
+    for (auto [id, name] : names) {
+        auto* symbol = new TestDefinition(id);
+        symbol->SetRefCounted();
+        movie.dictionary->SetDefinition(id, symbol);
+        movie.dictionary->SetExportName(name, id);
+    }
+    // Push "Game"; GetVariable; a function (header: no name, no parameters, its body of
+    // the next two records) whose body has its own pool naming "Referee" and pushes
+    // "Ball"; End.
+    const Bytes body = WithPool({"Referee"}, PushItems().Text("Ball").Make());
+    Bytes function = {0x00, 0x00, 0x00};
+    PutU16(function, uint16_t(body.size()));
+    const Bytes code =
+        ActionBlock({PushItems().Text("Game").Make(), ActionRecord(kGetVariable), ActionRecord(0x9B, function), body});
+    VQRenderDoAction block = Block(code);
+    VQLitePtrList ids;
+    block.CollectReferencedSymbols(movie.dictionary, ids);
+    std::vector<int32_t> found;
+    for (void* e : ids) found.push_back(VQIdFromListEntry(e));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<int32_t>{4, 6, 7}));
+    // Code cut off inside a record names only what came before it.
+    VQRenderDoAction cut = Block(Bytes(code.begin(), code.begin() + 12));
+    VQLitePtrList some;
+    cut.CollectReferencedSymbols(movie.dictionary, some);
+    ASSERT_EQ(some.GetCount(), 1);
+    EXPECT_EQ(VQIdFromListEntry(some.GetHead()), 6);
+}
+
+// A movie's DoInitAction carries no names: the class a block depends on comes from its
+// code (before, it stayed empty, so a registration never named its class and the
+// published dictionary ran classes in any order).
+TEST(VQRenderDoInitAction, AMovieBlockTakesItsDependencyFromItsCode) {
+    const Bytes registration =
+        ActionBlock({PushItems().Text("Widget").Make(), ActionRecord(kGetVariable),
+                     PushItems().Text("WidgetSymbol").Int(2).Text("Object").Make(), ActionRecord(kGetVariable),
+                     PushItems().Text("registerClass").Make(), ActionRecord(kCallMethod), ActionRecord(kPop)});
+    const Bytes inlineClass =
+        ActionBlock({PushItems().Register(1).Text("Base").Make(), ActionRecord(kGetVariable), ActionRecord(kExtends)});
+    const Bytes pooledClass =
+        WithPool({"_global", "com", "acme", "Base"},
+                 ActionBlock({PushItems().Register(1).Constant(0).Make(), ActionRecord(kGetVariable),
+                              PushItems().Constant(1).Make(), ActionRecord(kGetMember), PushItems().Constant(2).Make(),
+                              ActionRecord(kGetMember), PushItems().Constant(3).Make(), ActionRecord(kGetMember),
+                              ActionRecord(kExtends)}));
+    Bytes both = inlineClass;
+    both.pop_back();
+    both.insert(both.end(), registration.begin(), registration.end());
+    const Bytes cut(inlineClass.begin(), inlineClass.end() - 4);
+    struct Case {
+        const char* what;
+        Bytes code;
+        const char16_t* dependency;
+    };
+    const Case cases[] = {
+        {"a registration", registration, u"Widget"},
+        {"a class extending one named inline", inlineClass, u"Base"},
+        {"a class extending one of a package through the pool", pooledClass, u"com.acme.Base"},
+        {"a class that also registers", both, u"Base"},
+        {"code cut off before its Extends", cut, u""},
+        {"a block that defines nothing", ActionBlock({PushItems().Text("x").Make(), ActionRecord(kPop)}), u""},
+        {"an empty block", {}, u""},
+    };
+    for (const Case& c : cases) {
+        Bytes body;
+        PutU16(body, 5);
+        body.insert(body.end(), c.code.begin(), c.code.end());
+        std::unique_ptr<VQRenderDoInitAction> read(ReadTagAs<VQRenderDoInitAction>(59, body));
+        ASSERT_TRUE(read) << c.what;
+        EXPECT_EQ(read->GetTargetId(), 5) << c.what;
+        EXPECT_EQ(read->GetDependencyName(), VQString(c.dependency)) << c.what;
+    }
+    // A name stored with the block is its own, whatever the code shows.
+    VQRenderDoInitAction stored(5);
+    stored.SetDependencyName(u"Chosen");
+    stored.SetActionBytes(registration.data(), int32_t(registration.size()));
+    std::unique_ptr<VQRenderDoInitAction> back;
+    ReadBytes(
+        WriteBytes([&](VQArchive& a) { a.WriteObject(&stored); }, 0),
+        [&](VQArchive& a) { back.reset(static_cast<VQRenderDoInitAction*>(a.ReadObject())); }, 0);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetDependencyName(), u"Chosen");
 }
 
 TEST(VQRenderDoAction, ExecuteGoesThroughTheRunner) {

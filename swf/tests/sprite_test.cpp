@@ -483,6 +483,57 @@ TEST(VQRenderSpriteDef, MoveInitActionsFromTakesClassesInDependencyOrder) {
     dictionary->Release();
 }
 
+// Inserting before a class's first dependant used to be all: a subclass inserted before
+// its base, with its own subclass already there, stayed before the base, and its class
+// was built on nothing. Whatever order they come in, each class now follows its base and
+// each registration its class; what depends on nothing keeps its place.
+TEST(VQRenderFrame, InitActionsComeOutBaseFirstWhateverOrderTheyGoIn) {
+    struct Init {
+        int32_t target;
+        const char16_t *className, *dependency;
+    };
+    // Base <- Middle <- Leaf, the registration of Leaf's symbol (10), a class of its own.
+    const Init base{1, u"Base", u""}, middle{2, u"Middle", u"Base"}, leaf{3, u"Leaf", u"Middle"};
+    const Init registration{10, u"", u"Leaf"}, lone{4, u"Lone", u"__VQActor"};
+    struct Case {
+        const char* what;
+        std::vector<Init> in;
+        std::vector<int32_t> out;
+    };
+    const Case cases[] = {
+        {"subclasses first", {leaf, middle, base}, {1, 2, 3}},
+        {"the base last, after the leaf's subclass", {leaf, base, middle}, {1, 2, 3}},
+        {"the registration before everything", {registration, lone, leaf, base, middle}, {1, 2, 3, 10, 4}},
+        {"already in order", {base, lone, middle, leaf, registration}, {1, 4, 2, 3, 10}},
+    };
+    for (const Case& c : cases) {
+        VQRenderFrame frame;
+        frame.AddTag(Place(8, 1));
+        for (const Init& i : c.in) {
+            auto* init = Counted(new VQRenderDoInitAction(i.target));
+            init->SetClassName(i.className);
+            init->SetDependencyName(i.dependency);
+            frame.InsertInitAction(init);
+        }
+        std::vector<int32_t> out;
+        for (VQRenderControlTag* tag : frame.GetTags())
+            if (auto* init = VQDynamicCast<VQRenderDoInitAction>(tag)) out.push_back(init->GetTargetId());
+        EXPECT_EQ(out, c.out) << c.what;
+        EXPECT_EQ(frame.GetTagCount(), int(c.in.size()) + 1) << c.what;
+        EXPECT_NE(VQDynamicCast<VQRenderPlaceObject>(frame.GetTag(0)), nullptr) << c.what;
+    }
+    // Classes that name each other (a broken movie) are kept, each once.
+    VQRenderFrame loop;
+    for (const Init& i : {Init{5, u"P", u"Q"}, Init{6, u"Q", u"P"}}) {
+        auto* init = Counted(new VQRenderDoInitAction(i.target));
+        init->SetClassName(i.className);
+        init->SetDependencyName(i.dependency);
+        loop.InsertInitAction(init);
+    }
+    EXPECT_EQ(loop.GetTagCount(), 2);
+    EXPECT_NE(loop.GetTag(0), loop.GetTag(1));
+}
+
 // Before, symbols exported by code that no frame places (a picture and a sound that a
 // script attaches) were written after the last ShowFrame, where a player never loads them.
 TEST(VQRenderSpriteDef, SymbolsNoFrameNeedsAreWrittenBeforeTheFirstShowFrame) {

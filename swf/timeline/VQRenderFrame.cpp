@@ -1,6 +1,8 @@
 #include "swf/timeline/VQRenderFrame.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/archive/VQArchive.h"
 #include "swf/action/VQRenderDoInitAction.h"
@@ -111,6 +113,54 @@ void VQRenderFrame::InsertInitAction(VQRenderDoInitAction* tag) {
         InsertTag(index, tag);
     else
         AddTag(tag);
+    // Before its first dependant is not enough: that may stand before the class's own
+    // base (a subclass inserted first, then an unrelated class, then the base).
+    OrderInitActions();
+}
+
+void VQRenderFrame::OrderInitActions() {
+    std::vector<VQPosition> places;
+    std::vector<VQRenderDoInitAction*> inits;
+    for (VQPosition position = m_tags->GetHeadPosition(); position;) {
+        const VQPosition at = position;
+        if (auto* init =
+                VQDynamicCast<VQRenderDoInitAction>(static_cast<VQRenderControlTag*>(m_tags->GetNext(position)))) {
+            places.push_back(at);
+            inits.push_back(init);
+        }
+    }
+    // The first init action of each class, as FindInitActionByDependency finds them.
+    std::unordered_map<std::u16string, size_t> byClass;
+    for (size_t i = 0; i < inits.size(); ++i)
+        if (!inits[i]->GetClassName().IsEmpty()) byClass.emplace(inits[i]->GetClassName().View(), i);
+    // Each in its order, after what it depends on: its chain of dependencies not placed yet
+    // is followed to its end (or to a class met again on the way: a cycle is cut there)
+    // and placed deepest first.
+    enum : uint8_t { kWaiting, kOnChain, kPlaced };
+    std::vector<uint8_t> state(inits.size(), kWaiting);
+    std::vector<VQRenderDoInitAction*> ordered;
+    ordered.reserve(inits.size());
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < inits.size(); ++i) {
+        chain.clear();
+        for (size_t at = i; state[at] == kWaiting;) {
+            state[at] = kOnChain;
+            chain.push_back(at);
+            const auto base = byClass.find(std::u16string(inits[at]->GetDependencyName().View()));
+            if (base == byClass.end()) break;
+            at = base->second;
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            state[*it] = kPlaced;
+            ordered.push_back(inits[*it]);
+        }
+    }
+    if (ordered == inits) return;
+    // Every init action stays referenced while the places change hands.
+    for (VQRenderDoInitAction* init : inits) init->AddRef();
+    for (size_t i = 0; i < places.size(); ++i)
+        if (m_tags->GetAt(places[i]) != ordered[i]) m_tags->SetAt(places[i], ordered[i]);
+    for (VQRenderDoInitAction* init : inits) init->Release();
 }
 
 VQRenderFrame* VQRenderFrame::Clone() const {

@@ -58,8 +58,14 @@ public:
     VQRenderDoInitAction* FindInitActionByDependency(const VQString& name, int* index = nullptr) const;
     // The first DoInitAction targeting the sprite id (any DoInitAction for -1).
     VQRenderDoInitAction* FindInitActionFor(int32_t spriteId, int* index = nullptr) const;
-    // Inserts before the first DoInitAction that depends on the new tag's class; else appends.
+    // Inserts before the first DoInitAction that depends on the new tag's class, else
+    // appends; then puts the frame's init actions in dependency order (OrderInitActions).
     void InsertInitAction(VQRenderDoInitAction* tag);
+    // Reorders the DoInitActions among the places they hold in the frame so that each
+    // comes after the DoInitAction of the class it depends on (the first whose class name
+    // equals its dependency name), a base class before its subclasses, a class before its
+    // registration; otherwise their order stays. A dependency cycle is cut where it is met.
+    void OrderInitActions();
 
     // A new frame with the label, a copy of the stream block and a clone of every tag.
     VQRenderFrame* Clone() const;

@@ -50,7 +50,7 @@ protected:
         themeId = doc.GetTheme()->GetThemeId();
         if (VQCPresentation* p = doc.GetPresentation(); p && onStage) {
             const int32_t id = int32_t(p->TakeNextID());
-            EXPECT_NE(p->AddActorAction(id, doc.GetTheme()->FindByName(VQString::FromUtf8(kActor)),
+            EXPECT_NE(p->AddActorAction(id, doc.GetTheme()->FindBySymbolName(VQString::FromUtf8(kActor)),
                                         VQString(VQThemeNames::kAddActor),
                                         VQString::Formatted(VQThemeNames::kActorNameFormat, id), 0),
                       nullptr);

@@ -180,7 +180,9 @@ TEST(PluginThemeDoc, TestMoviePathBesideTheActorsMovie) {
 }
 
 // A design made on the actor's test movie keeps the actor through its blob, and its
-// movie source names the movie where the host says it now is.
+// movie source names the movie where the host says it now is. The actor comes with the
+// class its symbol registers (it used to come alone, a plain movie clip under its symbol's
+// name): it is a design element, shown by its own name and found by its symbol's.
 TEST(PluginThemeDoc, ActorOfTheTestMovieSurvivesTheBlob) {
     const std::string folder = TestFolder("actor");
     std::filesystem::copy_file(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf", folder + "Actor.swf");
@@ -189,14 +191,16 @@ TEST(PluginThemeDoc, ActorOfTheTestMovieSurvivesTheBlob) {
     VQPluginThemeDoc made(host);
     ASSERT_TRUE(made.OnNewDocument());
     ASSERT_TRUE(made.ImportTestMovie(Path(folder + "Actor.swf"), actor, true));
-    ASSERT_NE(made.GetTheme()->FindByName(actor), nullptr);
+    ASSERT_NE(made.GetTheme()->FindBySymbolName(actor), nullptr);
+    EXPECT_NE(made.GetTheme()->GetDictionary()->FindByName(u"__Packages.PlainActor"), nullptr);
+    EXPECT_NE(made.GetTheme()->FindByName(u"Plain Panel"), nullptr);
     const Bytes blob = made.SaveToMemory();
 
     std::filesystem::create_directories(folder + "moved");
     std::filesystem::rename(folder + "Actor.swf", folder + "moved/Actor.swf");
     VQPluginThemeDoc loaded(host);
     ASSERT_TRUE(loaded.LoadFromMemory(Path(folder + "moved/Actor.swf"), blob, actor));
-    EXPECT_NE(loaded.GetTheme()->FindByName(actor), nullptr);
+    EXPECT_NE(loaded.GetTheme()->FindBySymbolName(actor), nullptr);
     EXPECT_TRUE(host.messages.empty()) << host.messages.size();
     EXPECT_FALSE(loaded.IsModified());
     VQCAssetList* sources = loaded.GetTheme()->GetFolder(VQCAssetBase::kSourceFilesSlot)->GetChildren();

@@ -17,8 +17,11 @@ class PlainBulletActor extends PlainTextActor {
     static var kListSeconds:Number = 0.8;
     static var kHighlightSeconds:Number = 0.4;
     static var kHighlightColor:Number = 0xB03A2E;
-    // The markers a highlight can put before the heading: bitmaps of the theme.
+    // The markers a highlight can put before the heading: bitmaps of the theme, and the
+    // sprites that show them. Each sprite is named whole: a name put together at run time
+    // is one that publishing cannot see the actor use, and a published show would lack it.
     static var kMarkers:Array = ["PlainMarkerBlue", "PlainMarkerGreen", "PlainMarkerAmber"];
+    static var kMarkerSprites:Array = ["PlainMarkerBlueMark", "PlainMarkerGreenMark", "PlainMarkerAmberMark"];
 
     function PlainBulletActor() {
         super();
@@ -103,11 +106,11 @@ class PlainBulletActor extends PlainTextActor {
     }
 
     // The marker chosen (an index into the markers) left of the heading: the sprite that
-    // shows the marker's bitmap is exported under the bitmap's name and "Mark".
+    // shows the marker's bitmap.
     function ShowMarker(index):Void {
-        if (typeof(index) != "number" || !(index >= 0 && index < kMarkers.length)) index = 0;
+        if (typeof(index) != "number" || !(index >= 0 && index < kMarkerSprites.length)) index = 0;
         var field:TextField = mHeading.mHeadingText;
-        var marker:MovieClip = mHeading.attachMovie(kMarkers[index] + "Mark", "mMarker", 10);
+        var marker:MovieClip = mHeading.attachMovie(kMarkerSprites[index], "mMarker", 10);
         marker._x = field._x - 36;
         marker._y = field._y + 8;
     }

@@ -1,7 +1,7 @@
 // Publishing from the Studio as a user does it: the Publish menu's commands in the real
 // program under a virtual X server, driven by xdotool, a path typed into the save dialog;
 // the viewer file then played by the Viewer and its picture compared with the picture the
-// playback view draws of the same file without a window.
+// document's own stage draws of the same scene without a window.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,9 +20,6 @@
 #include "players/tests/gui_support.h"
 #include "players/tests/gui_takeaway_support.h"
 #include "players/tests/takeaway_window_support.h"
-#include "players/tests/view_test_support.h"
-#include "players/view/VQPlayerStartup.h"
-#include "players/viewer/VQViewerDocument.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "resources/VQBuiltinMovies.h"
 #include "resources/players/VQPlayerResources.h"
@@ -31,6 +28,7 @@
 #include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishPreview.h"
 #include "studio/document/publish/sharing/tests/fake_sharing_service.h"
+#include "studio/document/tests/stage_scene_picture.h"
 #include "studio/shell/app/VQStudioSettings.h"
 #include "studio/shell/app/VQStudioVersion.h"
 #include "studio/shell/commands/VQCommandIds.h"
@@ -108,36 +106,37 @@ protected:
         }
         return false;
     }
-    // The playback view's picture without a window of the file's first scene.
-    gui_test::Picture Reference(const std::string& path, int32_t& width, int32_t& height) {
+    // What the first scene is to look like: the document's own stage at that scene (the
+    // sample's, as MakePresentation saved it), drawn without a window and without the
+    // editor's overlays at the size the Viewer shows the stage; and where the stage shows
+    // its sound actors, which a playing show hides.
+    struct StageReference {
+        gui_test::Picture picture;
+        std::vector<VQRect> leftOut;
+    };
+    StageReference Reference(int32_t& width, int32_t& height) {
         VQEngineSession engine(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
                                VQBuiltinMovies::kType, 1);
-        VQViewerDocument document(VQPlayerProgram::viewer);
-        EXPECT_TRUE(document.OpenDocument(path)) << document.GetError();
-        const VQPresentationAspect& aspect = document.GetContent().GetPresentation()->GetAspect();
-        const bool fullScreen =
-            document.GetContent().GetPresentation()->GetOptions() & VQPresentation::kOptionFullScreen;
+        VQDocumentHost host;
+        VQAppThemeDoc document(host);
+        EXPECT_TRUE(document.LoadThemeFile(VQString::FromUtf8(folder / "program/Themes/sample.vqct"), true, true));
+        StageReference reference;
+        VQCPresentation* presentation = document.GetPresentation();
+        if (!presentation) return reference;
+        const VQPresentationAspect& aspect = presentation->GetAspect();
+        const bool fullScreen = presentation->GetOptions() & VQPresentation::kOptionFullScreen;
         width = fullScreen ? kScreenWidth : aspect.GetWidth() / 20;
         height = fullScreen ? kScreenHeight : aspect.GetHeight() / 20;
-        view_test::RecordingHost host(width, height);
-        VQPlaybackView view(host, host.clock);
-        host.view = &view;
-        EXPECT_TRUE(view.Play(document.GetContent(), VQCurrentPlayerVersion().productVersion));
-        host.clientWidth = width;
-        host.clientHeight = height;
-        view.OnSize(width, height);
-        for (int i = 0; i < 300; ++i) {
-            host.clock.AdvanceMilliseconds(10);
-            view.OnTick();
-        }
-        gui_test::Picture picture;
-        picture.width = width;
-        picture.height = height;
-        picture.rgb = view_test::ViewPicture(view, width, height);
-        return picture;
+        const stage_picture::ScenePicture stage =
+            stage_picture::DrawStageScene(document, presentation->GetHeadPoint(), width, height);
+        reference.picture.width = stage.width;
+        reference.picture.height = stage.height;
+        reference.picture.rgb = stage.rgb;
+        reference.leftOut = stage.soundActors;
+        return reference;
     }
     // The Viewer's own picture of its view, once it has settled on the reference.
-    bool ViewerShows(const gui_test::Picture& reference, size_t& differing) {
+    bool ViewerShows(const StageReference& reference, size_t& differing) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
         while (std::chrono::steady_clock::now() < deadline) {
             int x = 0, y = 0, w = 0, h = 0;
@@ -145,7 +144,16 @@ protected:
             gui_test::Picture program;
             if (place >> x >> y >> w >> h && gui_test::ReadPpm(folder / "view-picture.ppm", program) &&
                 program.width == w && program.height == h) {
-                differing = gui_test::Compare(program, reference, kLevels).differingPixels;
+                // What the stage shows and the show hides does not count.
+                gui_test::Picture expected = reference.picture;
+                if (expected.width == program.width && expected.height == program.height)
+                    for (const VQRect& r : reference.leftOut)
+                        for (int32_t row = std::max(0, r.top); row <= std::min(r.bottom, program.height - 1); ++row)
+                            for (int32_t column = std::max(0, r.left); column <= std::min(r.right, program.width - 1);
+                                 ++column)
+                                std::copy_n(program.At(column, row), 3,
+                                            expected.rgb.data() + (size_t(row) * size_t(w) + size_t(column)) * 3);
+                differing = gui_test::Compare(program, expected, kLevels).differingPixels;
                 if (differing <= kPixels) {
                     // And the screen shows that picture where the view lies.
                     gui_test::Picture screen;
@@ -235,7 +243,8 @@ protected:
 }  // namespace
 
 // The viewer file and the SWF with its page, each published through the menu and the save
-// dialog; the viewer file then plays in the Viewer as the playback view draws it.
+// dialog; the viewer file then plays its first scene in the Viewer as the document's
+// stage draws it.
 TEST_F(GuiPublishTest, TheSamplePublishedAsAViewerFileAndASwfPlaysInTheViewer) {
     const std::string talk = folder / "Talk.vqcs";
     MakePresentation(talk);
@@ -262,7 +271,7 @@ TEST_F(GuiPublishTest, TheSamplePublishedAsAViewerFileAndASwfPlaysInTheViewer) {
     EXPECT_EQ(studio->Log().find("could not publish"), std::string::npos) << studio->Log();
 
     int32_t width = 0, height = 0;
-    const gui_test::Picture reference = Reference(viewerFile, width, height);
+    const StageReference reference = Reference(width, height);
     auto viewer = StartProgram({VQ_VIEWER_PATH, viewerFile}, "viewer.log");
     ASSERT_NE(display->WaitForWindow("^Talk show\\.vqcv - Corvantide Viewer$", kWait), 0u) << viewer->Log();
     size_t differing = 0;
@@ -274,8 +283,8 @@ TEST_F(GuiPublishTest, TheSamplePublishedAsAViewerFileAndASwfPlaysInTheViewer) {
 }
 
 // The projector and the take-away published through the menu: the projector plays its
-// own presentation as the playback view draws the viewer file of the same presentation,
-// and the take-away opens in the Projector's take-away window.
+// own presentation's first scene as the document's stage draws it, and the take-away
+// opens in the Projector's take-away window.
 TEST_F(GuiPublishTest, TheSamplePublishedAsAProjectorAndATakeAwayRunsByItself) {
     const std::string talk = folder / "Talk.vqcs";
     MakePresentation(talk);
@@ -297,7 +306,7 @@ TEST_F(GuiPublishTest, TheSamplePublishedAsAProjectorAndATakeAwayRunsByItself) {
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 
     int32_t width = 0, height = 0;
-    const gui_test::Picture reference = Reference(viewerFile, width, height);
+    const StageReference reference = Reference(width, height);
     auto played = StartProgram({projector}, "projector.log");
     const unsigned long shown = display->WaitForWindow("^Talk - Corvantide Projector$", kWait);
     ASSERT_NE(shown, 0u) << played->Log();

@@ -1,0 +1,370 @@
+// A presentation published from the Studio plays as its stage shows it: the sample opened
+// from the sample theme file as the Studio opens it, written as a viewer file through the
+// document's own publish path, read back as the Viewer reads it and played scene by scene
+// in the players' playback view. Each scene, once played to its end, is compared with the
+// picture the document's own stage draws of it (no overlays: the editor draws those
+// over the stage in its window), and its texts are read from the actors' fields.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document_test_support.h"
+#include "player/display/VQPlayerMovieClip.h"
+#include "player/headless/VQEngineSession.h"
+#include "player/text/VQRenderActionTextField.h"
+#include "players/tests/view_test_support.h"
+#include "players/view/VQPlaybackView.h"
+#include "players/viewer/VQViewerDocument.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/data/VQActionTextFieldData.h"
+#include "presentation/document/VQPresentation.h"
+#include "presentation/extensions/VQRenderActionExtendedObjects.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "resources/VQBuiltinMovies.h"
+#include "stage_scene_picture.h"
+#include "studio/document/publish/VQPublishDictionary.h"
+#include "studio/document/publish/VQPublishImage.h"
+#include "swf/action/VQRenderDoInitAction.h"
+#include "swf/core/VQRenderDictionary.h"
+#include "swf/timeline/VQRenderSpriteDef.h"
+
+using namespace doc_test;
+
+namespace {
+
+// The toolkit's key codes of the keys the tests press.
+constexpr int kRightKey = 316, kLeftKey = 314, kDownKey = 317, kReturnKey = 13, kSpaceKey = 32, kBKey = 'B';
+// The same engine draws both pictures from the same definitions: they differ in no more
+// pixels than a rounding might touch. A missing text, marker or picture differs in
+// thousands.
+constexpr size_t kDifferingPixels = 16;
+
+// The main line, then each branch's line after the scene it leaves from: the same list for
+// the document's presentation and the one read back, so that an index names one scene in
+// both.
+std::vector<VQPresentationPlaybackPoint*> ScenesOf(VQPresentation* presentation) {
+    std::vector<VQPresentationPlaybackPoint*> scenes;
+    for (VQPresentationPlaybackPoint* p = presentation->GetHeadPoint(); p; p = p->GetNext()) scenes.push_back(p);
+    const size_t mainLine = scenes.size();
+    for (size_t i = 0; i < mainLine; ++i)
+        for (VQPresentationPlaybackPoint* p = scenes[i]->GetFirstBranch(); p; p = p->GetNext()) scenes.push_back(p);
+    return scenes;
+}
+
+// The texts the scene's actions give their actors' fields, with the actor, slot and field.
+struct SceneText {
+    int32_t actorId;
+    VQString slot, field, text;
+};
+
+std::vector<SceneText> TextsOf(VQPresentationPlaybackPoint* point) {
+    std::vector<SceneText> texts;
+    VQPresentationPointActionList* list = point->GetActions();
+    for (VQPosition pos = list->GetTailPosition(); pos;) {
+        auto* action = static_cast<VQPresentationPointAction*>(list->GetPrev(pos));
+        for (VQUndoObject* element : action->GetActionDataList())
+            if (auto* data = VQDynamicCast<VQActionTextFieldData>(element))
+                texts.push_back(
+                    {action->GetActorId(), data->GetContentName(), data->GetName(), data->GetTextFormat().text});
+    }
+    return texts;
+}
+
+// The text of a field in an actor's slot, as scripts read it; "(none)" when the actor,
+// the slot or the field is missing.
+std::string FieldText(VQPresentationRenderer* player, const SceneText& text) {
+    VQPlayerMovieClip* actor = player->FindActorClip(text.actorId);
+    VQRenderActionObject slot, field;
+    if (!actor || !actor->GetMember(VQRenderActionObject(text.slot), slot) || !slot.Dereference() ||
+        !slot.Dereference()->GetMember(VQRenderActionObject(text.field), field))
+        return "(none)";
+    auto* shown = dynamic_cast<VQRenderActionTextField*>(field.Dereference());
+    return shown ? shown->GetText().ToUtf8() : "(none)";
+}
+
+// The text as a field gives it back: paragraphs end in line feeds.
+std::string Lines(const VQString& text) {
+    std::string lines = text.ToUtf8();
+    std::replace(lines.begin(), lines.end(), '\r', '\n');
+    return lines;
+}
+
+// Pixels that differ by more than a few levels in a channel, outside what the stage's
+// picture leaves out.
+size_t DifferingPixels(const std::vector<uint8_t>& shown, const stage_picture::ScenePicture& stage) {
+    if (shown.size() != stage.rgb.size()) return std::max(shown.size(), stage.rgb.size()) / 3;
+    size_t differing = 0;
+    for (size_t i = 0; i + 2 < shown.size(); i += 3) {
+        if (stage.LeftOut(int32_t(i / 3 % size_t(stage.width)), int32_t(i / 3 / size_t(stage.width)))) continue;
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(shown[i + c]) - int(stage.rgb[i + c])) > 16) {
+                ++differing;
+                break;
+            }
+    }
+    return differing;
+}
+
+// The sample opened from the sample theme file as the Studio opens it.
+class SampleDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The engine as a player program starts it: the default fonts show the device
+        // texts of the theme.
+        VQBuiltinMovies::Register();
+        engine = std::make_unique<VQEngineSession>(VQBuiltinMovies::kDefaultFontsId, VQBuiltinMovies::kSupportShapesId,
+                                                   VQBuiltinMovies::kType, 1);
+        ASSERT_TRUE(engine->IsComplete());
+        folder = TestFolder("published");
+        std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder + "sample.vqct");
+        doc = std::make_unique<VQAppThemeDoc>(documentHost);
+        ASSERT_TRUE(doc->LoadThemeFile(Path(folder + "sample.vqct"), true, true));
+        ASSERT_NE(doc->GetRenderer(), nullptr);
+    }
+    void TearDown() override {
+        doc.reset();
+        engine.reset();
+    }
+
+    std::unique_ptr<VQEngineSession> engine;
+    std::string folder;
+    RecordingHost documentHost;
+    std::unique_ptr<VQAppThemeDoc> doc;
+};
+
+// The sample published as a viewer file and playing in the playback view.
+class PublishedSample : public SampleDocument {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SampleDocument::SetUp());
+        const VQPresentationAspect& aspect = doc->GetPresentation()->GetAspect();
+        width = aspect.GetWidth() / 20;
+        height = aspect.GetHeight() / 20;
+        viewHost.clientWidth = width;
+        viewHost.clientHeight = height;
+        // Published as the Studio's Publish to Viewer command writes it.
+        const std::string path = folder + "Sample.vqcv";
+        VQPublishFailure failure;
+        ASSERT_TRUE(doc->WriteViewerFile(path, &failure)) << failure.reason.ToUtf8();
+        ASSERT_TRUE(viewer.OpenDocument(path)) << viewer.GetError();
+        viewHost.view = &view;
+        ASSERT_TRUE(view.Play(viewer.GetContent(), "0.1.001"));
+        view.OnSize(width, height);
+        scenes = ScenesOf(viewer.GetContent().GetPresentation());
+        stageScenes = ScenesOf(doc->GetPresentation());
+        ASSERT_EQ(scenes.size(), stageScenes.size());
+        ASSERT_GE(scenes.size(), 2u);
+    }
+    void TearDown() override {
+        view.Close();
+        SampleDocument::TearDown();
+    }
+
+    VQPresentation* Shown() const { return view.GetPresentation(); }
+    int SceneIndex() const {
+        const auto at = std::find(scenes.begin(), scenes.end(), Shown()->GetCurrentPlaybackPoint());
+        return at == scenes.end() ? -1 : int(at - scenes.begin());
+    }
+    // Runs the view as the program's loop does, 10 ms at a time, until the scene's
+    // actions are done (at most 20 s of show); false when they never end.
+    bool PlaySceneToItsEnd() {
+        for (int step = 0; step < 2000; ++step) {
+            viewHost.clock.AdvanceMilliseconds(10);
+            viewHost.timer.Poll();
+            viewHost.RunPendingTick();
+            // A scene reached by a key starts its actions at a tick: the first ticks are
+            // waited for before its end is.
+            if (step >= 10 && !(Shown()->GetRunFlags() & VQPresentation::kRunPointInProgress)) {
+                // A frame more, so that the last step is drawn.
+                viewHost.clock.AdvanceMilliseconds(100);
+                viewHost.timer.Poll();
+                viewHost.RunPendingTick();
+                view.OnTick();
+                return true;
+            }
+        }
+        return false;
+    }
+    void Press(int key, uint32_t character) {
+        view.OnKey(key, character, true);
+        view.OnKey(key, character, false);
+    }
+    void Click() {
+        view.OnMouse(width / 2, height - 8, VQPlaybackView::kMouseMove, false, false);
+        view.OnMouse(width / 2, height - 8, VQPlaybackView::kMouseDown, true, false);
+        view.OnMouse(width / 2, height - 8, VQPlaybackView::kMouseUp, false, false);
+    }
+    // The scene shown, played to its end: its picture is the stage's, and every text its
+    // actions give is in its actor's field.
+    void ExpectSceneAsOnTheStage(const std::string& step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(PlaySceneToItsEnd()) << "the scene's actions never end";
+        const int index = SceneIndex();
+        ASSERT_GE(index, 0);
+        for (const SceneText& text : TextsOf(scenes[size_t(index)]))
+            EXPECT_EQ(FieldText(view.GetPlayer(), text), Lines(text.text))
+                << "scene " << index << " " << text.slot.ToUtf8() << "." << text.field.ToUtf8();
+        const stage_picture::ScenePicture stage =
+            stage_picture::DrawStageScene(*doc, stageScenes[size_t(index)], width, height);
+        const size_t differing = DifferingPixels(view_test::ViewPicture(view, width, height), stage);
+        EXPECT_LE(differing, kDifferingPixels) << "scene " << index;
+    }
+
+    int32_t width = 0, height = 0;
+    view_test::RecordingHost viewHost;
+    VQViewerDocument viewer{VQPlayerProgram::viewer};
+    VQPlaybackView view{viewHost, viewHost.clock};
+    std::vector<VQPresentationPlaybackPoint*> scenes, stageScenes;
+};
+
+}  // namespace
+
+// What the viewer file's dictionary holds of the theme: every symbol the sample's actors
+// are made of, the class each symbol registers (its package named after the class, not
+// after the symbol) with its bases and the helpers their code names, the markers the
+// highlight attaches; and not what no actor of the sample uses.
+TEST_F(SampleDocument, ThePublishDictionaryHoldsEveryClassAndSymbolTheActorsUse) {
+    VQRenderDictionary* published = doc->BuildPublishSprite(false, false);
+    ASSERT_NE(published, nullptr);
+    struct Row {
+        const char16_t* name;
+        bool held;
+        const char* why;
+    };
+    const Row rows[] = {
+        {u"PlainTitle", true, "the title slide"},
+        {u"__Packages.PlainTitleActor", true, "its class, which the slide registers"},
+        {u"__Packages.PlainTextActor", true, "the title's and the bullet slide's base class"},
+        {u"__Packages.PlainActor", true, "the base of every actor class"},
+        {u"__Packages.PlainStyle", true, "the helper the texts are formatted with"},
+        {u"__Packages.PlainPanels", true, "the helper the actions are described with"},
+        {u"PlainTitleSlot", true, "the title slide's slot"},
+        {u"PlainBulletSlide", true, "the bullet slide"},
+        {u"__Packages.PlainBulletActor", true, "its class"},
+        {u"PlainListSlot", true, "its list's slot"},
+        {u"PlainMarkerBlueMark", true, "a marker the highlight attaches"},
+        {u"PlainMarkerAmberMark", true, "another"},
+        {u"PlainMarkerGreen", true, "a bitmap of the marker gallery"},
+        {u"_VQImageActor", true, "the picture actor"},
+        {u"__Packages.PlainImageActor", true, "its class"},
+        {u"SamplePicture", true, "a picture of the show"},
+        {u"SampleChime", true, "the show's sound"},
+        {u"VQSoundActor", true, "the sound actor, always carried"},
+        {u"__Packages.PlainSoundActor", true, "its class"},
+        {u"VQPresentationPointPicker", true, "the scene picker, always carried"},
+        {u"__Packages.PlainPointPicker", true, "its class"},
+        {u"PlainPanel", false, "an actor the sample does not use"},
+        {u"_VQMediaPlayer", false, "the video actor, unused"},
+        {u"__Packages.PlainMediaPlayer", false, "its class"},
+        {u"__Packages.PlainSWFPlayer", false, "the movie actor's class, unused"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(published->FindByName(VQString(row.name)) != nullptr, row.held)
+            << VQString(row.name).ToUtf8() << ": " << row.why;
+    // Every class package copied defines its class at the start, base classes first.
+    std::vector<VQString> defined;
+    for (VQRenderControlTag* tag : published->GetRootSprite()->GetFrame(0)->GetTags()) {
+        auto* init = VQDynamicCast<VQRenderDoInitAction>(tag);
+        if (!init) continue;
+        if (!init->GetDependencyName().IsEmpty() && published->FindByName(u"__Packages." + init->GetDependencyName())) {
+            EXPECT_NE(std::find(defined.begin(), defined.end(), init->GetDependencyName()), defined.end())
+                << init->GetClassName().ToUtf8() << " before " << init->GetDependencyName().ToUtf8();
+        }
+        if (!init->GetClassName().IsEmpty()) defined.push_back(init->GetClassName());
+    }
+    int packages = 0;
+    published->ForEachName([&](const VQString& name, int32_t id) {
+        if (name.Find(u"__Packages.") != 0) return;
+        ++packages;
+        EXPECT_NE(std::find(defined.begin(), defined.end(), name.Mid(11)), defined.end()) << name.ToUtf8() << " " << id;
+    });
+    EXPECT_EQ(packages, 9);
+    published->Release();
+}
+
+// Every scene of the main line and of its branch, reached with the arrows and Enter.
+TEST_F(PublishedSample, EverySceneEndsWithItsTextsAndLooksAsOnTheStage) {
+    ExpectSceneAsOnTheStage("the first scene");
+    EXPECT_EQ(SceneIndex(), 0);
+    VQPresentationPlaybackPoint* fork = nullptr;
+    for (VQPresentationPlaybackPoint* scene : scenes)
+        if (scene->GetFirstBranch()) fork = scene;
+    ASSERT_NE(fork, nullptr) << "the sample has a branch";
+    // On along the main line to the fork, into the branch to its end, back out of it with
+    // Left, and on to the main line's end.
+    while (Shown()->GetCurrentPlaybackPoint() != fork) {
+        const int before = SceneIndex();
+        Press(kRightKey, 0);
+        ASSERT_EQ(SceneIndex(), before + 1);
+        ExpectSceneAsOnTheStage("Right to scene " + std::to_string(before + 1));
+    }
+    Press(kReturnKey, 13);
+    ASSERT_EQ(Shown()->GetCurrentPlaybackPoint(), fork->GetFirstBranch());
+    ExpectSceneAsOnTheStage("Enter into the branch");
+    while (Shown()->GetCurrentPlaybackPoint()->GetNext()) {
+        Press(kRightKey, 0);
+        ExpectSceneAsOnTheStage("Right in the branch");
+    }
+    while (Shown()->GetCurrentPlaybackPoint() != fork) {
+        Press(kLeftKey, 0);
+        ExpectSceneAsOnTheStage("Left back");
+    }
+    while (Shown()->GetCurrentPlaybackPoint()->GetNext()) {
+        const int before = SceneIndex();
+        Press(kRightKey, 0);
+        ASSERT_EQ(SceneIndex(), before + 1);
+        ExpectSceneAsOnTheStage("Right to scene " + std::to_string(before + 1));
+    }
+}
+
+// A click and Space move on from a scene that has ended, as Right does.
+TEST_F(PublishedSample, AClickAndSpaceMoveOnAsRightDoes) {
+    ASSERT_GE(scenes.size(), 4u);
+    struct Step {
+        const char* what;
+        std::function<void()> press;
+    };
+    const Step steps[] = {{"Space", [&] { Press(kSpaceKey, ' '); }},
+                          {"a click", [&] { Click(); }},
+                          {"Right", [&] { Press(kRightKey, 0); }}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(PlaySceneToItsEnd()) << step.what;
+        const int before = SceneIndex();
+        step.press();
+        EXPECT_EQ(SceneIndex(), before + 1) << step.what;
+    }
+}
+
+// The theme's sound actor and scene picker play with their classes: the sound actor holds
+// the sound it plays, and the picker, opened with B, moves its choice with Down and takes
+// the show there with Enter.
+TEST_F(PublishedSample, TheSoundActorAndTheScenePickerPlayWithTheirClasses) {
+    EXPECT_TRUE(PlaySceneToItsEnd());
+    int32_t chime = -1;
+    VQPresentationPointActionList* list = scenes[0]->GetActions();
+    for (VQPosition pos = list->GetHeadPosition(); pos;) {
+        auto* action = static_cast<VQPresentationPointAction*>(list->GetNext(pos));
+        if (action->GetActionName() == VQString(u"VQAddSound")) chime = action->GetActorId();
+    }
+    ASSERT_NE(chime, -1) << "the sample's first scene sounds its chime";
+    VQPlayerMovieClip* speaker = view.GetPlayer()->FindActorClip(chime);
+    ASSERT_NE(speaker, nullptr);
+    VQRenderActionObject sound;
+    EXPECT_TRUE(speaker->GetMember(u"mSound", sound) && dynamic_cast<VQRenderActionSoundEx*>(sound.Dereference()));
+
+    Press(kBKey, 'b');
+    ASSERT_NE(Shown()->GetRunFlags() & VQPresentation::kRunPickerShown, 0u);
+    Press(kDownKey, 0);
+    Press(kReturnKey, 13);
+    EXPECT_EQ(Shown()->GetRunFlags() & VQPresentation::kRunPickerShown, 0u);
+    EXPECT_EQ(SceneIndex(), 1);
+    ExpectSceneAsOnTheStage("the scene the picker chose");
+}

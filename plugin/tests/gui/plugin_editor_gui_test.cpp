@@ -374,13 +374,19 @@ TEST_F(PluginEditorGuiTest, AssetCategoriesAddedOnTheSampleDesignAreNumberedAndK
     };
 
     // The pane starts a narrow strip left of the stage: its edge (the sash just left of
-    // the stage's page) is dragged to the right until its rows show.
-    const std::vector<int> page = Numbers(State()["stage-screen"]);
+    // the stage's page) is dragged 300 pixels to the right, and the frame's centre moves
+    // with it once the drag is over.
+    const std::vector<int> page = Numbers(State()["stage-screen"]), centre = Numbers(State()["frame-centre"]);
     ASSERT_EQ(page.size(), 2u);
+    ASSERT_EQ(centre.size(), 4u);
     const std::string y = std::to_string(page[1] + 100);
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(page[0] - 3), y, "sleep", "0.2", "mousedown", "1", "mousemove",
                          std::to_string(page[0] + 100), y, "sleep", "0.2", "mousemove", std::to_string(page[0] + 300),
                          y, "sleep", "0.2", "mouseup", "1"}));
+    ASSERT_TRUE(WaitFor([&](std::map<std::string, std::string>& state) {
+        const std::vector<int> moved = Numbers(state["frame-centre"]);
+        return moved.size() == 4 && moved[0] >= centre[0] + 250;
+    })) << gui_test::ReadFileText(folder / "state");
     unsigned long dialog = addActorCategory();
     ASSERT_NE(dialog, 0u) << host->Log() << gui_test::ReadFileText(folder / "state");
     ASSERT_TRUE(display->Key(dialog, "Return"));

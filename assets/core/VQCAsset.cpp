@@ -101,7 +101,9 @@ void VQCAsset::SetName(const char16_t* text) {
 }
 
 bool VQCAsset::MoveChild(VQCAsset* child, bool sorted) {
-    if (!child || !child->m_parent || child->m_parent == this) return false;
+    if (!child || !child->m_parent || child->m_parent == this || !m_children) return false;
+    // Refused before it leaves its parent, or it would belong to none.
+    if (sorted && FindChildByName(child->m_name)) return false;
     VQCAsset* oldParent = child->m_parent;
     // The old list's removal would release the last reference.
     child->AddRef();
@@ -123,11 +125,15 @@ bool VQCAsset::RemoveChild(VQCAsset* child) {
 }
 
 VQCAsset* VQCAsset::AddFolder(int32_t type, uint32_t nameStringId) {
+    return AddFolder(type, VQAssetString(nameStringId));
+}
+
+VQCAsset* VQCAsset::AddFolder(int32_t type, const VQString& name) {
     auto* folder = new VQCAsset;
     folder->SetRefCounted();
     folder->AddRef();
     folder->SetType(type);
-    folder->SetName(VQAssetString(nameStringId).c_str());
+    folder->SetName(name.c_str());
     folder->SetKindText(VQAssetString(VQAssetText::kAssetFolder));
     bool added = AddChild(folder, true);
     folder->Release();

@@ -94,13 +94,15 @@ public:
     // child of a name equal ignoring case is refused and keeps its old parent) or at the
     // tail. True when the child was inserted.
     bool AddChild(VQCAsset* child, bool sorted = true);
-    // False when the child has no parent or this asset already is its parent.
+    // False when the child has no parent or this asset already is its parent, and (sorted)
+    // when a child here has its name: the child then stays where it was.
     bool MoveChild(VQCAsset* child, bool sorted = true);
     // Removes the child from the list and clears its parent link (both recorded).
     bool RemoveChild(VQCAsset* child);
-    // A new plain folder of the type, named with the string-table text, inserted sorted.
-    // Flags are left to the caller. Null when a child of that name exists.
+    // A new plain folder of the type, named with the string-table text (or the name),
+    // inserted sorted. Flags are left to the caller. Null when a child of that name exists.
     VQCAsset* AddFolder(int32_t type, uint32_t nameStringId);
+    VQCAsset* AddFolder(int32_t type, const VQString& name);
     void SetParent(VQCAsset* parent);
     void SetDescription(const VQString& text);
     void IncrementUseCount();

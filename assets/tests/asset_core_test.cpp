@@ -188,6 +188,25 @@ TEST(AssetTree, MoveChildTakesTheChildFromItsOldParent) {
     EXPECT_EQ(b->GetChildren()->GetCount(), 1);
 }
 
+TEST(AssetTree, MoveChildOntoANameTakenThereLeavesTheChildWhereItWas) {
+    auto a = NamedAsset(u"A");
+    auto b = NamedAsset(u"B");
+    auto child = NamedAsset(u"Clip");
+    auto namesake = NamedAsset(u"CLIP");
+    a->AddChild(child.get());
+    b->AddChild(namesake.get());
+    {
+        VQUndoTransaction step(u"move");
+        EXPECT_FALSE(b->MoveChild(child.get()));
+    }
+    EXPECT_EQ(child->GetParent(), a.get());
+    EXPECT_EQ(a->FindChildByName(VQString(u"Clip")), child.get());
+    EXPECT_EQ(b->GetChildren()->GetCount(), 1);
+    // At the tail (unsorted) names are not compared.
+    EXPECT_TRUE(b->MoveChild(child.get(), false));
+    EXPECT_EQ(child->GetParent(), b.get());
+}
+
 TEST(AssetTree, DestroyingAParentLeavesSurvivingChildrenWithoutAParent) {
     auto child = NamedAsset(u"Child");
     {

@@ -139,8 +139,12 @@ bool VQThemeAssetListModel::IsDropTarget(const std::vector<VQCAsset*>& selection
 
 VQCAsset* VQThemeAssetListModel::AddCategory(VQCAsset* folder) {
     if (!IsCommandEnabled(kAddCategory, folder)) return nullptr;
+    // "New Asset Folder", else the first of "New Asset Folder 2", "... 3" that is free.
+    const VQString base = VQDesignerString(VQDesignerText::kNewAssetFolder);
+    VQString name = base;
+    for (int32_t number = 2; folder->FindChildByName(name); ++number) name.Format(u"%s %d", base.c_str(), number);
     VQCAsset* added = VQInUndoGroup(VQDesignerString(VQDesignerText::kAddAssetFolder), [&] {
-        VQCAsset* category = folder->AddFolder(folder->GetType(), VQDesignerText::kNewAssetFolder);
+        VQCAsset* category = folder->AddFolder(folder->GetType(), name);
         if (category) category->AddFlags(kFlagExpanded | kFlagUserCategory);
         return category;
     });
@@ -156,15 +160,23 @@ bool VQThemeAssetListModel::DeleteCategory(VQCAsset* category) {
     return removed;
 }
 
-bool VQThemeAssetListModel::Rename(VQCAsset* category, const VQString& text) {
+bool VQThemeAssetListModel::Rename(VQCAsset* category, const VQString& text, VQString* refusal) {
+    if (refusal) refusal->Empty();
     if (!CanRename(category) || text.IsEmpty() || text.Compare(category->GetName().c_str()) == 0) return false;
+    VQCAsset* parent = category->GetParent();
+    // Siblings' names differ ignoring case (the parent would refuse it back, and the
+    // category would belong to none); a change of case only is the category's own name.
+    if (VQCAsset* sibling = parent ? parent->FindChildByName(text) : nullptr; sibling && sibling != category) {
+        if (refusal) refusal->Format(VQDesignerString(VQDesignerText::kCategoryNameTaken).c_str(), text.c_str());
+        return false;
+    }
     VQString description;
     description.Format(VQDesignerString(VQDesignerText::kChangeName).c_str(), category->GetName().c_str(),
                        text.c_str());
     VQInUndoGroup(description, [&] {
         category->SetName(text.c_str());
         // Back into its parent's list at its place by name.
-        if (VQCAsset* parent = category->GetParent()) {
+        if (parent) {
             category->AddRef();
             parent->RemoveChild(category);
             parent->AddChild(category, true);
@@ -176,22 +188,33 @@ bool VQThemeAssetListModel::Rename(VQCAsset* category, const VQString& text) {
     return true;
 }
 
-bool VQThemeAssetListModel::Drop(const std::vector<VQCAsset*>& selection, VQCAsset* target) {
+bool VQThemeAssetListModel::Drop(const std::vector<VQCAsset*>& selection, VQCAsset* target, VQString* refusal) {
+    if (refusal) refusal->Empty();
     if (!IsDropTarget(selection, target)) return false;
+    // An asset of a moved one's name in the target (or moved with it) refuses the whole
+    // drop: nothing moves.
+    for (size_t i = 0; i < selection.size(); ++i) {
+        VQCAsset* asset = selection[i];
+        if (asset->GetParent() == target) continue;
+        const bool movedTwice =
+            std::any_of(selection.begin(), selection.begin() + std::ptrdiff_t(i), [&](VQCAsset* other) {
+                return other != asset && other->GetParent() != target &&
+                       other->GetName().CompareNoCase(asset->GetName().c_str()) == 0;
+            });
+        if (movedTwice || target->FindChildByName(asset->GetName())) {
+            if (refusal)
+                refusal->Format(VQDesignerString(VQDesignerText::kCategoryHoldsName).c_str(), target->GetName().c_str(),
+                                asset->GetName().c_str());
+            return false;
+        }
+    }
     VQString description;
     description.Format(VQDesignerString(VQDesignerText::kChangeCategory).c_str(),
                        selection.front()->GetParent() ? selection.front()->GetParent()->GetName().c_str() : u"",
                        target->GetName().c_str());
     const bool moved = VQInUndoGroup(description, [&] {
         bool any = false;
-        for (VQCAsset* asset : selection) {
-            VQCAsset* parent = asset->GetParent();
-            if (!parent || parent == target) continue;
-            asset->AddRef();
-            parent->RemoveChild(asset);
-            any = target->AddChild(asset, true) || any;
-            asset->Release();
-        }
+        for (VQCAsset* asset : selection) any = target->MoveChild(asset, true) || any;
         return any;
     });
     Fill();

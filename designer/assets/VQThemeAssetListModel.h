@@ -74,17 +74,20 @@ public:
     static bool IsDropTarget(const std::vector<VQCAsset*>& selection, const VQCAsset* target);
 
     // ---- changes, each one undo step ----
-    // A new category "New Asset Folder" of the folder's type under it, opened; null when
-    // refused (the folder holds no categories, or the name is taken).
+    // A new category of the folder's type under it, opened, named "New Asset Folder" or,
+    // when a child has that name, "New Asset Folder 2" (3, ...: the first name free);
+    // null when refused (the folder holds no categories).
     VQCAsset* AddCategory(VQCAsset* folder);
     // Deletes an empty category of the author's; false when refused.
     bool DeleteCategory(VQCAsset* category);
     // Renames a category (kept sorted in its parent); false when the text is empty or
-    // the name unchanged.
-    bool Rename(VQCAsset* category, const VQString& text);
+    // the name unchanged, or when a sibling has the name (ignoring case): then nothing
+    // changes and refusal (when given) says why.
+    bool Rename(VQCAsset* category, const VQString& text, VQString* refusal = nullptr);
     // Moves the selection into the target category; false when it is no valid target
-    // or nothing moved.
-    bool Drop(const std::vector<VQCAsset*>& selection, VQCAsset* target);
+    // or nothing moved. When the target holds an asset of a moved one's name nothing
+    // moves and refusal (when given) says why.
+    bool Drop(const std::vector<VQCAsset*>& selection, VQCAsset* target, VQString* refusal = nullptr);
     // Reads the sources again: the changed ones, or all (UpdateAllSources).
     bool UpdateAll(bool force);
 

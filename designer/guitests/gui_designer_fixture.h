@@ -58,10 +58,12 @@ protected:
 
     // The Designer on the design at path, without its splash, once its frame shows the
     // design's name (`designer`, `window`) and has laid its panes out for the window's
-    // settled size (places read before that move).
-    void StartDesigner(const std::string& path) {
-        designer = StartInTestFolder({VQ_DESIGNER_PATH, "--no-splash", path},
-                                     {"VQ_DESIGNER_PROGRAM_FOLDER=" + folder / "program"});
+    // settled size (places read before that move); environment: variables of the
+    // program's besides the display's (one of the same name replaces it).
+    void StartDesigner(const std::string& path, const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> variables{"VQ_DESIGNER_PROGRAM_FOLDER=" + folder / "program"};
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        designer = StartInTestFolder({VQ_DESIGNER_PATH, "--no-splash", path}, variables);
         const std::string name = std::filesystem::path(path).stem().string();
         window = display->WaitForWindow("^Corvantide Designer .*" + name, kWait);
         ASSERT_NE(window, 0u) << designer->Log();

@@ -24,6 +24,8 @@ constexpr VQStringTableEntry kDesignerStrings[] = {
     {12053, u"Auto-increment Version Build Number"},
     {12320, u"Add New Asset Folder"},
     {12321, u"Delete Asset Folder"},
+    {22031, u"An asset category named \"%s\" already exists here.  Please choose another name."},
+    {22032, u"The category \"%s\" already holds an asset named \"%s\".  Nothing was moved."},
 };
 
 const VQResourceModule kDesignerModule{"Designer", kDesignerStrings, int(std::size(kDesignerStrings))};

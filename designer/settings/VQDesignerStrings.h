@@ -1,6 +1,7 @@
 #pragma once
-// The Designer's own texts by string id: the labels of its panes, tabs and columns, and
-// the undo descriptions of its settings view and asset list ("%s" filled by the caller).
+// The Designer's own texts by string id: the labels of its panes, tabs and columns, the
+// undo descriptions of its settings view and asset list and the list's refusals ("%s"
+// filled by the caller).
 
 #include <cstdint>
 
@@ -23,6 +24,10 @@ constexpr uint32_t kChangeUniqueId = 12041;
 constexpr uint32_t kAutoIncrementBuild = 12053;
 constexpr uint32_t kAddAssetFolder = 12320;
 constexpr uint32_t kDeleteAssetFolder = 12321;
+// The asset list's refusals: a category's name its sibling has ("%s" the name); a move
+// onto a category that holds an asset of a moved one's name ("%s" the category, the name).
+constexpr uint32_t kCategoryNameTaken = 22031;
+constexpr uint32_t kCategoryHoldsName = 22032;
 }  // namespace VQDesignerText
 
 // Adds the Designer's texts to the resource search list (once): the asset model names

@@ -43,7 +43,9 @@ VQAppThemeAssetToolbar::VQAppThemeAssetToolbar(VQToolkitDockFrame& dock, int32_t
     handlers.dropped = [this](const std::vector<int32_t>& rows, int32_t target) {
         if (size_t(target) >= m_rows.size()) return;
         VQCAsset* category = m_rows[size_t(target)].asset;
-        if (m_model.Drop(AssetsOf(rows), category)) RefillAndSelect(category);
+        VQString refusal;
+        if (m_model.Drop(AssetsOf(rows), category, &refusal)) RefillAndSelect(category);
+        else if (!refusal.IsEmpty()) ShowMessage(refusal);
     };
     int32_t w = 0, h = 0;
     m_pane.GetClientSize(w, h);
@@ -89,12 +91,32 @@ std::array<int32_t, 3> VQAppThemeAssetToolbar::GetColumnWidths() const {
 
 void VQAppThemeAssetToolbar::RefillAndSelect(VQCAsset* asset) {
     Refill();
+    // The row is found by its asset in the tree just made: no row of an earlier fill is
+    // kept.
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].asset == asset && m_tree) m_tree->Select(int32_t(i));
 }
 
+void VQAppThemeAssetToolbar::ShowMessage(const VQString& text) {
+    if (m_showMessage) m_showMessage(text.ToUtf8());
+    else VQToolkitMessageBox(nullptr, text.ToUtf8(), Text(VQDesignerText::kThemeAssets), VQToolkitMessageKind::error);
+}
+
+void VQAppThemeAssetToolbar::AddCategory(VQCAsset* folder) {
+    VQCAsset* added = m_model.AddCategory(folder);
+    if (!added) return;
+    // The new category's name is asked for at once; its row is selected once the dialog
+    // is gone and the list made again (a refill the dialog's loop runs deletes the rows).
+    added->AddRef();
+    Refill();
+    RenameCategory(added);
+    added->Release();
+}
+
 void VQAppThemeAssetToolbar::RenameCategory(VQCAsset* category) {
     if (!category || !Model::CanRename(category)) return;
+    // Held through the dialog's loop, which runs the program's posted work.
+    category->AddRef();
     enum : int32_t { kNameEdit = 1, kOk, kCancel };
     VQToolkitDialog dialog(&m_pane, "Rename Asset", 320, 84, true);
     dialog.AddEdit(kNameEdit, category->GetName().ToUtf8(), {10, 10, 300, 24});
@@ -107,8 +129,12 @@ void VQAppThemeAssetToolbar::RenameCategory(VQCAsset* category) {
     dialog.SetFocus(kNameEdit);
     dialog.SelectAll(kNameEdit);
     const bool accepted = dialog.ShowModal(0) == 1;
-    // An empty or unchanged name keeps the old one.
-    if (accepted && m_model.Rename(category, VQString::FromUtf8(dialog.GetText(kNameEdit)))) RefillAndSelect(category);
+    // An empty or unchanged name keeps the old one; a sibling's is refused and said.
+    VQString refusal;
+    if (accepted) m_model.Rename(category, VQString::FromUtf8(dialog.GetText(kNameEdit)), &refusal);
+    RefillAndSelect(category);
+    if (!refusal.IsEmpty()) ShowMessage(refusal);
+    category->Release();
 }
 
 void VQAppThemeAssetToolbar::ExportImage(VQCAsset* asset) {
@@ -142,6 +168,7 @@ void VQAppThemeAssetToolbar::SetThemeAsset(VQCAssetTheme* theme) {
 }
 
 void VQAppThemeAssetToolbar::Refill() {
+    // A refill posted before this one has nothing left to do.
     m_refillPosted = false;
     m_rows = m_model.GetTree();
     // The previewed asset may be gone with the change.
@@ -173,7 +200,9 @@ void VQAppThemeAssetToolbar::OnChange(VQChangeObject*, int code, void*) {
         return;
     if (m_refillPosted) return;
     m_refillPosted = true;
-    m_pane.CallAfter([this] { Refill(); });
+    m_pane.CallAfter([this] {
+        if (m_refillPosted) Refill();
+    });
 }
 
 std::vector<VQToolkitTreeList::MenuItem> VQAppThemeAssetToolbar::MenuOf(int32_t row) {
@@ -205,14 +234,7 @@ std::vector<VQToolkitTreeList::MenuItem> VQAppThemeAssetToolbar::MenuOf(int32_t 
                  Refill();
              }),
         item("Rename Asset", Model::kRenameAsset, [this, asset] { RenameCategory(asset); }),
-        item("Add Asset Category", Model::kAddCategory,
-             [this, asset] {
-                 // The new category's name is asked for at once.
-                 if (VQCAsset* added = m_model.AddCategory(asset)) {
-                     RefillAndSelect(added);
-                     RenameCategory(added);
-                 }
-             }),
+        item("Add Asset Category", Model::kAddCategory, [this, asset] { AddCategory(asset); }),
         item("Delete Asset Category", Model::kDeleteCategory,
              [this, asset] {
                  m_model.DeleteCategory(asset);
@@ -266,5 +288,14 @@ void VQAppThemeAssetToolbar::WriteActorRowsAndSelection(std::ostream& out) const
     out << "asset-selection";
     for (const int32_t row : m_tree->GetSelections())
         if (size_t(row) < m_rows.size()) out << " " << m_rows[size_t(row)].asset->GetSymbolName().ToUtf8();
+    out << "\n";
+    // The same by display name (categories have no symbol name), "|" between them.
+    out << "asset-selected ";
+    const char* between = "";
+    for (const int32_t row : m_tree->GetSelections())
+        if (size_t(row) < m_rows.size()) {
+            out << between << m_rows[size_t(row)].asset->GetName().ToUtf8();
+            between = "|";
+        }
     out << "\n";
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "designer/assets/VQThemeAssetListModel.h"
@@ -46,8 +47,11 @@ public:
     bool IsShown() const;
     std::array<int32_t, 3> GetColumnWidths() const;
     // Asks for the category's new name and renames it (one undo step); the list shows it
-    // selected.
+    // selected. A sibling's name is refused with a message.
     void RenameCategory(VQCAsset* category);
+    // How the pane tells the author why a change was refused (unset: a message box of
+    // its own).
+    void SetMessageHandler(std::function<void(const std::string&)> show) { m_showMessage = std::move(show); }
     // The asset shown in the preview (null: none).
     VQCAsset* GetPreviewAsset() const { return m_previewAsset; }
     void WriteState(std::ostream& out) const;
@@ -64,6 +68,9 @@ private:
     void ExportImage(VQCAsset* asset);
     // Refills, then selects the asset's row.
     void RefillAndSelect(VQCAsset* asset);
+    // "Add Asset Category": the new category under the folder, named at once.
+    void AddCategory(VQCAsset* folder);
+    void ShowMessage(const VQString& text);
 
     VQToolkitDockFrame& m_dock;
     VQToolkitDialog& m_pane;
@@ -74,4 +81,5 @@ private:
     std::unique_ptr<VQToolkitTreeList> m_tree;
     bool m_refillPosted = false;
     std::function<void()> m_refilled;
+    std::function<void(const std::string&)> m_showMessage;
 };

@@ -220,6 +220,10 @@ void VQDesignerAddOn::OnThemeFrameMade(VQAppThemeFrame& frame) {
     m_assets->SetRefilled([this] {
         if (m_stateChanged) m_stateChanged();
     });
+    m_assets->SetMessageHandler([this](const std::string& text) {
+        fprintf(stderr, "%s: %s\n", GetProductName().c_str(), text.c_str());
+        VQToolkitMessageBox(m_services.frame, text, GetProductName(), VQToolkitMessageKind::warning);
+    });
     m_assets->SetThemeAsset(m_design ? m_design->GetTheme() : nullptr);
     frame.GetDock().Update();
     BuildInitialLayout();

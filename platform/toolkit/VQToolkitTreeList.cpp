@@ -128,6 +128,29 @@ struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
         for (size_t i = 0; i < items.size(); ++i)
             if (static_cast<const void*>(items[i].GetID()) == id) handlers.opened(int32_t(i), open);
     }
+    // The row's path in the tree view: its place among its siblings at each level.
+    GtkTreePath* PathOf(int32_t row) const {
+        std::vector<int32_t> places;
+        for (int32_t at = row; at >= 0 && size_t(at) < parents.size(); at = parents[size_t(at)])
+            places.push_back(siblingPlaces[size_t(at)]);
+        GtkTreePath* path = gtk_tree_path_new();
+        for (auto place = places.rbegin(); place != places.rend(); ++place) gtk_tree_path_append_index(path, *place);
+        return path;
+    }
+    // Scrolls the tree as little as it takes to show the row whole; nothing when it is.
+    void ShowRow(int32_t row) {
+        if (row < 0 || size_t(row) >= items.size()) return;
+        GtkTreeView* tree = GTK_TREE_VIEW(GetDataView()->GtkGetTreeView());
+        GtkTreePath* path = PathOf(row);
+        GdkRectangle cell{}, visible{};
+        gtk_tree_view_get_background_area(tree, path, nullptr, &cell);
+        gtk_tree_view_get_visible_rect(tree, &visible);
+        int x = 0, y = 0;
+        gtk_tree_view_convert_bin_window_to_tree_coords(tree, cell.x, cell.y, &x, &y);
+        if (cell.height <= 0 || y < visible.y || y + cell.height > visible.y + visible.height)
+            gtk_tree_view_scroll_to_cell(tree, path, nullptr, FALSE, 0, 0);
+        gtk_tree_path_free(path);
+    }
     void ShowMenu(const wxTreeListItem& item) {
         const int32_t row = RowOf(item);
         if (row < 0 || !handlers.menu) return;
@@ -145,6 +168,10 @@ struct VQToolkitTreeList::Impl : public wxTreeListCtrl {
 
     Handlers handlers;
     std::vector<wxTreeListItem> items;
+    // Each row's parent row (-1: a top row) and its place among its parent's children.
+    std::vector<int32_t> parents, siblingPlaces;
+    // Counts the refills: work put off to later is for the rows of one fill only.
+    uint64_t fills = 0;
     std::vector<int32_t> dragged;
     std::vector<int32_t> selectedAtPress;
     bool filling = false;
@@ -159,18 +186,24 @@ VQToolkitTreeList::~VQToolkitTreeList() { m_impl->Destroy(); }
 void VQToolkitTreeList::SetRows(const std::vector<Row>& rows) {
     m_impl->filling = true;
     m_impl->Freeze();
+    ++m_impl->fills;
     m_impl->DeleteAllItems();
     m_impl->items.clear();
+    m_impl->parents.clear();
+    m_impl->siblingPlaces.clear();
     m_impl->selectedAtPress.clear();
+    std::vector<int32_t> childCounts(rows.size(), 0);
+    int32_t topCount = 0;
     for (const Row& row : rows) {
-        const wxTreeListItem parent = row.parent >= 0 && size_t(row.parent) < m_impl->items.size()
-                                          ? m_impl->items[size_t(row.parent)]
-                                          : m_impl->GetRootItem();
+        const bool nested = row.parent >= 0 && size_t(row.parent) < m_impl->items.size();
+        const wxTreeListItem parent = nested ? m_impl->items[size_t(row.parent)] : m_impl->GetRootItem();
         const wxTreeListItem item =
             m_impl->AppendItem(parent, wxString::FromUTF8(row.texts.empty() ? "" : row.texts[0].c_str()));
         for (size_t column = 1; column < row.texts.size(); ++column)
             m_impl->SetItemText(item, unsigned(column), wxString::FromUTF8(row.texts[column].c_str()));
         m_impl->items.push_back(item);
+        m_impl->parents.push_back(nested ? row.parent : -1);
+        m_impl->siblingPlaces.push_back(nested ? childCounts[size_t(row.parent)]++ : topCount++);
     }
     // Rows open once their children are there.
     for (size_t i = 0; i < rows.size(); ++i)
@@ -189,8 +222,15 @@ std::vector<int32_t> VQToolkitTreeList::GetSelections() const { return m_impl->S
 void VQToolkitTreeList::Select(int32_t row) {
     if (row < 0 || size_t(row) >= m_impl->items.size()) return;
     m_impl->UnselectAll();
+    // Selecting opens the row's ancestors.
     m_impl->Select(m_impl->items[size_t(row)]);
-    m_impl->EnsureVisible(m_impl->items[size_t(row)]);
+    // Shown once the tree is laid out, by its row number and only while no refill has
+    // come between. The toolkit's own EnsureVisible keeps the item until the next idle
+    // time and reads it then, though a refill the program posted (and a dialog's loop
+    // ran) has deleted it by then.
+    m_impl->CallAfter([impl = m_impl, fill = m_impl->fills, row] {
+        if (impl->fills == fill) impl->ShowRow(row);
+    });
     if (m_impl->handlers.selected) m_impl->handlers.selected(m_impl->Selections());
 }
 

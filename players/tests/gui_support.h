@@ -42,6 +42,12 @@ struct Difference {
 };
 Difference Compare(const Picture& a, const Picture& b, int tolerance);
 
+// The sanitizer's options for a program whose toolkit must not read freed memory (in
+// place of the display's). The toolkit's libraries are not built with the address
+// sanitizer: a read of freed memory there goes unseen while the memory still holds what
+// it held. Filled when freed, it makes such a read fail at once.
+constexpr const char* kFillFreedMemory = "ASAN_OPTIONS=detect_leaks=0:max_free_fill_size=4096:free_fill_byte=190";
+
 // A program started with its own output files; killed by the destructor when it still runs.
 // workingFolder: where it starts (empty: the test's own).
 class Process {

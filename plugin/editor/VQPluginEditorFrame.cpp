@@ -110,6 +110,9 @@ void VQPluginEditorFrame::AddDesignerPanes() {
     m_assets = std::make_unique<VQAppThemeAssetToolbar>(dock, std::min(width / 3, 410), height,
                                                         VQThemeAssetColumnWidths::kDefaults);
     m_assets->SetRefilled([this] { WriteTestState(); });
+    m_assets->SetMessageHandler([this](const std::string& text) {
+        ShowMessage(0, VQString::FromUtf8(text), Icon::kExclamation, Buttons::kOk);
+    });
     dock.Update();
 }
 

@@ -4,6 +4,7 @@
 // ends the run, and the host reads back a new blob that a document loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "assets/core/VQCAsset.h"
+#include "assets/theme/VQCAssetTheme.h"
 #include "players/tests/gui_support.h"
 #include "plugin/document/VQPluginThemeDoc.h"
 #include "presentation/renderer/VQThemeProtocol.h"
@@ -41,11 +44,17 @@ protected:
         std::filesystem::copy_file(std::string(VQ_THEME_MOVIES_DIR) + "/plain.swf", folder / "Actor.swf");
     }
     // A design made on the actor's test movie, as the host keeps it; onStage: the actor
-    // stands on the sample presentation's first scene.
-    doc_test::Bytes MakeBlob(bool onStage = false) {
+    // stands on the sample presentation's first scene; sampleTheme: the design is the
+    // sample theme's (with its sample presentation) rather than a new one.
+    doc_test::Bytes MakeBlob(bool onStage = false, bool sampleTheme = false) {
         doc_test::RecordingHost host;
         VQPluginThemeDoc doc(host);
-        EXPECT_TRUE(doc.OnNewDocument());
+        if (sampleTheme) {
+            std::filesystem::copy_file(std::string(VQ_PROGRAM_THEMES_DIR) + "/sample.vqct", folder / "own.vqct");
+            EXPECT_TRUE(doc.LoadThemeFile(VQString::FromUtf8(folder / "own.vqct"), true, true));
+        } else {
+            EXPECT_TRUE(doc.OnNewDocument());
+        }
         EXPECT_TRUE(doc.ImportTestMovie(VQString::FromUtf8(folder / "Actor.swf"), VQString::FromUtf8(kActor), true));
         themeId = doc.GetTheme()->GetThemeId();
         if (VQCPresentation* p = doc.GetPresentation(); p && onStage) {
@@ -64,6 +73,12 @@ protected:
                                                  const std::vector<std::string>& extraEnvironment = {}) {
         doc_test::WriteAll(folder / "in.blob", blob);
         std::vector<std::string> environment = display->Environment();
+        // An extra variable replaces the display's of the same name (the first one counts).
+        std::erase_if(environment, [&](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            return std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                               [&](const std::string& extra) { return extra.rfind(name, 0) == 0; });
+        });
         environment.push_back("VQ_TEST_PLUGIN_STATE_FILE=" + folder / "state");
         environment.push_back("VQPLUGIN_HOST_OUT=" + folder / "out.blob");
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
@@ -317,4 +332,87 @@ TEST_F(PluginEditorGuiTest, TheApplicationMenusExitClosesWithoutSaving) {
     ASSERT_GE(results.size(), 4u) << host->Log();
     EXPECT_EQ(results[2], "result false");
     EXPECT_EQ(results[3], "result 0");  // no blob left
+}
+
+// "Add Asset Category" in the Theme Assets pane on the sample theme's design: the name
+// dialog comes up and goes (the program started with freed memory filled, so that a
+// toolkit row read after the list's refill deleted it ends the run), the new category
+// shows selected, a second one is "New Asset Folder 2", the first one's name for it is
+// refused with a message, and the blob handed back holds both categories.
+TEST_F(PluginEditorGuiTest, AssetCategoriesAddedOnTheSampleDesignAreNumberedAndKept) {
+    const doc_test::Bytes blob = MakeBlob(false, true);
+    ASSERT_FALSE(blob.empty());
+    std::unique_ptr<gui_test::Process> host = StartHost(blob, {gui_test::kFillFreedMemory});
+    const unsigned long window = WaitForEditor();
+    ASSERT_NE(window, 0u) << host->Log();
+    const auto xdotool = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::string output;
+        return display->Run(argv, output);
+    };
+    // "Actors" > "Add Asset Category" (the third enabled item); the name dialog's window.
+    const auto addActorCategory = [&]() -> unsigned long {
+        std::vector<int> actors;
+        if (!WaitFor([&](std::map<std::string, std::string>& state) {
+                actors = Numbers(state["asset-row-Actors"]);
+                return actors.size() == 2;
+            }))
+            return 0;
+        const size_t windowsBefore = display->CountVisibleWindows();
+        if (!xdotool({"mousemove", std::to_string(actors[0]), std::to_string(actors[1]), "sleep", "0.2", "click", "3"}))
+            return 0;
+        if (!gui_test::WaitUntil([&] { return display->CountVisibleWindows() > windowsBefore; }, kWait)) {
+            ADD_FAILURE() << "no menu on \"Actors\" at " << actors[0] << " " << actors[1];
+            return 0;
+        }
+        if (!xdotool({"key", "--delay", "200", "Down", "Down", "Down", "Return"})) return 0;
+        return display->WaitForWindow("^Rename Asset$", kWait);
+    };
+    const auto selected = [&](const std::string& name) {
+        return WaitFor([&](std::map<std::string, std::string>& state) { return state["asset-selected"] == name; });
+    };
+
+    // The pane starts a narrow strip left of the stage: its edge (the sash just left of
+    // the stage's page) is dragged 300 pixels to the right, and the frame's centre moves
+    // with it once the drag is over.
+    const std::vector<int> page = Numbers(State()["stage-screen"]), centre = Numbers(State()["frame-centre"]);
+    ASSERT_EQ(page.size(), 2u);
+    ASSERT_EQ(centre.size(), 4u);
+    const std::string y = std::to_string(page[1] + 100);
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(page[0] - 3), y, "sleep", "0.2", "mousedown", "1", "mousemove",
+                         std::to_string(page[0] + 100), y, "sleep", "0.2", "mousemove", std::to_string(page[0] + 300),
+                         y, "sleep", "0.2", "mouseup", "1"}));
+    ASSERT_TRUE(WaitFor([&](std::map<std::string, std::string>& state) {
+        const std::vector<int> moved = Numbers(state["frame-centre"]);
+        return moved.size() == 4 && moved[0] >= centre[0] + 250;
+    })) << gui_test::ReadFileText(folder / "state");
+    unsigned long dialog = addActorCategory();
+    ASSERT_NE(dialog, 0u) << host->Log() << gui_test::ReadFileText(folder / "state");
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    ASSERT_TRUE(display->WaitForNoWindow("^Rename Asset$", kWait)) << host->Log();
+    EXPECT_TRUE(selected("New Asset Folder")) << host->Log() << gui_test::ReadFileText(folder / "state");
+
+    dialog = addActorCategory();
+    ASSERT_NE(dialog, 0u) << host->Log() << gui_test::ReadFileText(folder / "state");
+    ASSERT_TRUE(xdotool({"key", "End", "key", "--repeat", "2", "BackSpace"}));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    const unsigned long refused = display->WaitForWindow("^Corvantide Designer$", kWait);
+    ASSERT_NE(refused, 0u) << host->Log();
+    EXPECT_NE(host->Log().find("An asset category named \"New Asset Folder\" already exists here."), std::string::npos)
+        << host->Log();
+    ASSERT_TRUE(display->Key(refused, "Return"));
+    EXPECT_TRUE(selected("New Asset Folder 2")) << host->Log();
+
+    // Save and Close: the design handed back holds both categories under "Actors".
+    ASSERT_TRUE(display->Key(window, "ctrl+9"));
+    ASSERT_EQ(host->Wait(kWait), 0) << host->Log();
+    doc_test::RecordingHost readerHost;
+    VQPluginThemeDoc reader(readerHost);
+    ASSERT_TRUE(reader.LoadFromMemory(VQString(), doc_test::ReadAll(folder / "out.blob"), VQString::FromUtf8(kActor)));
+    ASSERT_NE(reader.GetTheme(), nullptr);
+    VQCAsset* actors = reader.GetTheme()->GetFolder(VQCAssetBase::kActorsSlot);
+    ASSERT_NE(actors, nullptr);
+    EXPECT_NE(actors->FindChildByName(VQString(u"New Asset Folder")), nullptr);
+    EXPECT_NE(actors->FindChildByName(VQString(u"New Asset Folder 2")), nullptr);
 }

@@ -5,6 +5,7 @@
 // wait is for a state the program reaches; its bound is for a failure only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -313,6 +314,12 @@ protected:
                                                          const std::vector<std::string>& extraEnvironment = {},
                                                          const std::string& log = "program.log") {
         std::vector<std::string> environment = display->Environment();
+        // An extra variable replaces the display's of the same name (the first one counts).
+        std::erase_if(environment, [&](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            return std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                               [&](const std::string& extra) { return extra.rfind(name, 0) == 0; });
+        });
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + studioState.Path());
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());

@@ -69,8 +69,9 @@ TEST_F(RecentFileDocumentTest, ASavedPresentationShowsItsSnapshotThemeAndPreview
 
 // Another program holding the file keeps it on the list, and its entry says why.
 TEST_F(RecentFileDocumentTest, ALockedPresentationStaysOnTheListAndSaysWhy) {
+    // A program writing the file holds it alone; readers share it.
     VQStorage holder;
-    ASSERT_TRUE(holder.Open(VQString::FromUtf8(talk), VQStorage::kOpenRead));
+    ASSERT_TRUE(holder.Open(VQString::FromUtf8(talk), VQStorage::kOpenUpdate));
     const VQRecentFileEntry entry = VQReadRecentFileEntry(talk, "C");
     EXPECT_EQ(entry.problem, VQRecentFileProblem::locked);
     EXPECT_FALSE(entry.problemText.empty());
@@ -171,7 +172,7 @@ TEST_F(RecentFileDocumentTest, OnePreviewPlaysInPlaceOfItsSnapshotAtATime) {
     ASSERT_TRUE(preview.Play(1));
     {
         VQStorage storage;
-        ASSERT_TRUE(storage.Open(VQString::FromUtf8(other), VQStorage::kOpenRead));
+        ASSERT_TRUE(storage.Open(VQString::FromUtf8(other), VQStorage::kOpenUpdate));
         // Held by another program: the entry stays but cannot be read now.
         EXPECT_FALSE(preview.Play(0));
         storage.Abort();

@@ -158,7 +158,8 @@ void VQAppThemeDoc::ReadDocumentFile(VQStorage& storage, const VQString& path, c
 }
 
 bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
-    SetModifiedFlag(true);
+    // The file is read into fresh objects and swapped in only when whole: a refused open
+    // changes nothing of the document, its modified flag included.
     VQStorage storage;
     VQFileException failure;
     if (!storage.Open(path, VQStorage::kOpenRead, &failure)) {

@@ -239,6 +239,8 @@ bool VQAppThemeDoc::OnSaveDocument(const VQString& path) {
         m_contents.presentation->StopPlayback(m_renderer.get(), m_contents.theme->GetDictionary(), true);
     VQCompressedImage image;
     const bool haveImage = BuildPublishedImage(image);
+    // The image's scene pictures were drawn with the stage's renderer.
+    ReturnStageRenderer();
 
     // The storage writes a new file beside the target and renames it over the target at
     // Close, so a failure anywhere leaves the old file whole.

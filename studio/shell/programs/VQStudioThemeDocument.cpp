@@ -113,7 +113,8 @@ public:
             m_services.StopDocumentPlayback();
             return;
         }
-        if (reaction == VQDocumentReaction::kRendererReloaded) {
+        if (reaction == VQDocumentReaction::kRendererReloaded ||
+            reaction == VQDocumentReaction::kStageRendererReturned) {
             m_services.RefreshDocumentStage();
             return;
         }
@@ -274,7 +275,10 @@ public:
     bool LoadPublishPreview(VQTakeAwayWindowModel& window, std::string& problem) override {
         if (!m_document) return VQStudioDocumentSlot::LoadPublishPreview(window, problem);
         VQString why;
-        if (VQPublishPreview::LoadDefaultTakeAway(m_document->GetPublishContext(), window, &why)) return true;
+        const bool loaded = VQPublishPreview::LoadDefaultTakeAway(m_document->GetPublishContext(), window, &why);
+        // The take-away's scene pictures were drawn with the stage's renderer.
+        m_document->ReturnStageRenderer();
+        if (loaded) return true;
         problem = why.ToUtf8();
         return false;
     }
@@ -474,6 +478,7 @@ private:
     bool MakeShareFiles(VQShareFiles& files, VQString& whyNot) {
         VQPublishFailure failure;
         if (!VQPublishFlash::BuildFlashMovie(m_document->GetPublishContext(), files.swf, &failure)) {
+            m_document->ReturnStageRenderer();
             whyNot = failure.reason;
             return false;
         }
@@ -497,6 +502,8 @@ private:
             }
             p->FreePointPreviews();
         }
+        // The movie's and the snapshot's scene pictures were drawn with the stage's renderer.
+        m_document->ReturnStageRenderer();
         if (!made) whyNot = VQString(u"The presentation's snapshot could not be made.");
         return made;
     }

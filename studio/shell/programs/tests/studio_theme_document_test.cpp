@@ -143,6 +143,21 @@ TEST_F(StudioThemeDocumentTest, ADamagedFileGivesOneMessageAndTheOpenDocumentSta
     EXPECT_TRUE(document->IsOpenAt(talk));
 }
 
+// Each publish drew its scene pictures with the stage's renderer and left the stage
+// black (or on the last scene pictured) until another scene was chosen: the stage is
+// told to draw its scene again after every publish, failed ones too.
+TEST_F(StudioThemeDocumentTest, EveryPublishHandsTheStageBackItsScene) {
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    for (const bool written : {true, false}) {
+        const int before = services.stageRefreshes;
+        std::string reason;
+        const std::string target = folder / (written ? "Talk.vqcv" : "missing/Talk.vqcv");
+        EXPECT_EQ(document->Publish(VQPublishTarget::viewer, target, reason), written) << reason;
+        EXPECT_EQ(services.stageRefreshes, before + 1) << written;
+    }
+}
+
 // The icon a model gives is the icon the box shows. The numbers used to pass on
 // unconverted between the model's numbering and the box's: the document's file errors
 // came up with the question mark, the asset model's exclamation too, its errors with none.

@@ -179,9 +179,9 @@ public:
         VQSetAssetHost(m_previousAssetHost);
     }
 
-    bool Open(const std::string& path) override {
+    bool OpenFile(const std::string& path, VQSaveQuestion question) override {
         // The open document goes only once the new one has been read.
-        if (m_document && !CanClose()) return false;
+        if (!AgreeToReplace(question)) return false;
         std::unique_ptr<VQAppThemeDoc> document =
             m_hooks.make ? m_hooks.make(m_host) : std::make_unique<VQAppThemeDoc>(m_host);
         const VQString file = VQString::FromUtf8(path);
@@ -200,8 +200,8 @@ public:
         if (m_hooks.changed) m_hooks.changed(m_document.get());
         return true;
     }
-    bool OpenNew() override {
-        if (m_document && !CanClose()) return false;
+    bool MakeNew(VQSaveQuestion question) override {
+        if (!AgreeToReplace(question)) return false;
         std::unique_ptr<VQAppThemeDoc> document =
             m_hooks.make ? m_hooks.make(m_host) : std::make_unique<VQAppThemeDoc>(m_host);
         if (!document->OnNewDocument()) return false;
@@ -473,6 +473,10 @@ public:
     }
 
 private:
+    // Whether the open document may be replaced: asked here unless the caller asked.
+    bool AgreeToReplace(VQSaveQuestion question) {
+        return !m_document || question == VQSaveQuestion::kAsked || CanClose();
+    }
     // The SWF of the presentation and a PNG snapshot of its second scene (the first when
     // it has one), 100 pixels high.
     bool MakeShareFiles(VQShareFiles& files, VQString& whyNot) {

@@ -212,6 +212,8 @@ public:
     void SetNextDue(int64_t nanoseconds);
     bool IsRunning() const;
     uint64_t GetCoalescedCount() const;
+    // How many tickers of the program run: none while the program sits idle.
+    static size_t CountRunning();
 
     struct Impl;
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/timer/VQFrameTimer.h"
 #include "platform/toolkit/VQToolkit.h"
@@ -181,13 +182,30 @@ struct VQToolkitTicker::Impl {
     }
 };
 
+namespace {
+
+// The tickers alive, for the count of those running (the loop's thread only).
+std::vector<const VQToolkitTicker::Impl*>& LiveTickers() {
+    static std::vector<const VQToolkitTicker::Impl*> tickers;
+    return tickers;
+}
+
+}  // namespace
+
 VQToolkitTicker::VQToolkitTicker(std::function<void()> onTick) : m_impl(std::make_unique<Impl>()) {
     m_impl->onTick = std::move(onTick);
+    LiveTickers().push_back(m_impl.get());
 }
 
 VQToolkitTicker::~VQToolkitTicker() {
     m_impl->timer.Stop();
     m_impl->Disarm();
+    std::erase(LiveTickers(), m_impl.get());
+}
+
+size_t VQToolkitTicker::CountRunning() {
+    return size_t(std::count_if(LiveTickers().begin(), LiveTickers().end(),
+                                [](const Impl* ticker) { return ticker->timer.IsRunning(); }));
 }
 
 void VQToolkitTicker::Start(uint32_t periodMs) {

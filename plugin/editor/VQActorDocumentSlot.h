@@ -14,7 +14,6 @@ class VQActorDocumentSlot : public VQStudioDocumentSlot {
 public:
     explicit VQActorDocumentSlot(VQPluginThemeDoc& document) : m_document(document) {}
 
-    bool Open(const std::string&) override { return false; }
     bool IsOpen() const override { return true; }
     bool IsOpenAt(const std::string&) const override { return false; }
     std::string GetTitle() const override { return m_document.GetTitle().ToUtf8(); }
@@ -35,6 +34,9 @@ public:
     void EndImport() override {}
 
     std::unique_ptr<VQStudioStagePane> MakeStagePane(VQStudioStagePaneHost& host) override;
+
+protected:
+    bool OpenFile(const std::string&, VQSaveQuestion) override { return false; }
 
 private:
     VQPluginThemeDoc& m_document;

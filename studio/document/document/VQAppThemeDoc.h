@@ -172,6 +172,10 @@ public:
     VQString GetSharingId() const;
 
     // ---- publishing (VQAppThemeDocPublish.cpp) ----
+    // The scene pictures of a save or a publish are drawn with the stage's renderer, which
+    // then shows the last of them; every save and publish (failed ones too) hands it back
+    // to the stage (kStageRendererReturned), as a caller that drew with it must.
+    void ReturnStageRenderer();
     // What a publish reads of this document; the progress text goes to the host.
     VQPublishContext GetPublishContext();
     // The publish dictionary (one reference for the caller), null without a presentation.

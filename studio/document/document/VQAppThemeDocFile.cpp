@@ -153,7 +153,8 @@ void VQAppThemeDoc::ReadDocumentFile(VQStorage& storage, const VQString& path, c
 }
 
 bool VQAppThemeDoc::OnOpenDocument(const VQString& path) {
-    SetModifiedFlag(true);
+    // The file is read into fresh objects and swapped in only when whole: a refused open
+    // changes nothing of the document, its modified flag included.
     VQStorage storage;
     VQFileException failure;
     if (!storage.Open(path, VQStorage::kOpenRead, &failure)) {
@@ -233,6 +234,8 @@ bool VQAppThemeDoc::OnSaveDocument(const VQString& path) {
         m_contents.presentation->StopPlayback(m_renderer.get(), m_contents.theme->GetDictionary(), true);
     VQCompressedImage image;
     const bool haveImage = BuildPublishedImage(image);
+    // The image's scene pictures were drawn with the stage's renderer.
+    ReturnStageRenderer();
 
     // The storage writes a new file beside the target and renames it over the target at
     // Close, so a failure anywhere leaves the old file whole.

@@ -66,6 +66,9 @@ enum class VQDocumentReaction {
     // The renderer took the theme's assets again after an import: the stage lays itself
     // out and draws again.
     kRendererReloaded,
+    // The stage's renderer drew the scene pictures of a save or a publish (its view and
+    // its stage were the pictures' meanwhile): the stage shows its scene and draws again.
+    kStageRendererReturned,
 };
 
 class VQDocumentHost {

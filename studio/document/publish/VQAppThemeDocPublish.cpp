@@ -30,6 +30,18 @@ private:
     bool m_shown = false;
 };
 
+// Hands the stage's renderer back to the stage when a publish ends, however it ends.
+class StageRendererLoan {
+public:
+    explicit StageRendererLoan(VQAppThemeDoc& doc) : m_doc(doc) {}
+    ~StageRendererLoan() { m_doc.ReturnStageRenderer(); }
+    StageRendererLoan(const StageRendererLoan&) = delete;
+    StageRendererLoan& operator=(const StageRendererLoan&) = delete;
+
+private:
+    VQAppThemeDoc& m_doc;
+};
+
 // False, with the reason, when there is nothing to publish.
 bool HasPresentation(const VQPublishContext& context, VQPublishFailure* failure) {
     if (context.presentation) return true;
@@ -55,6 +67,10 @@ VQPublishContext ContextWithProgress(VQAppThemeDoc& doc, PublishProgressBar& bar
 
 }  // namespace
 
+void VQAppThemeDoc::ReturnStageRenderer() {
+    if (m_renderer) React(VQDocumentReaction::kStageRendererReturned);
+}
+
 VQPublishContext VQAppThemeDoc::GetPublishContext() {
     VQPublishContext context;
     context.presentation = m_contents.presentation;
@@ -66,6 +82,7 @@ VQPublishContext VQAppThemeDoc::GetPublishContext() {
 }
 
 VQRenderDictionary* VQAppThemeDoc::BuildPublishSprite(bool forSwf, bool freePreviews) {
+    const StageRendererLoan loan(*this);
     PublishProgressBar bar(m_host);
     return VQPublishDictionary::Build(ContextWithProgress(*this, bar), forSwf, freePreviews);
 }
@@ -75,6 +92,7 @@ VQString VQAppThemeDoc::ProposedPublishName(const VQString& extension) const {
 }
 
 bool VQAppThemeDoc::WriteViewerFile(const std::string& path, VQPublishFailure* failure) {
+    const StageRendererLoan loan(*this);
     PublishProgressBar bar(m_host);
     const VQPublishContext context = ContextWithProgress(*this, bar);
     if (!HasPresentation(context, failure)) return false;
@@ -83,6 +101,7 @@ bool VQAppThemeDoc::WriteViewerFile(const std::string& path, VQPublishFailure* f
 
 bool VQAppThemeDoc::WriteProjectorExecutable(const std::string& path, VQPublishFailure* failure,
                                              const std::string& projectorPath) {
+    const StageRendererLoan loan(*this);
     PublishProgressBar bar(m_host);
     const VQPublishContext context = ContextWithProgress(*this, bar);
     if (!HasPresentation(context, failure)) return false;
@@ -93,6 +112,7 @@ bool VQAppThemeDoc::WriteProjectorExecutable(const std::string& path, VQPublishF
 bool VQAppThemeDoc::PublishWayfoldExecutable(const std::string& path, VQPublishFailure* failure,
                                              const VQTakeAwayRecord* record, const std::string& launcherPath,
                                              const std::string& projectorPath) {
+    const StageRendererLoan loan(*this);
     PublishProgressBar bar(m_host);
     const VQPublishContext context = ContextWithProgress(*this, bar);
     if (!HasPresentation(context, failure)) return false;
@@ -102,6 +122,7 @@ bool VQAppThemeDoc::PublishWayfoldExecutable(const std::string& path, VQPublishF
 }
 
 bool VQAppThemeDoc::WriteFlashMovie(const std::string& path, VQPublishFailure* failure) {
+    const StageRendererLoan loan(*this);
     PublishProgressBar bar(m_host);
     const VQPublishContext context = ContextWithProgress(*this, bar);
     if (!HasPresentation(context, failure)) return false;

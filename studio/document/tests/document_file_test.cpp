@@ -735,3 +735,29 @@ TEST_F(SavedDocument, ApplyingAThemeStartsFromItsSampleOrFromTheSampleReset) {
               VQString(u"Default Act"));
     EXPECT_TRUE(reset.IsModified());
 }
+
+// A refused open changes nothing of the open document: a file of bell characters, a
+// damaged copy and a missing file each leave it as it was, not modified. The open used to
+// mark the document modified before it read anything, so closing it asked to save.
+TEST_F(SavedDocument, ARefusedOpenLeavesTheOpenDocumentUnchangedAndNotModified) {
+    WriteAll(folder + "bells.vqcs", Bytes(5000, 0x07));
+    const Bytes whole = ReadAll(docPath);
+    WriteAll(folder + "half.vqcs", Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)));
+    FolderThemes installed(themes);
+    RecordingHost host;
+    host.locator = &installed;
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+    const VQCPresentation* presentation = doc.GetPresentation();
+    for (const char* refused : {"bells.vqcs", "half.vqcs", "missing.vqcs"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(doc.OnOpenDocument(Path(folder + refused)));
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(doc.GetPresentation(), presentation);
+        EXPECT_EQ(doc.GetPathName(), Path(docPath));
+        EXPECT_EQ(doc.GetTitle(), VQString(u"doc.vqcs"));
+    }
+    // So closing it asks nothing.
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(host.saveQuestions, 0);
+}

@@ -286,3 +286,24 @@ TEST(TakeAwayPictures, TheLargePictureFitsTheLayoutsSizeTruncatedTowardZero) {
         EXPECT_EQ(height, c.height) << c.layout << " " << c.stageHeight;
     }
 }
+
+// Every output draws its scene pictures with the stage's renderer, and every publish hands
+// the renderer back to the stage (kStageRendererReturned), whether the file was written or
+// not; so does a save, whose image holds the pictures too. Without it the stage showed
+// black, or the last scene pictured, until another scene was chosen.
+TEST_F(FailingPublish, EveryPublishAndSaveHandsTheStageRendererBack) {
+    const auto returned = [this] { return host.Count(VQDocumentReaction::kStageRendererReturned); };
+    for (const PublishOutput& output : outputs) {
+        for (const bool written : {true, false}) {
+            SCOPED_TRACE(std::string(output.name) + (written ? " written" : " into a missing folder"));
+            const std::string target = folder + (written ? "Talk.out" : "missing/Talk.out");
+            const int before = returned();
+            VQPublishFailure failure;
+            EXPECT_EQ(output.publish(*doc, target, failure), written) << failure.reason.ToUtf8();
+            EXPECT_EQ(returned(), before + 1);
+        }
+    }
+    const int before = returned();
+    ASSERT_TRUE(doc->OnSaveDocument(Path(folder + "Talk.vqcs")));
+    EXPECT_EQ(returned(), before + 1);
+}

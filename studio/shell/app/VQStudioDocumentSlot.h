@@ -116,16 +116,26 @@ public:
     virtual bool WritesTestState() const { return false; }
 };
 
+// Whether replacing the open document still asks to save its changes: a caller that has
+// asked already (CanClose) says kAsked, and the answer it was given holds for the whole
+// replacement ("No" is never asked again, nor turned into a save).
+enum class VQSaveQuestion { kAsk, kAsked };
+
 class VQStudioDocumentSlot {
 public:
     virtual ~VQStudioDocumentSlot() = default;
     // Opens a presentation (".vqcs"), or a new presentation on a theme file's theme and
-    // sample (".vqct"). A file that cannot be opened was reported to the user by the
-    // document; false then, and the document open before stays as it was.
-    virtual bool Open(const std::string& path) = 0;
+    // sample (".vqct"), in place of the document open, whose changes are offered to be
+    // saved first (unless the caller asked already). A file that cannot be opened was
+    // reported to the user by the document; false then, and the document open before
+    // stays as it was, as does a replacement the author cancelled.
+    bool Open(const std::string& path, VQSaveQuestion question = VQSaveQuestion::kAsk) {
+        return OpenFile(path, question);
+    }
     // A new document of the slot's own kind with no file (a program whose documents
-    // start blank, as the Designer's designs do); false when none was made.
-    virtual bool OpenNew() { return false; }
+    // start blank, as the Designer's designs do), in place of the document open as Open
+    // replaces it; false when none was made.
+    bool OpenNew(VQSaveQuestion question = VQSaveQuestion::kAsk) { return MakeNew(question); }
     virtual bool IsOpen() const = 0;
     // Whether the open document is the file at path (exactly; case counts).
     virtual bool IsOpenAt(const std::string& path) const = 0;
@@ -262,6 +272,14 @@ public:
     // document closes or binds another theme.
     virtual std::unique_ptr<VQAppSlotContent> MakePaneContent(VQDocumentPane pane, VQToolkitDialog& window,
                                                               VQStudioPaneHost& host);
+
+protected:
+    // Open and OpenNew of the slot's kind.
+    virtual bool OpenFile(const std::string& path, VQSaveQuestion question) = 0;
+    virtual bool MakeNew(VQSaveQuestion question) {
+        (void)question;
+        return false;
+    }
 };
 
 // Makes the program's document slot over the program's services.

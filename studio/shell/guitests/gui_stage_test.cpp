@@ -456,6 +456,42 @@ TEST_F(GuiStageTest, CustomizingTheAspectsWidthInItsDialogWidensTheStageAsOneSte
     Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
 }
 
+// Publishing and saving draw the scene pictures with the stage's renderer: the stage
+// then showed black (or the last scene pictured) and stayed so until another scene was
+// chosen; a switch to the Settings tab brought the black picture up too. The stage shows
+// its scene again after each.
+TEST_F(GuiStageTest, TheStageShowsItsSceneAfterAPublishASaveAndTheSettingsTab) {
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
+    ExpectStageShowsHeadless("the first scene");
+
+    // Publish to Viewer, into the test's folder through the save dialog.
+    const std::string published = folder / "Stage.vqcv";
+    ASSERT_TRUE(display->Key(window, "alt+p Return"));
+    const unsigned long dialog = display->WaitForWindow("^Save As$", kWait);
+    ASSERT_NE(dialog, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(dialog, "ctrl+a"));
+    ASSERT_TRUE(display->Type(dialog, published));
+    ASSERT_TRUE(display->Key(dialog, "Return"));
+    ASSERT_TRUE(display->WaitForNoWindow("^Save As$", kWait));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::exists(published); }, kWait)) << studio->Log();
+    ExpectStageShowsHeadless("after the publish");
+
+    // File > Save writes the scene pictures into the document's image.
+    const auto saved = std::filesystem::last_write_time(talk());
+    ASSERT_TRUE(display->Key(window, "alt+f s"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::last_write_time(talk()) != saved; }, kWait));
+    ExpectStageShowsHeadless("after the save");
+
+    ASSERT_TRUE(WaitForState("ribbon-tab-settings", [](const std::string& v) { return Numbers(v).size() == 2; }));
+    const std::vector<int> tab = Numbers(State()["ribbon-tab-settings"]);
+    Click({tab[0], tab[1]});
+    ASSERT_TRUE(WaitForState("active", "Settings")) << State()["active"];
+    ExpectStageShowsHeadless("on the Settings tab");
+    Quit(window, *studio);
+}
+
 // Three steps show in the Undo button's list newest first; picking the third undoes all
 // three in one command and they move to the Redo list.
 TEST_F(GuiStageTest, TheUndoListShowsTheStepsNewestFirstAndUndoesThreeInOneCommand) {

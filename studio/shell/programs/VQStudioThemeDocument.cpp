@@ -113,7 +113,8 @@ public:
             m_services.StopDocumentPlayback();
             return;
         }
-        if (reaction == VQDocumentReaction::kRendererReloaded) {
+        if (reaction == VQDocumentReaction::kRendererReloaded ||
+            reaction == VQDocumentReaction::kStageRendererReturned) {
             m_services.RefreshDocumentStage();
             return;
         }
@@ -178,9 +179,9 @@ public:
         VQSetAssetHost(m_previousAssetHost);
     }
 
-    bool Open(const std::string& path) override {
+    bool OpenFile(const std::string& path, VQSaveQuestion question) override {
         // The open document goes only once the new one has been read.
-        if (m_document && !CanClose()) return false;
+        if (!AgreeToReplace(question)) return false;
         std::unique_ptr<VQAppThemeDoc> document =
             m_hooks.make ? m_hooks.make(m_host) : std::make_unique<VQAppThemeDoc>(m_host);
         const VQString file = VQString::FromUtf8(path);
@@ -199,8 +200,8 @@ public:
         if (m_hooks.changed) m_hooks.changed(m_document.get());
         return true;
     }
-    bool OpenNew() override {
-        if (m_document && !CanClose()) return false;
+    bool MakeNew(VQSaveQuestion question) override {
+        if (!AgreeToReplace(question)) return false;
         std::unique_ptr<VQAppThemeDoc> document =
             m_hooks.make ? m_hooks.make(m_host) : std::make_unique<VQAppThemeDoc>(m_host);
         if (!document->OnNewDocument()) return false;
@@ -274,7 +275,10 @@ public:
     bool LoadPublishPreview(VQTakeAwayWindowModel& window, std::string& problem) override {
         if (!m_document) return VQStudioDocumentSlot::LoadPublishPreview(window, problem);
         VQString why;
-        if (VQPublishPreview::LoadDefaultTakeAway(m_document->GetPublishContext(), window, &why)) return true;
+        const bool loaded = VQPublishPreview::LoadDefaultTakeAway(m_document->GetPublishContext(), window, &why);
+        // The take-away's scene pictures were drawn with the stage's renderer.
+        m_document->ReturnStageRenderer();
+        if (loaded) return true;
         problem = why.ToUtf8();
         return false;
     }
@@ -469,11 +473,16 @@ public:
     }
 
 private:
+    // Whether the open document may be replaced: asked here unless the caller asked.
+    bool AgreeToReplace(VQSaveQuestion question) {
+        return !m_document || question == VQSaveQuestion::kAsked || CanClose();
+    }
     // The SWF of the presentation and a PNG snapshot of its second scene (the first when
     // it has one), 100 pixels high.
     bool MakeShareFiles(VQShareFiles& files, VQString& whyNot) {
         VQPublishFailure failure;
         if (!VQPublishFlash::BuildFlashMovie(m_document->GetPublishContext(), files.swf, &failure)) {
+            m_document->ReturnStageRenderer();
             whyNot = failure.reason;
             return false;
         }
@@ -497,6 +506,8 @@ private:
             }
             p->FreePointPreviews();
         }
+        // The movie's and the snapshot's scene pictures were drawn with the stage's renderer.
+        m_document->ReturnStageRenderer();
         if (!made) whyNot = VQString(u"The presentation's snapshot could not be made.");
         return made;
     }

@@ -163,11 +163,6 @@ class RecordingDocument : public VQStudioDocumentSlot {
 public:
     std::vector<std::string> calls;
     bool open = false;
-    bool Open(const std::string& path) override {
-        calls.push_back("open " + path);
-        open = true;
-        return true;
-    }
     bool IsOpen() const override { return open; }
     bool IsOpenAt(const std::string&) const override { return false; }
     std::string GetTitle() const override { return open ? "Talk.vqcs" : ""; }
@@ -180,6 +175,13 @@ public:
         return true;
     }
     void EndImport() override { calls.push_back("end"); }
+
+protected:
+    bool OpenFile(const std::string& path, VQSaveQuestion) override {
+        calls.push_back("open " + path);
+        open = true;
+        return true;
+    }
 };
 
 TEST(FrameDrop, ThemeFilesOpenAndOtherFilesAreImportedIntoTheOpenDocument) {

@@ -12,7 +12,6 @@ public:
     bool open = true;
     std::string title = "Talk.vqcs";
 
-    bool Open(const std::string&) override { return false; }
     bool IsOpen() const override { return open; }
     bool IsOpenAt(const std::string&) const override { return false; }
     std::string GetTitle() const override { return title; }
@@ -22,4 +21,7 @@ public:
     void BeginImport() override {}
     bool ImportFile(const std::string&) override { return false; }
     void EndImport() override {}
+
+protected:
+    bool OpenFile(const std::string&, VQSaveQuestion) override { return false; }
 };

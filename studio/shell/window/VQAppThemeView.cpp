@@ -76,8 +76,11 @@ VQAppThemeView::~VQAppThemeView() {
 
 void VQAppThemeView::SetPageContent(Page page, std::unique_ptr<VQAppSlotContent> content) {
     m_contents[page] = std::move(content);
-    // The stage editor draws the stage itself.
-    if (page == kStagePage) m_pages[kStagePage]->Show(1, !m_contents[page]);
+    // The stage editor draws the stage itself: the page's own picture ticks only without it.
+    if (page == kStagePage) {
+        m_pages[kStagePage]->Show(1, !m_contents[page]);
+        FollowStageRenderer();
+    }
     Layout(m_width, m_height);
 }
 
@@ -91,6 +94,12 @@ void VQAppThemeView::ShowPage(Page page) {
 
 void VQAppThemeView::OnDocumentChanged() {
     LayoutStage();
+    FollowStageRenderer();
+    m_selection->Refresh();
+    m_stageControl->RepaintAll();
+}
+
+void VQAppThemeView::FollowStageRenderer() {
     // The picture follows the renderer at its frame rate while the stage page shows it.
     VQRenderer* renderer = m_document.GetStageRenderer();
     if (renderer && m_active && m_page == kStagePage && !m_contents[kStagePage]) {
@@ -99,8 +108,6 @@ void VQAppThemeView::OnDocumentChanged() {
     } else {
         m_stageTicker->Stop();
     }
-    m_selection->Refresh();
-    m_stageControl->RepaintAll();
 }
 
 void VQAppThemeView::SetActive(bool active) {

@@ -60,6 +60,8 @@ private:
     class StagePicture;
     void Layout(int32_t width, int32_t height);
     void LayoutStage();
+    // Runs the page's ticker exactly while the page shows the renderer's picture itself.
+    void FollowStageRenderer();
     void OnStageTick();
 
     VQToolkitDialog& m_window;

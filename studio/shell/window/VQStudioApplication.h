@@ -151,14 +151,17 @@ private:
     // ---- the document (VQStudioApplicationDocument.cpp) ----
     // Opens a presentation and shows it in the Authoring workspace; a file that cannot be
     // opened is reported and nothing changes. A file already open only switches there.
-    bool OpenDocumentFile(const std::string& path);
+    // The open document's changes are offered to be saved first unless the caller asked
+    // already (kAsked).
+    bool OpenDocumentFile(const std::string& path, VQSaveQuestion question = VQSaveQuestion::kAsk);
     // The Open dialog, then OpenDocumentFile.
     void ChooseAndOpenDocument();
     // A new presentation on an installed theme and its sample, shown in the Authoring
     // workspace in the presentation mode: the only installed theme, else the installed
     // theme the author chooses.
     void NewPresentation();
-    // New of a program whose documents start blank (the add-on says so).
+    // New of a program whose documents start blank (the add-on says so), the question on
+    // the open document's changes answered.
     void NewBlankDocument();
     // The dialog listing the installed themes; false when cancelled.
     bool ChooseInstalledTheme(std::string& path);

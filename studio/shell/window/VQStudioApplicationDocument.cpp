@@ -26,7 +26,7 @@ constexpr const char* kVideoTutorialsNotice =
 
 }  // namespace
 
-bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
+bool VQStudioApplication::OpenDocumentFile(const std::string& path, VQSaveQuestion question) {
     if (!m_document) return false;
     // A document already open is shown, not read again.
     if (m_document->IsOpenAt(path)) {
@@ -35,7 +35,7 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& path) {
     }
     // The stage goes before its document may.
     DetachStage();
-    if (!m_document->Open(path)) {
+    if (!m_document->Open(path, question)) {
         fprintf(stderr, "%s could not be opened\n", path.c_str());
         SyncThemeFrame();
         return false;
@@ -58,8 +58,9 @@ void VQStudioApplication::OpenRecentDocument(const VQOpenRequest& request) {
         SwitchWorkspace(VQWorkspaceIds::kAuthoring);
         return;
     }
+    // Asked here, so that a cancel is no failed open; the answer holds for the open.
     if (m_document && m_document->IsOpen() && !m_document->CanClose()) return;
-    if (OpenDocumentFile(request.path)) return;
+    if (OpenDocumentFile(request.path, VQSaveQuestion::kAsked)) return;
     m_startPage.OpenFailed(request.path);
     m_recentFiles.Save(m_store, RecentFilesKey());
     m_store.Save();
@@ -85,13 +86,14 @@ void VQStudioApplication::NewPresentation() {
     } else if (!ChooseInstalledTheme(theme)) {
         return;
     }
-    // A theme file opens as a new presentation on its theme and sample.
-    OpenDocumentFile(theme);
+    // A theme file opens as a new presentation on its theme and sample; the changes of the
+    // document it replaces were offered above, and that answer holds.
+    OpenDocumentFile(theme, VQSaveQuestion::kAsked);
 }
 
 void VQStudioApplication::NewBlankDocument() {
     DetachStage();
-    if (!m_document->OpenNew()) {
+    if (!m_document->OpenNew(VQSaveQuestion::kAsked)) {
         SyncThemeFrame();
         return;
     }

@@ -62,6 +62,8 @@ void VQStudioApplication::WriteTestState() const {
         << "preview " << (m_preview ? m_preview->GetPlayingEntry() : -1) << "\n"
         << "print-preview " << PrintPreviewStateLine() << "\n"
         << "tutorials-notices " << m_tutorialsNoticesShown << "\n";
+    // The program's tickers that run: none once it sits idle.
+    out << "tickers " << VQToolkitTicker::CountRunning() << "\n";
     {
         // The zoom slider in the view (x y width height) and its position.
         const VQRect slider = m_view.GetStatusElementRect(VQStatusBar::kZoomSliderId);

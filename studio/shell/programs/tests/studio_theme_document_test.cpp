@@ -141,6 +141,59 @@ TEST_F(StudioThemeDocumentTest, ADamagedFileGivesOneMessageAndTheOpenDocumentSta
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].buttons, VQMessageButtons::kOk);
     EXPECT_TRUE(document->IsOpenAt(talk));
+    // Unchanged by it: closing asks nothing.
+    EXPECT_TRUE(document->CanClose());
+    EXPECT_EQ(services.messages.size(), 1u);
+}
+
+// The open document's changes are asked about once a replacement: a caller that asked
+// already (New Presentation, a recent document) says so, and its "No" holds for the open
+// (the question used to come again, and its "Yes" then saved the dropped changes); an
+// open on its own asks once, and its Cancel keeps the document.
+TEST_F(StudioThemeDocumentTest, AReplacementAsksAboutTheChangesOnce) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    const auto saved = fs::last_write_time(talk);
+    auto document = VQMakeStudioThemeDocument(services);
+    const auto changed = [&] {
+        services.answer = VQMessageAnswer::kNo;  // what was open before goes unsaved
+        ASSERT_TRUE(document->Open(talk));
+        document->SetSharingText(false, "a change");
+        services.messages.clear();
+    };
+    ASSERT_NO_FATAL_FAILURE(changed());
+    ASSERT_TRUE(document->CanClose());
+    ASSERT_EQ(services.messages.size(), 1u);
+    services.answer = VQMessageAnswer::kYes;  // a second question would save
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct", VQSaveQuestion::kAsked));
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(document->GetTitle(), "Untitled");
+    EXPECT_EQ(fs::last_write_time(talk), saved);
+
+    ASSERT_NO_FATAL_FAILURE(changed());
+    services.answer = VQMessageAnswer::kCancel;
+    EXPECT_FALSE(document->Open(folder / "Themes/sample.vqct"));
+    EXPECT_EQ(services.messages.size(), 1u);
+    EXPECT_TRUE(document->IsOpenAt(talk));
+    services.answer = VQMessageAnswer::kNo;
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    EXPECT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(fs::last_write_time(talk), saved);
+}
+
+// Each publish drew its scene pictures with the stage's renderer and left the stage
+// black (or on the last scene pictured) until another scene was chosen: the stage is
+// told to draw its scene again after every publish, failed ones too.
+TEST_F(StudioThemeDocumentTest, EveryPublishHandsTheStageBackItsScene) {
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(folder / "Themes/sample.vqct"));
+    for (const bool written : {true, false}) {
+        const int before = services.stageRefreshes;
+        std::string reason;
+        const std::string target = folder / (written ? "Talk.vqcv" : "missing/Talk.vqcv");
+        EXPECT_EQ(document->Publish(VQPublishTarget::viewer, target, reason), written) << reason;
+        EXPECT_EQ(services.stageRefreshes, before + 1) << written;
+    }
 }
 
 // The icon a model gives is the icon the box shows. The numbers used to pass on

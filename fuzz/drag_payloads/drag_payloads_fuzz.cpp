@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const void* bytes = payload.empty() ? nullptr : payload.data();
     const size_t count = payload.size();
-    if (VQDragPayloads::ReadThemeAsset(bytes, count) != Expected(VQDragPayloads::kThemeAssetFormat, payload.data(), count))
+    if (VQDragPayloads::ReadThemeAsset(bytes, count) !=
+        Expected(VQDragPayloads::kThemeAssetFormat, payload.data(), count))
         __builtin_trap();
     if (VQAssetDrag::Resolve(bytes, count) != Expected(VQDragPayloads::kThemeAssetFormat, payload.data(), count))
         __builtin_trap();

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             clock.AdvanceMilliseconds(40);
             preview.OnTick();
         }
-        constexpr size_t kStride = 3 * VQStartPagePreview::kWidth;
+        constexpr size_t kStride = size_t{3} * VQStartPagePreview::kWidth;
         std::vector<uint8_t> rgb(kStride * VQStartPagePreview::kHeight);
         if (!preview.CopyPixels(rgb.data(), kStride)) __builtin_trap();
     }

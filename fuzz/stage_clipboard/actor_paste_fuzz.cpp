@@ -43,8 +43,9 @@ std::vector<std::tuple<int32_t, int32_t, std::u16string, uint32_t, std::u16strin
         if (!actions) return;
         for (VQPosition at = actions->GetHeadPosition(); at;) {
             auto* action = static_cast<VQPresentationPointAction*>(actions->GetNext(at));
-            all.emplace_back(action->GetActorId(), action->GetActionId(), std::u16string(action->GetActionName().View()),
-                             action->GetStartTime(), std::u16string(action->GetTargetPath().View()));
+            all.emplace_back(action->GetActorId(), action->GetActionId(),
+                             std::u16string(action->GetActionName().View()), action->GetStartTime(),
+                             std::u16string(action->GetTargetPath().View()));
         }
     });
     return all;

@@ -3,17 +3,23 @@
 namespace {
 
 // The words ActionScript 2 keeps for itself, the literals among them, and the old
-// operator words.
-constexpr std::u16string_view kReservedWords[] = {
-    u"add",       u"and",        u"break",      u"case",     u"catch",   u"class",        u"continue",
-    u"default",   u"delete",     u"do",         u"dynamic",  u"else",    u"eq",           u"extends",
-    u"false",     u"finally",    u"for",        u"function", u"ge",      u"gt",           u"if",
-    u"ifFrameLoaded", u"implements", u"import", u"in",       u"instanceof", u"interface", u"intrinsic",
-    u"le",        u"lt",         u"ne",         u"new",      u"not",     u"null",         u"on",
-    u"onClipEvent", u"or",       u"private",    u"public",   u"return",  u"static",       u"super",
-    u"switch",    u"tellTarget", u"this",       u"throw",    u"true",    u"try",          u"typeof",
-    u"undefined", u"var",        u"void",       u"while",    u"with",
-};
+// operator words, between single spaces.
+constexpr std::u16string_view kReservedWords =
+    u"add and break case catch class continue default delete do dynamic else eq "
+    u"extends false finally for function ge gt if ifFrameLoaded implements import "
+    u"in instanceof interface intrinsic le lt ne new not null on onClipEvent or "
+    u"private public return static super switch tellTarget this throw true try "
+    u"typeof undefined var void while with";
+
+bool IsReservedWord(std::u16string_view name) {
+    for (size_t at = 0; at < kReservedWords.size();) {
+        size_t end = kReservedWords.find(u' ', at);
+        if (end == std::u16string_view::npos) end = kReservedWords.size();
+        if (kReservedWords.substr(at, end - at) == name) return true;
+        at = end + 1;
+    }
+    return false;
+}
 
 bool IsIdentifierStart(char16_t ch) {
     return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || ch == u'_' || ch == u'$';
@@ -39,9 +45,7 @@ bool VQIsActionScriptIdentifier(std::u16string_view name) {
     if (name.empty() || !IsIdentifierStart(name.front())) return false;
     for (const char16_t ch : name)
         if (!IsIdentifierPart(ch)) return false;
-    for (const std::u16string_view word : kReservedWords)
-        if (name == word) return false;
-    return true;
+    return !IsReservedWord(name);
 }
 
 bool VQIsActionScriptClassPath(std::u16string_view name) { return IsDottedPath(name, false); }

@@ -24,7 +24,7 @@
 namespace {
 
 // Pieces of an incremental transfer.
-constexpr size_t kPieceBytes = 64 * 1024;
+constexpr size_t kPieceBytes = size_t{64} * 1024;
 
 struct Atoms {
     Atom clipboard, targets, incr, utf8, plainUtf8, plain, text;
@@ -135,8 +135,11 @@ int main(int argc, char** argv) {
     XSetErrorHandler(IgnoreErrors);
     const Atoms atoms(display);
     if (targetName.empty()) {
-        offer.targets = {{atoms.utf8, atoms.utf8},   {atoms.plainUtf8, atoms.plainUtf8}, {atoms.plain, atoms.plain},
-                         {XA_STRING, XA_STRING},     {atoms.text, atoms.utf8}};
+        offer.targets = {{atoms.utf8, atoms.utf8},
+                         {atoms.plainUtf8, atoms.plainUtf8},
+                         {atoms.plain, atoms.plain},
+                         {XA_STRING, XA_STRING},
+                         {atoms.text, atoms.utf8}};
     } else {
         const Atom target = XInternAtom(display, targetName.c_str(), False);
         offer.targets = {{target, target}};

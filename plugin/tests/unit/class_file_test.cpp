@@ -260,12 +260,8 @@ TEST_F(ClassFileFunctionTest, NamesThatAreNotIdentifiersAreRefusedAndWriteNothin
         {u"var", false},
     };
     const Case parents[] = {
-        {u"Q\"m.", false},
-        {u"../", false},
-        {u"mHolder.\r\n// VQC_VARIABLES", false},
-        {u".", false},
-        {u"mHolder..", false},
-        {u"this.", false},
+        {u"Q\"m.", false}, {u"../", false},       {u"mHolder.\r\n// VQC_VARIABLES", false},
+        {u".", false},     {u"mHolder..", false}, {u"this.", false},
     };
     const std::string before = ReadFile(path);
     for (const char16_t* function : {u"VQCreateMediaContainer", u"VQCreateTextContainer"}) {

@@ -415,8 +415,8 @@ TEST_F(GuiStageTextTest, AForeignTextBlockLargerThanAPasteReadsPastesNothingAndT
     ASSERT_GT(bytes.size(), VQStageClipboard::kMaxPasteBytes);
     ASSERT_NE(VQStageClipboard::ReadTextBlock(bytes), nullptr);
     const std::string payload = folder / "large.bin";
-    std::ofstream(payload, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    std::streamsize(bytes.size()));
+    std::ofstream(payload, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     gui_test::Process owner({VQ_XCLIPOWNER_PATH, "--target", VQStageClipboard::kTextBlockFormat, "--file", payload},
                             display->Environment(), folder / "owner.log");
     ASSERT_TRUE(owner.Started());

@@ -73,7 +73,7 @@ bool VQStudioStagePageHost::HasClipboardFormat(const std::string& format) {
 }
 
 std::optional<std::vector<uint8_t>> VQStudioStagePageHost::GetClipboardData(const std::string& format,
-                                                                           size_t maxBytes) {
+                                                                            size_t maxBytes) {
     return VQToolkitClipboard::GetData(format, maxBytes);
 }
 

@@ -91,7 +91,7 @@ VQSharingService VQSharingService::FromSettings(const VQSettingsStore& store, co
 bool VQSharingService::IsUsable() const { return IsHttps(serviceUrl); }
 
 std::string VQSharingService::CheckUploadHost(const std::string& host) const {
-    const std::string name = LowerAscii(host);
+    std::string name = LowerAscii(host);
     const bool address = IsDottedQuad(name);
     if (!address && !IsHostName(name)) return {};
     for (const std::string& allowed : uploadHosts) {

@@ -180,7 +180,9 @@ TEST(SharingServiceTest, UploadHostMustBeAPlainNameOnTheListOrBelowOne) {
         {"local host", ""},
         {"localhost\r\n", ""},
         {std::string("localhost\0.evil", 15), ""},
-        {"l\xD0\xBE" "calhost", ""},
+        {"l\xD0\xBE"
+         "calhost",
+         ""},
         // Empty labels, hyphens at a label's ends, lengths; a trailing dot is refused.
         {"", ""},
         {".", ""},

@@ -204,6 +204,25 @@ TEST_F(ClipboardStage, CutAnActorIsOneStepLabelledCut) {
     EXPECT_EQ(doc->GetUndoNames().front().Find(u"Cut Actor: "), 0);
 }
 
+// What a paste reads is what the field holds after it, pasted over all its text: the block
+// list's text or the plain text, paragraph breaks given back as "\n". A U+FFFF in the
+// text used to end the field's text there.
+TEST_F(ClipboardStage, APasteOverTheWholeFieldLeavesExactlyTheTextRead) {
+    VQRenderActionTextField* field = EditField();
+    ASSERT_NE(field, nullptr);
+    VQRenderActionTextFormatBlockList runs = BoldRuns();
+    runs.text = VQString(u"one\rtwo\uFFFFthree");
+    runs.blocks.front().end = runs.text.GetLength();
+    clipboard.formats = {{kTextBlockFormat, WriteTextBlock(runs)}};
+    field->SelectAll();
+    EXPECT_EQ(commands->OnPaste(), VQStageClipboardCommands::PasteResult::kPasted);
+    EXPECT_EQ(field->GetText(), VQString(u"one\ntwo\uFFFFthree"));
+    clipboard.formats = {{kPlainTextFormat, Utf8("a\r\nb\xEF\xBF\xBF" "c")}};
+    field->SelectAll();
+    EXPECT_EQ(commands->OnPaste(), VQStageClipboardCommands::PasteResult::kPasted);
+    EXPECT_EQ(field->GetText(), VQString(u"a\nb\uFFFFc"));
+}
+
 // A clipboard read that fails, or that gives more than the stage reads, is a refused
 // paste (the information beep) and changes nothing, in both text formats and for an
 // actor. Another program's payload of any size used to be read whole and parsed.

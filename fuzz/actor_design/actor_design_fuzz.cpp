@@ -1,10 +1,14 @@
 // Reads untrusted bytes as the actor data blob the plug-in's host hands back, as the
 // actor's design: VQPluginThemeDoc::LoadFromMemory (the blob's checks, the bounded
-// inflate, the design's streams) into a new document. A blob that is refused is told to
-// the author; one that loads saves to a blob that loads again into another document.
+// inflate, the design's streams) into a document. Bit 0 of the first byte takes the rest
+// as the blob's inflated image (a memory storage) and makes the blob of it, so that the
+// design's streams are reached as well as the blob's own checks. A blob that is refused
+// is told to the author; one that loads saves to a blob that loads again into another
+// document.
 #include <cstdint>
 #include <vector>
 
+#include "plugin/blob/VQActorBlob.h"
 #include "plugin/document/VQPluginThemeDoc.h"
 
 namespace {
@@ -34,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!made->OnNewDocument()) __builtin_trap();
         return made;
     }();
+    if (size == 0) return 0;
     // The exact bytes, so that a read past them is caught.
-    const std::vector<uint8_t> blob(data, data + size);
+    const std::vector<uint8_t> blob =
+        (data[0] & 1) != 0 ? VQActorBlob::FromImage(data + 1, size - 1) : std::vector<uint8_t>(data + 1, data + size);
     host.messages = 0;
     if (!doc->LoadFromMemory(VQString(), blob, VQString(u"Actor"))) {
         if (host.messages == 0) __builtin_trap();

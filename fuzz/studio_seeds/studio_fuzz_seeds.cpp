@@ -11,7 +11,8 @@
 //                                formatted text and the plain text)
 //   actor_paste/actor_*          the scene's first actor copied on the stage: after the
 //                                flag byte, the record without its theme id (own) or whole
-//   actor_design/sample_design   the plain theme movie's definitions as an actor's design
+//   actor_design/sample_design*  the plain theme movie's definitions as an actor's design:
+//                                after the flag byte, the blob, or its inflated image
 //
 //   studio_fuzz_seeds SAMPLE.vqct THEME.swf CORPUS
 #include <cstdio>
@@ -23,13 +24,14 @@
 
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
+#include "fuzz/stage_clipboard/StageFuzzSupport.h"
 #include "player/core/VQMovieDictionary.h"
+#include "plugin/blob/VQActorBlob.h"
 #include "plugin/document/VQPluginThemeDoc.h"
 #include "studio/document/drag/VQDragPayloads.h"
 #include "studio/document/theme/VQThemeFile.h"
 #include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
-#include "fuzz/stage_clipboard/StageFuzzSupport.h"
 
 namespace {
 
@@ -77,8 +79,10 @@ bool StageSeeds(const std::string& corpus) {
     stage_fuzz::Stage& stage = stage_fuzz::Stage::Get(g_sampleTheme);
     bool ok = stage.EditFirstField() != nullptr;
     stage.commands->OnCopy();
-    ok &= WriteSeed(corpus + "/fuzz_stage_clipboard/title_block", stage.clipboard.formats[VQStageClipboard::kTextBlockFormat]);
-    ok &= WriteSeed(corpus + "/fuzz_stage_clipboard/title_plain", stage.clipboard.formats[VQStageClipboard::kPlainTextFormat]);
+    ok &= WriteSeed(corpus + "/fuzz_stage_clipboard/title_block",
+                    stage.clipboard.formats[VQStageClipboard::kTextBlockFormat]);
+    ok &= WriteSeed(corpus + "/fuzz_stage_clipboard/title_plain",
+                    stage.clipboard.formats[VQStageClipboard::kPlainTextFormat]);
     stage.text->FinishTextEditing(false, VQPoint(0, 0));
 
     VQPlayerDisplayObject* actor = nullptr;
@@ -92,7 +96,8 @@ bool StageSeeds(const std::string& corpus) {
     stage.commands->OnCopy();
     const std::vector<uint8_t>& lifetime = stage.clipboard.formats[VQStageClipboard::kLifetimeFormat];
     // The theme id is the record's first 28 bytes.
-    ok &= lifetime.size() > 28 && WriteSeed(corpus + "/actor_paste/actor_own", {lifetime.begin() + 28, lifetime.end()}, 1);
+    ok &= lifetime.size() > 28 &&
+          WriteSeed(corpus + "/actor_paste/actor_own", {lifetime.begin() + 28, lifetime.end()}, 1);
     ok &= WriteSeed(corpus + "/actor_paste/actor_whole", lifetime, 0);
     return ok;
 }
@@ -101,8 +106,8 @@ bool DesignSeeds(const std::string& corpus, const std::string& themeMovie) {
     const std::vector<uint8_t> movie = ReadFile(themeMovie);
     VQRenderDictionary* dictionary = VQNewMovieDictionary();
     VQRenderSWFFilter reader;
-    const bool read = !movie.empty() && reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr,
-                                                          dictionary, dictionary->GetRootSprite(), false);
+    const bool read = !movie.empty() && reader.LoadMemory(movie.data(), uint32_t(movie.size()), -1, nullptr, dictionary,
+                                                          dictionary->GetRootSprite(), false);
     VQDocumentContents contents;
     contents.theme = VQThemeFile::NewThemeFromMovie(*dictionary, VQString(u"Plain"));
     dictionary->Release();
@@ -112,7 +117,11 @@ bool DesignSeeds(const std::string& corpus, const std::string& themeMovie) {
     VQPluginThemeDoc doc(host);
     doc.TakeContents(contents);
     doc.GetTheme()->Refresh(doc.GetTheme(), -1);
-    return read && WriteSeed(corpus + "/actor_design/sample_design", doc.SaveToMemory());
+    const std::vector<uint8_t> blob = doc.SaveToMemory();
+    std::vector<uint8_t> image;
+    return read && WriteSeed(corpus + "/actor_design/sample_design", blob, 0) &&
+           VQActorBlob::ToImage(blob.data(), blob.size(), image) &&
+           WriteSeed(corpus + "/actor_design/sample_design_image", image, 1);
 }
 
 }  // namespace

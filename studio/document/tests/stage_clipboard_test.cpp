@@ -217,7 +217,7 @@ TEST_F(ClipboardStage, APasteOverTheWholeFieldLeavesExactlyTheTextRead) {
     field->SelectAll();
     EXPECT_EQ(commands->OnPaste(), VQStageClipboardCommands::PasteResult::kPasted);
     EXPECT_EQ(field->GetText(), VQString(u"one\ntwo\uFFFFthree"));
-    clipboard.formats = {{kPlainTextFormat, Utf8("a\r\nb\xEF\xBF\xBF" "c")}};
+    clipboard.formats = {{kPlainTextFormat, Utf8("a\r\nb\xEF\xBF\xBF\x63")}};  // "c" after U+FFFF
     field->SelectAll();
     EXPECT_EQ(commands->OnPaste(), VQStageClipboardCommands::PasteResult::kPasted);
     EXPECT_EQ(field->GetText(), VQString(u"a\nb\uFFFFc"));

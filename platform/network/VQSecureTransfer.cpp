@@ -170,7 +170,19 @@ std::string VQFtpsSession::UrlFor(const std::string& name) const {
     return url;
 }
 
+bool VQFtpsSession::IsPlainHost(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (const char ch : host)
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
+              ch == '-'))
+            return false;
+    return true;
+}
+
 int VQFtpsSession::Login() {
+    // The host goes into the address as it is: nothing in it may read as a user, port,
+    // path or escape.
+    if (!IsPlainHost(m_host)) return CURLE_URL_MALFORMAT;
     InitialiseCurlOnce();
     m_state = std::make_unique<State>();
     CURL* curl = m_state->handle.curl;
@@ -180,6 +192,7 @@ int VQFtpsSession::Login() {
     ApplyTrust(curl, m_trust, m_tls == Tls::kImplicit ? "ftps" : "ftp");
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curl_easy_setopt(curl, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
     curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 1L);

@@ -66,6 +66,10 @@ public:
     // Whether a remote file name can be used: not empty, at most 255 bytes, no '/',
     // no control character (which would end an FTP command early).
     static bool IsUsableName(const std::string& name);
+    // Whether a host can go into the address: not empty, at most 253 bytes, ASCII
+    // letters, digits, '.' and '-' only. Login refuses any other with
+    // CURLE_URL_MALFORMAT (3) before it connects.
+    static bool IsPlainHost(const std::string& host);
 
 private:
     struct State;

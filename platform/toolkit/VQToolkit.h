@@ -18,6 +18,12 @@
 #include "platform/toolkit/VQToolkitMessageBoxRequest.h"
 
 // ---- the application ----
+// Makes a failed assertion inside the toolkit a line on standard error (file, line,
+// function, condition and message) after which the toolkit goes on: its own handler asks
+// in a modal dialog, which holds the program (and the user's unsaved work) until it is
+// answered, and whose Stop ends the program. VQToolkitRun and VQToolkitStartInLibrary
+// call it before the toolkit starts, so every program that shows a window has it.
+void VQToolkitLogAssertions();
 // Starts the toolkit, calls init (false: the program ends at once with status 1), runs
 // the event loop until the last frame is gone, calls exit and returns its status.
 int VQToolkitRun(int argc, char** argv, const std::string& appName, const std::function<bool()>& init,

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,14 @@ bool PointerEventOf(const wxEvent& event, VQToolkitPointerEvent& seen) {
     seen.screenX = place.x;
     seen.screenY = place.y;
     return true;
+}
+
+void LogAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message) {
+    std::fprintf(stderr, "%s:%d: %s: toolkit assertion failed: %s%s%s\n", file.utf8_str().data(), line,
+                 function.utf8_str().data(), condition.utf8_str().data(), message.empty() ? "" : ": ",
+                 message.utf8_str().data());
+    std::fflush(stderr);
 }
 
 class VQToolkitApp : public wxApp {
@@ -84,8 +93,11 @@ private:
 
 }  // namespace
 
+void VQToolkitLogAssertions() { wxSetAssertHandler(&LogAssertion); }
+
 int VQToolkitRun(int argc, char** argv, const std::string& appName, const std::function<bool()>& init,
                  const std::function<int()>& exit) {
+    VQToolkitLogAssertions();
     int status = 0;
     wxApp::SetInstance(new VQToolkitApp(init, exit, status));
     wxTheApp->SetAppName(wxString::FromUTF8(appName.c_str()));
@@ -106,6 +118,7 @@ bool VQToolkitStartInLibrary(const std::string& appName) {
     static int state = 0;
     if (state != 0) return state == 1;
     state = 2;
+    VQToolkitLogAssertions();
     // The toolkit keeps the arguments for the life of the process.
     static char name[] = "corvantide-plugin";
     static char* argv[] = {name, nullptr};

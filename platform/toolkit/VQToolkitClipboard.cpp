@@ -39,19 +39,22 @@ bool HasFormat(const std::string& format) {
     return clipboard && wxTheClipboard->IsSupported(FormatOf(format));
 }
 
-std::vector<uint8_t> GetData(const std::string& format) {
+std::optional<std::vector<uint8_t>> GetData(const std::string& format, size_t maxBytes) {
     const OpenClipboard clipboard;
-    if (!clipboard || !wxTheClipboard->IsSupported(FormatOf(format))) return {};
+    if (!clipboard || !wxTheClipboard->IsSupported(FormatOf(format))) return std::nullopt;
     if (IsPlainText(format)) {
         wxTextDataObject text;
-        if (!wxTheClipboard->GetData(text)) return {};
-        // The string is kept: its UTF-8 buffer may be the string's own storage.
+        if (!wxTheClipboard->GetData(text)) return std::nullopt;
+        // The string is kept: its UTF-8 buffer may be the string's own storage. Every
+        // character takes a byte at least.
         const wxString value = text.GetText();
+        if (value.length() > maxBytes) return std::nullopt;
         const wxScopedCharBuffer utf8 = value.utf8_str();
+        if (utf8.length() > maxBytes) return std::nullopt;
         return std::vector<uint8_t>(utf8.data(), utf8.data() + utf8.length());
     }
     wxCustomDataObject custom(FormatOf(format));
-    if (!wxTheClipboard->GetData(custom)) return {};
+    if (!wxTheClipboard->GetData(custom) || custom.GetSize() > maxBytes) return std::nullopt;
     const auto* bytes = static_cast<const uint8_t*>(custom.GetData());
     return bytes ? std::vector<uint8_t>(bytes, bytes + custom.GetSize()) : std::vector<uint8_t>();
 }

@@ -63,6 +63,26 @@ protected:
     TextPlayer player;
 };
 
+// U+FFFF in a field's text (from a script, or pasted from another program) is a character
+// like any other: it used to become the character list's end marker, so the text after
+// it went from the field's text and the caret's reach.
+TEST_F(TextEditing, AnFFFFCharacterIsTextNotTheEndOfTheText) {
+    Field* field = InputField(u"a\uFFFFbc");
+    EXPECT_EQ(field->GetText(), VQString(u"a\uFFFFbc"));
+    Key(kEnd);
+    Type("d");
+    EXPECT_EQ(field->GetText(), VQString(u"a\uFFFFbcd"));
+    field->InsertText(VQString(u"\uFFFF!"));
+    EXPECT_EQ(field->GetText(), VQString(u"a\uFFFFbcd\uFFFF!"));
+    // One end marker, the last record.
+    int markers = 0;
+    for (const VQTextCharList::Node* node = field->GetCharacters().GetHead(); node;
+         node = field->GetCharacters().Next(node))
+        markers += node->record.IsEndMarker() ? 1 : 0;
+    EXPECT_EQ(markers, 1);
+    EXPECT_TRUE(field->GetCharacters().GetTail()->record.IsEndMarker());
+}
+
 TEST_F(TextEditing, KeysEditTheTextAroundTheCaret) {
     Field* field = InputField(u"abc");
     // The focus selects all with the caret after it; Home collapses to the start.

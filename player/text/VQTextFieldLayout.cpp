@@ -108,11 +108,12 @@ void VQRenderActionTextField::MeasureRecord(Record& record, bool forceFormat) {
     record.advance = 0;
     if (!FormatOf(record) || forceFormat) SetFormatOf(record, m_currentFormat.Get());
     record.flags |= Record::kDirty;
+    // The end marker is the record EndRecords makes, never a character of the text: a
+    // U+FFFF in a script's or a paste's text made one in the middle of the list.
     switch (record.code) {
     case Record::kSoftBreak: record.flags |= Record::kSoftBreakFlag; break;
     case Record::kParagraph: record.flags |= Record::kParagraphBreak; break;
     case Record::kTab: record.flags |= Record::kTabFlag; break;
-    case Record::kEndMarker: record.flags |= Record::kEndMarkerFlag; break;
     default: break;
     }
     if (record.HasFlag(Record::kSoftBreakFlag | Record::kParagraphBreak | Record::kTabFlag | Record::kEndMarkerFlag))
@@ -191,6 +192,7 @@ void VQRenderActionTextField::RebuildFromText() {
 void VQRenderActionTextField::EndRecords() {
     Node* end = m_chars.AddTail();
     end->record.code = Record::kEndMarker;
+    end->record.flags |= Record::kEndMarkerFlag;
     MeasureRecord(end->record, false);
     SetFormatOf(end->record, nullptr);
     m_caret = m_chars.GetHead();

@@ -3,6 +3,7 @@
 
 #include "foundation/text/VQStringTable.h"
 #include "plugin/app/VQCorvantidePluginApp.h"
+#include "plugin/classfile/VQActionScriptNames.h"
 #include "plugin/classfile/VQClassFileLines.h"
 #include "plugin/host/VQPluginFunctions.h"
 #include "resources/plugin/VQPluginResources.h"
@@ -57,6 +58,10 @@ int32_t VQCreateActorClass(void* context, VQHostValue, int32_t argc, VQHostValue
     if (argc < 2) return 0;
     const std::string path = NativePath(context, argv[0]);
     const VQString className = ClassFileHost().ToString(context, argv[1]);
+    if (!VQIsActionScriptClassPath(className.View())) {
+        *result = VQ_HOST_FALSE;
+        return 1;
+    }
     VQPluginResources::Register();
     const VQResourceData* resource = VQFindResource(VQPluginResources::kActorClassTemplateId, VQPluginResources::kType);
     if (!resource) {
@@ -83,7 +88,8 @@ int32_t AddContainer(void* context, int32_t argc, VQHostValue* argv, VQHostValue
     if (argc < 5) return 0;
     const ContainerArguments arguments = ReadContainerArguments(context, argv);
     VQClassFileLines lines;
-    if (!lines.LoadFromFile(arguments.path)) {
+    if (!VQIsActionScriptIdentifier(arguments.member.View()) || !VQIsActionScriptParentPath(arguments.parent.View()) ||
+        !lines.LoadFromFile(arguments.path)) {
         *result = VQ_HOST_FALSE;
         return 1;
     }

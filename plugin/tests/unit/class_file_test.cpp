@@ -208,3 +208,86 @@ TEST_F(ClassFileFunctionTest, FailuresAreReported) {
     // A folder that does not exist: the class cannot be written.
     EXPECT_EQ(VQ_HOST_FALSE, Create(m_dir / "no" / "Foo.as", u"Foo").result);
 }
+
+// Names go into ActionScript code: a name that is not an identifier (a dotted path of
+// them for a class, and for a container's parent with a dot after it) answers false and
+// writes nothing. A line break with a marker in a member's name used to add a marker
+// line, so the next container's declarations went outside the real block.
+TEST_F(ClassFileFunctionTest, NamesThatAreNotIdentifiersAreRefusedAndWriteNothing) {
+    struct Case {
+        std::u16string name;
+        bool valid;
+    };
+    const Case classes[] = {
+        {u"Foo", true},
+        {u"com.example.Foo", true},
+        {u"_a$1", true},
+        {u"$", true},
+        {u"", false},
+        {u"../Logo", false},
+        {u"Q\"m", false},
+        {u"Foo\r\n// VQC_VARIABLES", false},
+        {u"Foo extends X {}", false},
+        {u"1Foo", false},
+        {u"class", false},
+        {u"com.class.Foo", false},
+        {u"a..b", false},
+        {u".Foo", false},
+        {u"Foo.", false},
+        {u"Caf\u00e9", false},
+        {std::u16string(u"Foo\0", 4), false},
+    };
+    for (const Case& c : classes) {
+        const fs::path path = m_dir / "C.as";
+        fs::remove(path);
+        const VQPluginTestHost::Call call = Create(path, c.name);
+        ASSERT_EQ(1, call.returned);
+        EXPECT_EQ(c.valid ? VQ_HOST_TRUE : VQ_HOST_FALSE, call.result) << VQString(c.name).ToUtf8();
+        EXPECT_EQ(c.valid, fs::exists(path)) << VQString(c.name).ToUtf8();
+    }
+
+    const fs::path path = m_dir / "Foo.as";
+    ASSERT_EQ(VQ_HOST_TRUE, Create(path, u"Foo").result);
+    const Case members[] = {
+        {u"../Logo", false},
+        {u"Q\"m", false},
+        {u"X\r\n// VQC_VARIABLES", false},
+        {u"X\n\t// VQC_PROPERTY_METHODS", false},
+        {u"a.b", false},
+        {u"", false},
+        {u"Lo go", false},
+        {u"2nd", false},
+        {u"var", false},
+    };
+    const Case parents[] = {
+        {u"Q\"m.", false}, {u"../", false},       {u"mHolder.\r\n// VQC_VARIABLES", false},
+        {u".", false},     {u"mHolder..", false}, {u"this.", false},
+    };
+    const std::string before = ReadFile(path);
+    for (const char16_t* function : {u"VQCreateMediaContainer", u"VQCreateTextContainer"}) {
+        for (const Case& c : members) {
+            const VQPluginTestHost::Call call = Container(function, path, c.name, u"");
+            ASSERT_EQ(1, call.returned);
+            EXPECT_EQ(VQ_HOST_FALSE, call.result) << VQString(c.name).ToUtf8();
+            EXPECT_EQ(before, ReadFile(path)) << VQString(c.name).ToUtf8();
+        }
+        for (const Case& c : parents) {
+            EXPECT_EQ(VQ_HOST_FALSE, Container(function, path, u"Logo", c.name).result) << VQString(c.name).ToUtf8();
+            EXPECT_EQ(before, ReadFile(path)) << VQString(c.name).ToUtf8();
+        }
+    }
+
+    // Valid names still go in, inside their blocks: each marker still opens and closes once.
+    EXPECT_EQ(VQ_HOST_TRUE, Container(u"VQCreateMediaContainer", path, u"Logo_2", u"").result);
+    EXPECT_EQ(VQ_HOST_TRUE, Container(u"VQCreateTextContainer", path, u"$Title", u"mHolder.mInner.").result);
+    const std::vector<std::string> lines = Lines(ReadFile(path));
+    size_t open = 0, close = 0, holder = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("// VQC_VARIABLES") == std::string::npos) continue;
+        (open == 0 ? open : close) = i;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == "\tvar mHolder:MovieClip;") holder = i;
+    EXPECT_LT(open, holder);
+    EXPECT_LT(holder, close);
+}

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "text_test_support.h"
 #include "assets/theme/VQCAssetTheme.h"
@@ -29,10 +30,16 @@ class MemoryClipboard : public VQClipboardAccess {
 public:
     std::map<std::string, std::vector<uint8_t>> formats;
     bool HasFormat(const std::string& format) override { return formats.count(format) != 0; }
-    std::vector<uint8_t> GetData(const std::string& format) override {
+    std::optional<std::vector<uint8_t>> GetData(const std::string& format, size_t maxBytes) override {
+        ++reads;
         auto found = formats.find(format);
-        return found == formats.end() ? std::vector<uint8_t>() : found->second;
+        if (found == formats.end() || unreadable.count(format) != 0) return std::nullopt;
+        // A source that ignores the bound: the stage checks the size itself.
+        (void)maxBytes;
+        return found->second;
     }
+    std::set<std::string> unreadable;  // formats offered whose read fails
+    int reads = 0;
     void SetData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& data) override {
         formats.clear();
         for (const auto& [name, bytes] : data) formats[name] = bytes;
@@ -89,9 +96,14 @@ TEST(StageClipboardText, RunsOutsideTheTextAreRefused) {
     EXPECT_EQ(ReadTextBlock(bytes), nullptr);
 }
 
+struct BeepCountingHost : VQStageHost {
+    int beeps = 0;
+    void Beep() override { ++beeps; }
+};
+
 struct ClipboardStage : ::testing::Test {
     RecordingHost documentHost;
-    VQStageHost stageHost;
+    BeepCountingHost stageHost;
     VQTextEditHost ribbon;
     MemoryClipboard clipboard;
     std::unique_ptr<VQAppThemeDoc> doc;
@@ -119,6 +131,21 @@ struct ClipboardStage : ::testing::Test {
             if (path.Find(u".VQA") >= 0) return e->instance;
         }
         return nullptr;
+    }
+    // The scene's first text field edited in place, its text all selected.
+    VQRenderActionTextField* EditField() {
+        VQRenderActionTextField* field = nullptr;
+        for (auto* e = doc->GetRenderer()->GetPresentationClip()->GetChildren().GetHead(); e && !field; e = e->next)
+            field = text_test::FindField(e->instance);
+        if (!field) return nullptr;
+        field->EnsureBounds();
+        const VQRect r = field->GetGlobalRect();
+        const VQPoint at = doc->GetRenderer()->StageToView(VQPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        stage->OnLButtonDown(VQStageEditor::kKeyLeftButton, at);
+        stage->OnLButtonUp(0, at);
+        stage->OnLButtonDblClk(VQStageEditor::kKeyLeftButton, at);
+        stage->OnLButtonUp(0, at);
+        return text->GetEditedField();
     }
     int ActorCount() const {
         int n = 0;
@@ -175,6 +202,69 @@ TEST_F(ClipboardStage, CutAnActorIsOneStepLabelledCut) {
     ASSERT_TRUE(commands->RunCommand(VQStageClipboardCommands::kCut));
     EXPECT_TRUE(clipboard.HasFormat(kLifetimeFormat));
     EXPECT_EQ(doc->GetUndoNames().front().Find(u"Cut Actor: "), 0);
+}
+
+// What a paste reads is what the field holds after it, pasted over all its text: the block
+// list's text or the plain text, paragraph breaks given back as "\n". A U+FFFF in the
+// text used to end the field's text there.
+TEST_F(ClipboardStage, APasteOverTheWholeFieldLeavesExactlyTheTextRead) {
+    VQRenderActionTextField* field = EditField();
+    ASSERT_NE(field, nullptr);
+    VQRenderActionTextFormatBlockList runs = BoldRuns();
+    runs.text = VQString(u"one\rtwo\uFFFFthree");
+    runs.blocks.front().end = runs.text.GetLength();
+    clipboard.formats = {{kTextBlockFormat, WriteTextBlock(runs)}};
+    field->SelectAll();
+    EXPECT_EQ(commands->OnPaste(), VQStageClipboardCommands::PasteResult::kPasted);
+    EXPECT_EQ(field->GetText(), VQString(u"one\ntwo\uFFFFthree"));
+    clipboard.formats = {{kPlainTextFormat, Utf8("a\r\nb\xEF\xBF\xBF\x63")}};  // "c" after U+FFFF
+    field->SelectAll();
+    EXPECT_EQ(commands->OnPaste(), VQStageClipboardCommands::PasteResult::kPasted);
+    EXPECT_EQ(field->GetText(), VQString(u"a\nb\uFFFFc"));
+}
+
+// A clipboard read that fails, or that gives more than the stage reads, is a refused
+// paste (the information beep) and changes nothing, in both text formats and for an
+// actor. Another program's payload of any size used to be read whole and parsed.
+TEST_F(ClipboardStage, AFailedOrOversizedClipboardReadIsARefusedPaste) {
+    using Result = VQStageClipboardCommands::PasteResult;
+    VQRenderActionTextField* field = EditField();
+    ASSERT_NE(field, nullptr);
+    const VQString before = field->GetText();
+    const std::vector<uint8_t> oversized(kMaxPasteBytes + 1, 'x');
+    for (const char* format : {kTextBlockFormat, kPlainTextFormat}) {
+        SCOPED_TRACE(format);
+        clipboard.formats = {{format, Utf8("pasted")}};
+        clipboard.unreadable = {format};
+        EXPECT_EQ(commands->OnPaste(), Result::kRefused);
+        EXPECT_EQ(stageHost.beeps, 1);
+        clipboard.unreadable.clear();
+        clipboard.formats = {{format, oversized}};
+        EXPECT_EQ(commands->OnPaste(), Result::kRefused);
+        EXPECT_EQ(stageHost.beeps, 2);
+        EXPECT_EQ(field->GetText(), before);
+        stageHost.beeps = 0;
+    }
+    // Up to the bound the bytes are read: these are no block list, so nothing pastes.
+    clipboard.formats = {{kTextBlockFormat, std::vector<uint8_t>(kMaxPasteBytes, 0xFF)}};
+    EXPECT_EQ(commands->OnPaste(), Result::kNothing);
+    EXPECT_EQ(stageHost.beeps, 0);
+    text->FinishTextEditing(false, VQPoint(0, 0));
+
+    // An actor's lifetime.
+    ASSERT_FALSE(text->IsEditing());
+    stage->SelectDisplayObject(SceneActor(), true, false, true);
+    commands->OnCopy();
+    std::vector<uint8_t> lifetime = clipboard.formats[kLifetimeFormat];
+    const int actors = ActorCount();
+    clipboard.unreadable = {kLifetimeFormat};
+    EXPECT_EQ(commands->OnPaste(), Result::kRefused);
+    clipboard.unreadable.clear();
+    lifetime.resize(kMaxPasteBytes + 1);
+    clipboard.formats[kLifetimeFormat] = lifetime;
+    EXPECT_EQ(commands->OnPaste(), Result::kRefused);
+    EXPECT_EQ(stageHost.beeps, 2);
+    EXPECT_EQ(ActorCount(), actors);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ class VQClipboardAccess {
 public:
     virtual ~VQClipboardAccess() = default;
     virtual bool HasFormat(const std::string& format) = 0;
-    // The bytes of a format (empty when it is absent).
-    virtual std::vector<uint8_t> GetData(const std::string& format) = 0;
+    // The bytes of a format, at most maxBytes of them; nothing when the read failed
+    // (the format is absent or could not be read, or it holds more).
+    virtual std::optional<std::vector<uint8_t>> GetData(const std::string& format, size_t maxBytes) = 0;
     // Replaces the clipboard's contents with these formats.
     virtual void SetData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) = 0;
 };
@@ -37,6 +39,11 @@ namespace VQStageClipboard {
 inline constexpr const char* kTextBlockFormat = "VQTextFieldBlockClipboardFormat";
 inline constexpr const char* kLifetimeFormat = "VQElementLifetimeClipboardFormat";
 inline constexpr const char* kPlainTextFormat = "text/plain;charset=utf-8";
+// The most a paste reads of a format. What the stage copies is kilobytes (a field's text
+// with its runs, an actor's states); 4 MiB is two thousand pages of text, more than the
+// stage's text field lays out at a usable speed, and bounds what another program can have
+// the Studio hold and parse. A larger payload is refused.
+inline constexpr size_t kMaxPasteBytes = size_t(4) << 20;
 
 std::vector<uint8_t> WriteTextBlock(VQRenderActionTextFormatBlockList& runs);
 // Null for bytes that are not a whole block list whose runs lie within its text.

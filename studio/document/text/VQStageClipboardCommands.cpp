@@ -86,22 +86,28 @@ bool VQStageClipboardCommands::CanPaste() const {
     return m_clipboard.HasFormat(kLifetimeFormat);
 }
 
+VQStageClipboardCommands::PasteResult VQStageClipboardCommands::Refuse() {
+    m_host.Beep();
+    return PasteResult::kRefused;
+}
+
 VQStageClipboardCommands::PasteResult VQStageClipboardCommands::OnPaste() {
     VQCPresentation* p = m_stage.GetPresentation();
-    if (!p || m_stage.IsPresentationPlaying() || !p->GetCurrentPoint()) {
-        m_host.Beep();
-        return PasteResult::kRefused;
-    }
+    if (!p || m_stage.IsPresentationPlaying() || !p->GetCurrentPoint()) return Refuse();
     if (m_text.IsEditing()) {
         VQRenderActionTextField* field = m_text.GetEditedField();
         if (!field) return PasteResult::kNothing;
         if (m_clipboard.HasFormat(kTextBlockFormat)) {
-            std::unique_ptr<VQRenderActionTextFormatBlockList> runs = ReadTextBlock(m_clipboard.GetData(kTextBlockFormat));
+            const std::optional<std::vector<uint8_t>> bytes = m_clipboard.GetData(kTextBlockFormat, kMaxPasteBytes);
+            if (!bytes || bytes->size() > kMaxPasteBytes) return Refuse();
+            std::unique_ptr<VQRenderActionTextFormatBlockList> runs = ReadTextBlock(*bytes);
             if (!runs) return PasteResult::kNothing;
             field->PasteTextData(runs.get());
         } else if (m_clipboard.HasFormat(kPlainTextFormat)) {
+            const std::optional<std::vector<uint8_t>> bytes = m_clipboard.GetData(kPlainTextFormat, kMaxPasteBytes);
+            if (!bytes || bytes->size() > kMaxPasteBytes) return Refuse();
             bool valid = false;
-            const VQString text = PlainTextToField(m_clipboard.GetData(kPlainTextFormat), &valid);
+            const VQString text = PlainTextToField(*bytes, &valid);
             if (!valid) return PasteResult::kNothing;
             field->InsertText(text);
         } else {
@@ -113,11 +119,12 @@ VQStageClipboardCommands::PasteResult VQStageClipboardCommands::OnPaste() {
     }
     if (!m_clipboard.HasFormat(kLifetimeFormat)) return PasteResult::kNothing;
     VQCAssetTheme* theme = m_document.GetTheme();
-    const std::vector<uint8_t> bytes = m_clipboard.GetData(kLifetimeFormat);
+    const std::optional<std::vector<uint8_t>> bytes = m_clipboard.GetData(kLifetimeFormat, kMaxPasteBytes);
+    if (!bytes || bytes->size() > kMaxPasteBytes) return Refuse();
     VQUniqueID id;
-    if (!theme || !ReadLifetimeThemeId(bytes, id)) return PasteResult::kNothing;
+    if (!theme || !ReadLifetimeThemeId(*bytes, id)) return PasteResult::kNothing;
     if (!(id == theme->GetThemeId())) return PasteResult::kThemeMismatch;
-    std::unique_ptr<Lifetime> lifetime = ReadLifetime(bytes, theme);
+    std::unique_ptr<Lifetime> lifetime = ReadLifetime(*bytes, theme);
     if (!lifetime || !lifetime->chain) return PasteResult::kNothing;
     bool pasted = false;
     {

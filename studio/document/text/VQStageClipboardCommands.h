@@ -24,7 +24,9 @@ public:
     void OnSelectAll();
     void OnCopy();
     void OnCut();
-    // What Paste did: an information beep (refused), a theme mismatch message, or nothing.
+    // What Paste did: an information beep (refused: no scene to paste into, a show
+    // playing, or a clipboard read that failed or was too large), a theme mismatch
+    // message, or nothing.
     enum class PasteResult { kPasted, kNothing, kRefused, kThemeMismatch };
     PasteResult OnPaste();
     bool CanSelectAll() const;
@@ -36,6 +38,7 @@ public:
 
 private:
     bool IsTextCase() const;
+    PasteResult Refuse();
     bool CopyText();
     bool CopyActor();
 

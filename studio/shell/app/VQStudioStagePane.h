@@ -93,14 +93,16 @@ public:
     // action's controls); null without a ribbon.
     virtual VQPropertyControlHost* GetRibbonControls() { return nullptr; }
     // The system clipboard by format name ("text/plain;charset=utf-8" is the system's
-    // text); nothing without one.
+    // text); nothing without one. A read gives nothing when it failed or the format holds
+    // more than maxBytes.
     virtual bool HasClipboardFormat(const std::string& format) {
         (void)format;
         return false;
     }
-    virtual std::vector<uint8_t> GetClipboardData(const std::string& format) {
+    virtual std::optional<std::vector<uint8_t>> GetClipboardData(const std::string& format, size_t maxBytes) {
         (void)format;
-        return {};
+        (void)maxBytes;
+        return std::nullopt;
     }
     virtual void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) {
         (void)formats;

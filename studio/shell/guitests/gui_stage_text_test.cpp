@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "player/headless/VQEngineSession.h"
 #include "player/text/VQRenderActionTextField.h"
+#include "player/text/VQRenderActionTextFormatBlockList.h"
 #include "players/tests/gui_support.h"
 #include "players/view/VQPlaybackView.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -19,6 +21,7 @@
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
+#include "studio/document/text/VQStageClipboard.h"
 #include "studio/document/text/VQTextEditHost.h"
 #include "studio/document/text/VQTextEditor.h"
 #include "studio/document/text/VQTextFormatTables.h"
@@ -436,6 +439,38 @@ TEST_F(GuiStageTextTest, AnotherProgramsTextPastesWithCtrlVAndCtrlCAndCtrlXUseTh
 
     ClickBesideTheStage();
     EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
+    Quit();
+}
+
+// Another program offers formatted text in the Studio's own format, larger than a paste
+// reads, while a text is edited: Ctrl+V pastes nothing, no dialog comes up, and the next
+// key goes into the text. Such a payload used to be read whole and pasted.
+TEST_F(GuiStageTextTest, AForeignTextBlockLargerThanAPasteReadsPastesNothingAndTheStudioGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    StartEditing(field);
+    Xdotool({"type", "--delay", "60", "Hello"});
+    ASSERT_TRUE(WaitForState("stage-text", "Hello")) << State()["stage-text"];
+    // A whole block list, a little over the bound.
+    VQRenderActionTextFormatBlockList runs;
+    runs.text = VQString(std::u16string(VQStageClipboard::kMaxPasteBytes / 2 + 1000, u'x').c_str());
+    const std::vector<uint8_t> bytes = VQStageClipboard::WriteTextBlock(runs);
+    ASSERT_GT(bytes.size(), VQStageClipboard::kMaxPasteBytes);
+    ASSERT_NE(VQStageClipboard::ReadTextBlock(bytes), nullptr);
+    const std::string payload = folder / "large.bin";
+    std::ofstream(payload, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    gui_test::Process owner({VQ_XCLIPOWNER_PATH, "--target", VQStageClipboard::kTextBlockFormat, "--file", payload},
+                            display->Environment(), folder / "owner.log");
+    ASSERT_TRUE(owner.Started());
+    for (int i = 0; i < kWait / 100 && owner.Log().find("owned") == std::string::npos; ++i) gui_test::Pause(100);
+    ASSERT_NE(owner.Log().find("owned"), std::string::npos) << owner.Log();
+    const size_t windows = display->CountVisibleWindows();
+    ASSERT_TRUE(display->Key(window, "ctrl+v"));
+    ASSERT_TRUE(display->Key(window, "exclam"));
+    ASSERT_TRUE(WaitForState("stage-text", "Hello!")) << State()["stage-text"].substr(0, 80) << studio->Log();
+    EXPECT_EQ(display->CountVisibleWindows(), windows);
+    ClickBesideTheStage();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + fieldName);
     Quit();
 }
 #endif

@@ -211,7 +211,9 @@ bool VQStageTextTools::HasFormat(const std::string& format) {
     return m_assumeClipboardHasAll || m_parent.HasClipboardFormat(format);
 }
 
-std::vector<uint8_t> VQStageTextTools::GetData(const std::string& format) { return m_parent.GetClipboardData(format); }
+std::optional<std::vector<uint8_t>> VQStageTextTools::GetData(const std::string& format, size_t maxBytes) {
+    return m_parent.GetClipboardData(format, maxBytes);
+}
 
 void VQStageTextTools::SetData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) {
     m_parent.SetClipboardData(formats);

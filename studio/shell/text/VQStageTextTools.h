@@ -81,7 +81,7 @@ private:
     void OpenMiniToolbar(VQPoint viewPoint) override;
     // ---- VQClipboardAccess ----
     bool HasFormat(const std::string& format) override;
-    std::vector<uint8_t> GetData(const std::string& format) override;
+    std::optional<std::vector<uint8_t>> GetData(const std::string& format, size_t maxBytes) override;
     void SetData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) override;
 
     // The ribbon's controls as the frame has them at each call (none before the ribbon is

@@ -85,7 +85,7 @@ public:
     void OpenMiniToolbar(int32_t x, int32_t y, std::span<const uint32_t> commands) override;
     VQPropertyControlHost* GetRibbonControls() override;
     bool HasClipboardFormat(const std::string& format) override;
-    std::vector<uint8_t> GetClipboardData(const std::string& format) override;
+    std::optional<std::vector<uint8_t>> GetClipboardData(const std::string& format, size_t maxBytes) override;
     void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) override;
     void ShowInformation(const std::string& text) override;
     // The mini toolbar while it shows (null otherwise), for the window tests.

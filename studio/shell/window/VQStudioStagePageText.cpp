@@ -72,8 +72,9 @@ bool VQStudioStagePageHost::HasClipboardFormat(const std::string& format) {
     return VQToolkitClipboard::HasFormat(format);
 }
 
-std::vector<uint8_t> VQStudioStagePageHost::GetClipboardData(const std::string& format) {
-    return VQToolkitClipboard::GetData(format);
+std::optional<std::vector<uint8_t>> VQStudioStagePageHost::GetClipboardData(const std::string& format,
+                                                                            size_t maxBytes) {
+    return VQToolkitClipboard::GetData(format, maxBytes);
 }
 
 void VQStudioStagePageHost::SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/files/VQReplacementFile.h"
 #include "platform/files/VQUserFolders.h"
@@ -20,6 +21,48 @@ std::string LowerAscii(std::string text) {
 bool IsHttps(const std::string& url) { return url.rfind("https://", 0) == 0 && url.size() > 8; }
 
 constexpr size_t kMaxAccountFileBytes = size_t{64} * 1024;
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Four decimal numbers up to 255 between dots, without leading zeros: the one way an
+// IPv4 address is accepted (resolvers also read "127.1", "0x7f.0.0.1" or "0177.0.0.1").
+bool IsDottedQuad(std::string_view text) {
+    int parts = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('.', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
+        int value = 0;
+        for (const char ch : part) {
+            if (!IsDigit(ch)) return false;
+            value = value * 10 + (ch - '0');
+        }
+        if (value > 255 || ++parts > 4) return false;
+        start = end + 1;
+    }
+    return parts == 4;
+}
+
+// A host name in lower case: labels of 1 to 63 letters, digits and '-' (neither first nor
+// last), single dots between them, at most 253 in all; the last label does not start
+// with a digit (such a name is read as an address).
+bool IsHostName(std::string_view text) {
+    if (text.empty() || text.size() > 253) return false;
+    size_t start = 0;
+    std::string_view label;
+    while (start <= text.size()) {
+        size_t end = text.find('.', start);
+        if (end == std::string_view::npos) end = text.size();
+        label = text.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        for (const char ch : label)
+            if (!IsDigit(ch) && !(ch >= 'a' && ch <= 'z') && ch != '-') return false;
+        start = end + 1;
+    }
+    return !IsDigit(label.front());
+}
 
 }  // namespace
 
@@ -39,6 +82,7 @@ VQSharingService VQSharingService::FromSettings(const VQSettingsStore& store, co
     std::string host;
     while (words >> host) {
         while (!host.empty() && host.front() == '.') host.erase(0, 1);
+        while (!host.empty() && host.back() == '.') host.pop_back();
         if (!host.empty()) service.uploadHosts.push_back(LowerAscii(host));
     }
     return service;
@@ -46,17 +90,19 @@ VQSharingService VQSharingService::FromSettings(const VQSettingsStore& store, co
 
 bool VQSharingService::IsUsable() const { return IsHttps(serviceUrl); }
 
-bool VQSharingService::IsAllowedUploadHost(const std::string& host) const {
-    const std::string name = LowerAscii(host);
-    if (name.empty()) return false;
+std::string VQSharingService::CheckUploadHost(const std::string& host) const {
+    std::string name = LowerAscii(host);
+    const bool address = IsDottedQuad(name);
+    if (!address && !IsHostName(name)) return {};
     for (const std::string& allowed : uploadHosts) {
-        if (name == allowed) return true;
-        if (name.size() > allowed.size() + 1 &&
+        if (name == allowed) return name;
+        // Below a listed name: whole labels only, never below an address.
+        if (!address && !IsDottedQuad(allowed) && name.size() > allowed.size() + 1 &&
             name.compare(name.size() - allowed.size(), allowed.size(), allowed) == 0 &&
             name[name.size() - allowed.size() - 1] == '.')
-            return true;
+            return name;
     }
-    return false;
+    return {};
 }
 
 std::string VQSharingAccount::DefaultFilePath() {

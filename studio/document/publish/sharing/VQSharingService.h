@@ -7,7 +7,8 @@
 //   "ServiceUrl"      the service's https address, e.g. "https://share.example.com"
 //   "UploadHosts"     the hosts the service may name for uploads, separated by ';',
 //                     ',' or spaces; an entry allows that host and every host below it
-//                     ("example.com" allows "ftp.example.com")
+//                     ("example.com" allows "ftp.example.com"); an IPv4 address allows
+//                     only itself
 //   "CAFile"          a PEM file of authorities to trust in place of the system's own
 //   "ApplicationPage" the social-network application page's https address
 
@@ -34,8 +35,13 @@ struct VQSharingService {
     static VQSharingService FromSettings(const VQSettingsStore& store, const VQString& profileKey);
     // Whether a service is set, and as https.
     bool IsUsable() const;
-    // Whether the host is an allowed upload host (ASCII case ignored).
-    bool IsAllowedUploadHost(const std::string& host) const;
+    // The upload host the service named, as the FTPS address may take it: a plain host
+    // name (letters, digits, '-' in labels of at most 63 between single dots, no dot at
+    // either end) or a dotted IPv4 address, equal to an upload host or, for a name, below
+    // one; in lower case. Empty for anything else: a user, port, path, fragment or
+    // escape part, an address written any other way, or a host off the list.
+    std::string CheckUploadHost(const std::string& host) const;
+    bool IsAllowedUploadHost(const std::string& host) const { return !CheckUploadHost(host).empty(); }
 
     // The upload, finish and cancel requests' address.
     std::string RequestUrl() const { return serviceUrl + "/Customer/ProcessUpload.aspx"; }

@@ -135,8 +135,11 @@ private:
         if (!reply.hasAnswer || ParseShareUploadAnswer(reply.answer, upload) != VQShareAnswerParse::kComplete ||
             !VQFtpsSession::IsUsableName(upload.name + ".swf"))
             return Fail(VQSharingNoteText(VQSharingNote::kUnreadableAnswer));
-        if (!m_service.IsAllowedUploadHost(upload.host))
+        // The FTPS address is made of the checked name alone.
+        std::string host = m_service.CheckUploadHost(upload.host);
+        if (host.empty())
             return Fail(WithText(VQSharingNoteText(VQSharingNote::kUploadHostRefused), Utf16(upload.host)));
+        upload.host = std::move(host);
         return Outcome::kShared;
     }
 

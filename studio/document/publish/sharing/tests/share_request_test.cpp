@@ -137,6 +137,77 @@ TEST(SharingServiceTest, SettingsNameTheServiceAndItsUploadHosts) {
     EXPECT_FALSE(VQSharingService::FromSettings(store, profile).IsUsable());  // never in clear text
 }
 
+// The upload host goes into the FTPS address: only a whole host name (or a listed
+// address) may pass, never one whose user, port, path or fragment part names another.
+TEST(SharingServiceTest, UploadHostMustBeAPlainNameOnTheListOrBelowOne) {
+    VQSharingService service;
+    service.uploadHosts = {"localhost", "example.com", "127.0.0.1"};
+    struct Case {
+        std::string host;
+        std::string checked;  // empty: refused
+    };
+    const Case cases[] = {
+        {"localhost", "localhost"},
+        {"LocalHost", "localhost"},
+        {"ftp.example.com", "ftp.example.com"},
+        {"a-1.b2.Example.COM", "a-1.b2.example.com"},
+        {"127.0.0.1", "127.0.0.1"},
+        // A listed name followed by a path, a fragment or a port; a user before it.
+        {"127.0.0.1/x.localhost", ""},
+        {"evil.com#.localhost", ""},
+        {"evil.com?.localhost", ""},
+        {"evil.com\\.localhost", ""},
+        {"user@localhost", ""},
+        {"user:pw@localhost", ""},
+        {"localhost:2121", ""},
+        {"[::1]", ""},
+        // Not below a listed name: a longer label, another name, an address not listed.
+        {"xlocalhost", ""},
+        {"badexample.com", ""},
+        {"example.com.evil", ""},
+        {"127.0.0.2", ""},
+        {"10.0.0.1", ""},
+        {"x.127.0.0.1", ""},
+        // Addresses written any way but the dotted quad.
+        {"127.1", ""},
+        {"0x7f.0.0.1", ""},
+        {"0177.0.0.1", ""},
+        {"2130706433", ""},
+        {"127.0.0.1.", ""},
+        // Escapes, blanks, control and non-ASCII characters.
+        {"%6cocalhost", ""},
+        {"evil.com%2elocalhost", ""},
+        {"local host", ""},
+        {"localhost\r\n", ""},
+        {std::string("localhost\0.evil", 15), ""},
+        {"l\xD0\xBE"
+         "calhost",
+         ""},
+        // Empty labels, hyphens at a label's ends, lengths; a trailing dot is refused.
+        {"", ""},
+        {".", ""},
+        {".localhost", ""},
+        {"a..localhost", ""},
+        {"localhost.", ""},
+        {"-a.localhost", ""},
+        {"a-.localhost", ""},
+        {std::string(63, 'a') + ".localhost", std::string(63, 'a') + ".localhost"},
+        {std::string(64, 'a') + ".localhost", ""},
+        {std::string(250, 'a') + ".example.com", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(service.CheckUploadHost(c.host), c.checked) << c.host;
+        EXPECT_EQ(service.IsAllowedUploadHost(c.host), !c.checked.empty()) << c.host;
+    }
+    // A listed address allows only itself; an entry's dots at its ends do not count.
+    VQSharingService byAddress;
+    byAddress.uploadHosts = {"0.1"};
+    EXPECT_EQ(byAddress.CheckUploadHost("127.0.0.1"), "");
+    VQSettingsStore store("/nonexistent/settings");
+    store.SetText(u"Studio\\Sharing", u"UploadHosts", u"example.com.");
+    EXPECT_EQ(VQSharingService::FromSettings(store, u"Studio").CheckUploadHost("ftp.example.com"), "ftp.example.com");
+}
+
 TEST(SharingUploadTest, PercentageHoldsForLargeUploads) {
     struct Case {
         uint64_t sent;

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/network/VQSecureTransfer.h"
 #include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/publish/sharing/VQSharingStrings.h"
 #include "studio/document/publish/sharing/VQSharingUpload.h"
@@ -191,6 +192,31 @@ TEST(SharingExchangeTest, UploadHostOffTheAllowListIsRefused) {
     EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed);
     EXPECT_NE(run.result.message.ToUtf8().find("(127.0.0.1)"), std::string::npos) << run.result.message.ToUtf8();
     EXPECT_FALSE(fake.HasEventStarting("login"));  // no credential went to that host
+}
+
+// A host that would put a user, a path or a fragment into the FTPS address (and so
+// send the login to another host or as another user) is refused before any connection.
+TEST(SharingExchangeTest, UploadHostWithMoreThanAHostNameIsRefused) {
+    for (const char* host : {"user@x.localhost", "127.0.0.1/x.localhost", "127.0.0.1#.localhost"}) {
+        FakeSharingService fake({"--upload-host", host});
+        ASSERT_TRUE(fake.IsReady());
+        const ShareRun run = Share(fake.Service(), SomeFiles(1000, 100));
+        EXPECT_EQ(run.finishedCalls, 1);
+        EXPECT_EQ(run.result.outcome, VQShareResult::Outcome::kFailed) << host;
+        EXPECT_NE(run.result.message.ToUtf8().find(std::string("(") + host + ")"), std::string::npos)
+            << host << ": " << run.result.message.ToUtf8();
+        EXPECT_FALSE(fake.HasEventStarting("login")) << host;
+        EXPECT_FALSE(fake.HasEventStarting("stor")) << host;
+    }
+    // The session puts nothing but a host name into its address: a user part before the
+    // fake's own name used to log in there.
+    FakeSharingService fake({});
+    ASSERT_TRUE(fake.IsReady());
+    const VQSharingService service = fake.Service();
+    VQFtpsSession session("other@localhost", service.implicitTlsPort, VQFtpsSession::Tls::kImplicit, "sharer",
+                          "p4ss-word", VQTlsTrust{service.caFile});
+    EXPECT_EQ(session.Login(), 3);  // CURLE_URL_MALFORMAT
+    EXPECT_FALSE(fake.HasEventStarting("login"));
 }
 
 TEST(SharingExchangeTest, RepliesThatNameNoUploadEndWithAMessage) {

@@ -380,6 +380,34 @@ TEST(StudioPresentation, UndoingAModeChangeGivesBackTheRememberedAndTheCurrentPo
     EXPECT_EQ(p.GetRememberedPointId(), remembered);
 }
 
+// A new actor takes the next depth, and the counter is stored: its undo gives the depth
+// back, so the stored presentation is the one from before. Without the mend the counter
+// stayed where the undone actor had left it.
+TEST(StudioPresentation, AnUndoneNewActorGivesItsDepthBack) {
+    AssetPool assets;
+    FakeAsset* element = assets.Make(VQPresentationAsset::kKindDesignElement, u"Box");
+    StudioHolder h;
+    VQCPresentation& p = *h;
+    AddScenes(p, 1);
+    VQPresentationLayout* root = p.GetRootLayout();
+    p.SetCurrentPoint(root, root->GetPointByIndex(1));
+    VQUndoHistory history(1024);
+    history.Activate();
+    const uint32_t depth = p.GetNextDepth();
+    VQBeginUndoTransaction(u"Add Actor");
+    ASSERT_NE(p.AddActorAction(7, element, VQString(u"VQAddActor"), VQString(u"VQA7"), 0), nullptr);
+    ASSERT_NE(p.AddActorAction(8, element, VQString(u"VQAddActor"), VQString(u"VQA8"), 0), nullptr);
+    VQEndUndoTransaction();
+    EXPECT_EQ(p.GetNextDepth(), depth + 2);
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(p.GetNextDepth(), depth);
+    uint32_t stored = 0;
+    EXPECT_FALSE(p.GetActorDepths()->Lookup(7, stored));
+    ASSERT_TRUE(VQRedoLastTransaction());
+    EXPECT_EQ(p.GetNextDepth(), depth + 2);
+    EXPECT_EQ(p.GetActorDepth(8), int32_t(depth + 1));
+}
+
 TEST(StudioPresentation, TheBoldAndItalicCommandsNeedTheirAllowBits) {
     StudioHolder h;
     VQCPresentation& p = *h;

@@ -22,14 +22,6 @@ void PrepareActionPlacement(VQRenderPlaceObject& placement) {
     placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasColorTransform);
 }
 
-// The archive keeps a placement's matrix only when its has-matrix flag is set: a position
-// or matrix given to an action sets the flag, so that it is saved. Going back to the
-// identity leaves the flag as it was (a loaded placement may carry it with the identity).
-void StoreActionMatrix(VQRenderPlaceObject& placement, const VQRenderMatrix& matrix) {
-    placement.SetMatrix(matrix);
-    if (!(matrix == VQRenderMatrix()))
-        placement.SetPlaceFlags(placement.GetPlaceFlags() | VQRenderPlaceObject::flagHasMatrix);
-}
 }  // namespace
 
 VQPresentationPointAction::VQPresentationPointAction()
@@ -154,7 +146,24 @@ void VQPresentationPointAction::ApplyPosition(int32_t x, int32_t y) {
     }
     matrix.tx = x;
     matrix.ty = y;
-    StoreActionMatrix(*m_placement, matrix);
+    StoreMatrix(matrix);
+}
+
+// The archive keeps a placement's matrix only when its has-matrix flag is set: a position
+// or matrix given to an action sets the flag, so that it is saved. Going back to the
+// identity leaves the flag as it was (a loaded placement may carry it with the identity);
+// the undo of the change that set it clears it again.
+void VQPresentationPointAction::StoreMatrix(const VQRenderMatrix& matrix) {
+    m_placement->SetMatrix(matrix);
+    if (!(matrix == VQRenderMatrix())) SetMatrixFlag(true);
+}
+
+void VQPresentationPointAction::SetMatrixFlag(bool on) {
+    const uint32_t flags = m_placement->GetPlaceFlags();
+    if (((flags & VQRenderPlaceObject::flagHasMatrix) != 0) == on) return;
+    RecordBoolChange(!on, kUndoMatrixFlag, nullptr, true);
+    m_placement->SetPlaceFlags(on ? flags | VQRenderPlaceObject::flagHasMatrix
+                                  : flags & ~VQRenderPlaceObject::flagHasMatrix);
 }
 
 void VQPresentationPointAction::SetPosition(int32_t x, int32_t y) {
@@ -185,7 +194,7 @@ void VQPresentationPointAction::SetPlacement(const VQRenderMatrix& matrix) {
     const VQRenderMatrix& old = m_placement->GetMatrix();
     const int32_t words[6] = {old.a, old.b, old.c, old.d, old.tx, old.ty};
     RecordBytesChange(words, sizeof(words), kChangePlacement, nullptr, true);
-    StoreActionMatrix(*m_placement, matrix);
+    StoreMatrix(matrix);
     NotifyChange(kChangePlacement, this);
 }
 
@@ -220,6 +229,7 @@ void VQPresentationPointAction::ApplyUndo(VQUndoData* entry) {
         return;
     }
     case kChangeInitialAlpha: SetInitialAlpha(entry->GetInt()); return;
+    case kUndoMatrixFlag: SetMatrixFlag(entry->GetBool()); return;
     case kChangePredecessor: {
         // The ids come back (the redo side records the dropped ones); the scene that
         // holds the predecessor binds the pointer when it hears the change.

@@ -56,6 +56,9 @@ public:
         kChangeVariable = 5207,
         kChangePlacement = 5208,
         kChangeInitialAlpha = 5209,
+        // Undo only: whether the placement keeps its matrix (set by the first move away
+        // from the identity; no change is sent for it).
+        kUndoMatrixFlag = 5210,
     };
 
     // The kind, derived from the action name.
@@ -227,6 +230,10 @@ private:
     void ResetArguments();
     void RenameActorInPath(int32_t oldActorId, int32_t newActorId);
     void ApplyPosition(int32_t x, int32_t y);
+    // The placement's matrix; a matrix other than the identity sets the has-matrix flag
+    // (recorded), so that the archive keeps it.
+    void StoreMatrix(const VQRenderMatrix& matrix);
+    void SetMatrixFlag(bool on);
 
     uint32_t m_stateFlags = 0;
     int32_t m_duration = 0;

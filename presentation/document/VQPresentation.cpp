@@ -487,7 +487,11 @@ bool VQPresentation::IsLayoutInCurrentPath(const VQPresentationLayout* layout) c
 
 void VQPresentation::AddActor(int32_t actorId) {
     uint32_t value = 0;
-    if (!m_actorDepths->Lookup(uint32_t(actorId), value)) m_actorDepths->SetAt(uint32_t(actorId), m_nextDepth++);
+    if (!m_actorDepths->Lookup(uint32_t(actorId), value)) {
+        // The counter is stored: the undo of the actor's entry gives its depth back.
+        RecordIntChange(int32_t(m_nextDepth), kUndoNextDepth, nullptr, true);
+        m_actorDepths->SetAt(uint32_t(actorId), m_nextDepth++);
+    }
     if (!m_actorFlags->Lookup(uint32_t(actorId), value)) m_actorFlags->SetAt(uint32_t(actorId), 0);
 }
 
@@ -925,6 +929,10 @@ void VQPresentation::ApplyUndo(VQUndoData* entry) {
             return;
         case kChangeBackgroundColor:
             SetBackgroundColor(uint32_t(entry->GetInt()));
+            return;
+        case kUndoNextDepth:
+            RecordIntChange(int32_t(m_nextDepth), kUndoNextDepth, nullptr, true);
+            m_nextDepth = uint32_t(entry->GetInt());
             return;
         case kChangeRootLayout:
             SetRootLayout(static_cast<VQPresentationLayout*>(entry->GetObjectValue()));

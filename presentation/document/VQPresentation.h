@@ -64,6 +64,8 @@ public:
     static constexpr int32_t kChangeActorFlag2 = 5016;
     static constexpr int32_t kChangeActorFlag4 = 5017;
     static constexpr int32_t kChangeActorFlags = 5018;
+    // Undo property id of the next depth a new actor takes (no change is sent for it).
+    static constexpr int32_t kUndoNextDepth = 5019;
 
     // Option bits (stored).
     static constexpr uint32_t kOptionSoundOff = 0x2;
@@ -202,7 +204,7 @@ public:
     // ---- actors ----
     VQUndoMapDWORDToDWORD* GetActorDepths() const { return m_actorDepths; }
     VQUndoMapDWORDToDWORD* GetActorFlags() const { return m_actorFlags; }
-    // Enters a new actor: depth m_nextDepth (counted on), flags 0.
+    // Enters a new actor: depth m_nextDepth (counted on, and given back by its undo), flags 0.
     void AddActor(int32_t actorId);
     int32_t GetActorDepth(int32_t actorId) const;
     void ToggleActorFlags(int32_t actorId, uint32_t mask);

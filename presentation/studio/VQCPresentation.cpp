@@ -114,20 +114,33 @@ bool VQCPresentation::SetOperatingMode(int32_t mode) {
     if (mode == m_operatingMode) return true;
     VQPresentationPlaybackPoint* target = nullptr;
     if (m_operatingMode == kModePresentation && mode == kModePublish) {
-        VQPresentationPlaybackPoint* current = GetCurrentPlaybackPoint();
-        if (current) m_rememberedPointId = current->GetId();
-        else m_rememberedPointId.SetNull();
+        VQUniqueID remembered;
+        remembered.SetNull();
+        if (VQPresentationPlaybackPoint* current = GetCurrentPlaybackPoint()) remembered = current->GetId();
+        SetRememberedPointId(remembered);
         if (VQPresentationPlaybackPoint* head = GetHeadPoint()) target = head->GetNext() ? head->GetNext() : head;
     } else if (m_operatingMode == kModePublish && mode == kModePresentation) {
         target = GetRememberedPoint();
     }
+    ChangeOperatingMode(mode);
+    if (target) SetCurrentPlaybackPoint(target);
+    return true;
+}
+
+void VQCPresentation::ChangeOperatingMode(int32_t mode) {
     RecordIntChange(m_operatingMode, kChangeOperatingMode, u"Operating Mode", false);
     m_operatingMode = mode;
     if (mode == kModePublish) SetRunFlags(GetRunFlags() | kRunRenderingChain);
     else SetRunFlags(GetRunFlags() & ~kRunRenderingChain);
     NotifyChange(kChangeOperatingMode, nullptr);
-    if (target) SetCurrentPlaybackPoint(target);
-    return true;
+}
+
+void VQCPresentation::SetRememberedPointId(const VQUniqueID& id) {
+    if (id == m_rememberedPointId) return;
+    uint8_t old[VQUniqueID::kSize];
+    m_rememberedPointId.GetBytes(old, VQUniqueID::kSize);
+    RecordBytesChange(old, VQUniqueID::kSize, kUndoRememberedPoint, nullptr, false);
+    m_rememberedPointId = id;
 }
 
 const VQUniqueID& VQCPresentation::GetRememberedPointId() const {
@@ -275,10 +288,20 @@ void VQCPresentation::TakeStudioFrom(const VQCPresentation& loaded) {
 void VQCPresentation::ApplyUndo(VQUndoData* entry) {
     if (!entry) return;
     switch (entry->GetPropertyId()) {
-        case kChangeOperatingMode: SetOperatingMode(entry->GetInt()); return;
-        case kChangePrintLayout: SetPrintLayout(entry->GetInt()); return;
-        case kChangeTakeAwayLayout: SetTakeAwayLayout(entry->GetInt()); return;
-        default: VQPresentation::ApplyUndo(entry); return;
+    // The replay's own records put the remembered and the current point back.
+    case kChangeOperatingMode:
+        if (IsOperatingMode(entry->GetInt())) ChangeOperatingMode(entry->GetInt());
+        return;
+    case kUndoRememberedPoint: {
+        if (entry->GetCount() != uint32_t(VQUniqueID::kSize)) return;
+        VQUniqueID id;
+        id.SetBytes(entry->GetBytes(), VQUniqueID::kSize);
+        SetRememberedPointId(id);
+        return;
+    }
+    case kChangePrintLayout: SetPrintLayout(entry->GetInt()); return;
+    case kChangeTakeAwayLayout: SetTakeAwayLayout(entry->GetInt()); return;
+    default: VQPresentation::ApplyUndo(entry); return;
     }
 }
 

@@ -39,6 +39,8 @@ public:
     static constexpr int32_t kChangeOperatingMode = 7500;
     static constexpr int32_t kChangePrintLayout = 7501;
     static constexpr int32_t kChangeTakeAwayLayout = 7502;
+    // Undo property id of the remembered point (no change is sent for it).
+    static constexpr int32_t kUndoRememberedPoint = 7503;
     // The print layouts of the print options' gallery and the take-away layouts (each a
     // template movie): indexes from 0 below these counts.
     static constexpr int32_t kPrintLayoutCount = 15;
@@ -100,8 +102,10 @@ public:
     int32_t GetOperatingMode() const { return m_operatingMode; }
     // From Presentation to Publish the current point is remembered and the show goes to
     // the chain's second point; from Publish back to Presentation it returns to the
-    // remembered point. Recorded (7500) and sent. False for a mode that is none of the
-    // Studio's (nothing changes).
+    // remembered point. Recorded (7500) and sent; the remembered point and the current
+    // point are recorded too, and an undo or redo of the change sets the mode alone (their
+    // own records put the points back). False for a mode that is none of the Studio's
+    // (nothing changes).
     bool SetOperatingMode(int32_t mode);
     int32_t GetPrintLayout() const { return m_printLayout; }
     int32_t GetTakeAwayLayout() const { return m_takeAwayLayout; }
@@ -191,6 +195,9 @@ private:
     void RestoreDefaults();
     void MakeFirstAct();
     bool TogglePrintStyle(uint32_t style, uint32_t allow);
+    // The mode and its run flag, recorded and sent, without moving the current point.
+    void ChangeOperatingMode(int32_t mode);
+    void SetRememberedPointId(const VQUniqueID& id);
     // A new scene made by CreatePoint and put in by insert; the chain is rebuilt.
     VQPresentationPoint* AddPointToCurrentLayout(void (*insert)(VQPresentationLayout&, VQPresentationPoint* reference,
                                                                 VQPresentationPoint* point),

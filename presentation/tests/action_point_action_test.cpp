@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -488,6 +489,39 @@ TEST_F(PointActionUndo, EverySetterUndoesAndRedoesWithItsChangeCode) {
         ASSERT_TRUE(VQRedoLastTransaction());
         EXPECT_EQ(c.read(action), after);
         action->RemoveListener(&listener);
+        history.Clear();
+        action->Release();
+    }
+}
+
+// A new action's placement has no matrix; a move or a matrix sets the flag that keeps it.
+// Undone, the action is stored as it was. Without the mend the flag stayed, and the undone
+// action was stored with an identity matrix it had never had.
+TEST_F(PointActionUndo, AnUndoneMoveStoresANewActionAsBefore) {
+    struct Case {
+        const char* name;
+        std::function<void(PA&)> edit;
+    };
+    const Case cases[] = {
+        {"position", [](PA& a) { a.SetPosition(2400, -600); }},
+        {"offset", [](PA& a) { a.OffsetPosition(-20, 0); }},
+        {"matrix", [](PA& a) { a.SetPlacement(VQRenderMatrix(2 << 16, 0, 0, 3 << 16, 100, 200)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* action = new PA;
+        action->SetRefCounted();
+        action->AddRef();
+        const Bytes before = StoreObject(action);
+        VQBeginUndoTransaction(u"Move");
+        c.edit(*action);
+        VQEndUndoTransaction();
+        const Bytes after = StoreObject(action);
+        EXPECT_NE(after, before);
+        ASSERT_TRUE(VQUndoLastTransaction());
+        EXPECT_EQ(StoreObject(action), before);
+        ASSERT_TRUE(VQRedoLastTransaction());
+        EXPECT_EQ(StoreObject(action), after);
         history.Clear();
         action->Release();
     }

@@ -337,6 +337,77 @@ TEST(StudioPresentation, AnOperatingModeChangeIsUndone) {
     EXPECT_EQ(p.GetOperatingMode(), 11);
 }
 
+// The replay of a mode change sets the mode alone: the remembered point and the current
+// point come back from their own records. Without the mend the undo from Presentation back
+// to Publish remembered the point it came to and went to the chain's second point, and an
+// undone change to Publish kept the point it had remembered.
+TEST(StudioPresentation, UndoingAModeChangeGivesBackTheRememberedAndTheCurrentPoint) {
+    StudioHolder h;
+    VQCPresentation& p = *h;
+    AddScenes(p, 3);
+    VQPresentationLayout* root = p.GetRootLayout();
+    VQUndoHistory history(1024);
+    history.Activate();
+    ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePresentation));
+    p.SetCurrentPoint(root, root->GetPointByIndex(3));
+    ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePublish));
+    // Elsewhere in Publish, then back to Presentation as one step.
+    p.SetCurrentPoint(root, root->GetPointByIndex(2));
+    const VQUniqueID inPublish = p.GetCurrentPlaybackPoint()->GetId();
+    const VQUniqueID remembered = p.GetRememberedPointId();
+    VQBeginUndoTransaction(u"Operating Mode");
+    ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePresentation));
+    VQEndUndoTransaction();
+    EXPECT_EQ(p.GetCurrentPointIndex(), 3);
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(p.GetOperatingMode(), VQCPresentation::kModePublish);
+    EXPECT_EQ(p.GetCurrentPlaybackPoint()->GetId(), inPublish);
+    EXPECT_EQ(p.GetRememberedPointId(), remembered);
+    ASSERT_TRUE(VQRedoLastTransaction());
+    EXPECT_EQ(p.GetOperatingMode(), VQCPresentation::kModePresentation);
+    EXPECT_EQ(p.GetCurrentPointIndex(), 3);
+
+    // To Publish from another point and undone: the point remembered before is back.
+    p.SetCurrentPoint(root, root->GetPointByIndex(1));
+    VQBeginUndoTransaction(u"Operating Mode");
+    ASSERT_TRUE(p.SetOperatingMode(VQCPresentation::kModePublish));
+    VQEndUndoTransaction();
+    ASSERT_NE(p.GetRememberedPoint(), nullptr);
+    EXPECT_EQ(p.GetRememberedPoint()->GetPoint(), root->GetPointByIndex(1));
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(p.GetOperatingMode(), VQCPresentation::kModePresentation);
+    EXPECT_EQ(p.GetCurrentPointIndex(), 1);
+    EXPECT_EQ(p.GetRememberedPointId(), remembered);
+}
+
+// A new actor takes the next depth, and the counter is stored: its undo gives the depth
+// back, so the stored presentation is the one from before. Without the mend the counter
+// stayed where the undone actor had left it.
+TEST(StudioPresentation, AnUndoneNewActorGivesItsDepthBack) {
+    AssetPool assets;
+    FakeAsset* element = assets.Make(VQPresentationAsset::kKindDesignElement, u"Box");
+    StudioHolder h;
+    VQCPresentation& p = *h;
+    AddScenes(p, 1);
+    VQPresentationLayout* root = p.GetRootLayout();
+    p.SetCurrentPoint(root, root->GetPointByIndex(1));
+    VQUndoHistory history(1024);
+    history.Activate();
+    const uint32_t depth = p.GetNextDepth();
+    VQBeginUndoTransaction(u"Add Actor");
+    ASSERT_NE(p.AddActorAction(7, element, VQString(u"VQAddActor"), VQString(u"VQA7"), 0), nullptr);
+    ASSERT_NE(p.AddActorAction(8, element, VQString(u"VQAddActor"), VQString(u"VQA8"), 0), nullptr);
+    VQEndUndoTransaction();
+    EXPECT_EQ(p.GetNextDepth(), depth + 2);
+    ASSERT_TRUE(VQUndoLastTransaction());
+    EXPECT_EQ(p.GetNextDepth(), depth);
+    uint32_t stored = 0;
+    EXPECT_FALSE(p.GetActorDepths()->Lookup(7, stored));
+    ASSERT_TRUE(VQRedoLastTransaction());
+    EXPECT_EQ(p.GetNextDepth(), depth + 2);
+    EXPECT_EQ(p.GetActorDepth(8), int32_t(depth + 1));
+}
+
 TEST(StudioPresentation, TheBoldAndItalicCommandsNeedTheirAllowBits) {
     StudioHolder h;
     VQCPresentation& p = *h;

@@ -528,7 +528,9 @@ bool VQActMap::DeleteSelectedAct() {
     if (!p || !parent) return false;
     {
         VQUndoTransaction step(VQActMapStringWith(VQActMapText::kDeleteAct, ActName(layout->GetSection())).c_str());
-        if (p->GetCurrentLayout() == layout) p->SetCurrentPoint(parent, parent);
+        // The acts that follow it and hang below it go with it: a current scene in any of
+        // them moves to the act before within the step, so that its undo brings it back.
+        if (p->IsLayoutInCurrentPath(layout)) p->SetCurrentPoint(parent, parent);
         layout->AddRef();
         p->RemoveLayout(layout);
         layout->Release();

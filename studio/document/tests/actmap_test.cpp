@@ -323,6 +323,25 @@ TEST_F(ActMapFixture, RemoveSelectedActRemovesTheSelectedOneNotTheHoveredOne) {
     EXPECT_EQ(NewestUndoName(), VQActMapStringWith(VQActMapText::kDeleteAct, line[8]->GetSection()->GetName()));
 }
 
+// An act dragged out of the map and let go nowhere goes with the acts that follow it; a
+// current scene in one of them moves to the act before within the step, so the undo gives
+// it back. Without the mend the chain's rebuild after the step moved the current scene
+// to the first act unrecorded, and the undo left it there.
+TEST_F(ActMapFixture, AnActDroppedNowhereGivesTheCurrentSceneBackOnUndo) {
+    VQCPresentation* p = Presentation();
+    p->SetCurrentPoint(line[5], line[5]->GetPointByIndex(1));
+    const VQUniqueID current = p->GetCurrentPlaybackPoint()->GetId();
+    StartOwnDrag(line[3]);
+    map->OnDropLeave();
+    map->EndOwnDrag(VQActMap::kEffectNone);
+    ASSERT_EQ(Node(line[3]), -1);
+    EXPECT_EQ(NewestUndoName(), VQActMapStringWith(VQActMapText::kDeleteAct, line[3]->GetSection()->GetName()));
+    EXPECT_EQ(p->GetCurrentLayout(), line[2]);
+    doc->OnUndo(-1);
+    ASSERT_NE(p->GetCurrentPlaybackPoint(), nullptr);
+    EXPECT_EQ(p->GetCurrentPlaybackPoint()->GetId(), current);
+}
+
 TEST_F(ActMapFixture, RootActIsNeverRemoved) {
     map->OnMouseMove(BoxOf(line[0]), false);
     map->OnButtonDown(BoxOf(line[0]));

@@ -20,7 +20,9 @@
 namespace {
 
 constexpr long kProtocolVersion = 5;
-constexpr int kAnswerSeconds = 20;
+// A bound for a target that never answers only: a target may read what was dropped
+// before it says it is done, and a loaded machine can take a minute over that.
+constexpr int kAnswerSeconds = 90;
 constexpr int kRefusalsBeforeLeaving = 10;
 
 struct Atoms {

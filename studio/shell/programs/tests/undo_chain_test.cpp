@@ -91,9 +91,10 @@ public:
     void SetPaneCursor(int32_t) override {}
     void PostCommand(uint32_t) override {}
     bool HasClipboardFormat(const std::string& format) override { return clipboard.count(format) != 0; }
-    std::vector<uint8_t> GetClipboardData(const std::string& format) override {
+    std::optional<std::vector<uint8_t>> GetClipboardData(const std::string& format, size_t maxBytes) override {
         const auto found = clipboard.find(format);
-        return found == clipboard.end() ? std::vector<uint8_t>() : found->second;
+        if (found == clipboard.end() || found->second.size() > maxBytes) return std::nullopt;
+        return found->second;
     }
     void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) override {
         clipboard.clear();

@@ -89,6 +89,10 @@ public:
     static constexpr uint32_t kRunSwallowMouse = 0x1000;
     // Set while run flag 0x4 holds a saved mute state that is still to come back.
     static constexpr uint32_t kRunMuteSaved = 0x2000;
+    // Set while the chain's own pictures are drawn for an audience (published outputs,
+    // printouts): the stage shows what a show shows, without the editor's sound actors
+    // and highlights.
+    static constexpr uint32_t kRunAudiencePictures = 0x4000;
 
     // Change codes of the chain and the show.
     static constexpr int32_t kChangeChainRebuilding = 5012;

@@ -336,9 +336,12 @@ void VQPresentation::CreatePointPreviews(VQPresentationRenderer* renderer, VQRen
                                          double scale, double largeScale, bool printedOnly) {
     if (!m_headPoint) return;
     if (renderer) {
-        m_runFlags |= kRunRenderingChain | kRunTimeFrozen;
+        const uint32_t noHighlight = renderer->m_stateFlags & VQRenderer::kNoHighlight;
+        renderer->m_stateFlags |= VQRenderer::kNoHighlight;
+        m_runFlags |= kRunRenderingChain | kRunTimeFrozen | kRunAudiencePictures;
         RenderChainPreviews(renderer, m_headPoint, true, false, true);
-        m_runFlags &= ~(kRunRenderingChain | kRunTimeFrozen);
+        m_runFlags &= ~(kRunRenderingChain | kRunTimeFrozen | kRunAudiencePictures);
+        renderer->m_stateFlags = (renderer->m_stateFlags & ~VQRenderer::kNoHighlight) | noHighlight;
     }
     if (!dictionary) return;
     if (scale > 0) m_headPoint->ExportPreviews(dictionary, scale, u"__VQPP-%s", printedOnly);

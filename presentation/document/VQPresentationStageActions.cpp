@@ -153,7 +153,8 @@ void VQPresentation::RunAddSound(VQPresentationRenderer* renderer, VQPresentatio
                 if (auto* text = dynamic_cast<VQRenderActionTextField*>(field.Dereference()))
                     text->SetText(action->GetSymbolName());
         }
-    if (m_runFlags & kRunPlaying) clip->SetProperty(7, VQRenderActionObject(false));
+    // A show hides its sound actors; so do the pictures made for its audience.
+    if (m_runFlags & (kRunPlaying | kRunAudiencePictures)) clip->SetProperty(7, VQRenderActionObject(false));
     RunThemeAction(renderer, action, preview);
 }
 

@@ -290,6 +290,54 @@ TEST_F(SampleDocument, ThePublishDictionaryHoldsEveryClassAndSymbolTheActorsUse)
     published->Release();
 }
 
+// The published picture of a scene that sounds its chime shows the scene as a show shows
+// it: the sound actor's speaker and its label, which the stage shows its author, are not
+// in it. (Every output carries these pictures: the SWF, the take-away and the printouts.)
+TEST_F(SampleDocument, APublishedScenePictureLeavesTheStagesSpeakersOut) {
+    VQPresentationPlaybackPoint* chime = doc->GetPresentation()->GetHeadPoint();
+    ASSERT_NE(chime, nullptr);
+    VQRenderDictionary* published = doc->BuildPublishSprite(true, false);
+    ASSERT_NE(published, nullptr);
+    published->Release();
+    const VQMemoryDIB& preview = chime->GetPreview();
+    ASSERT_TRUE(preview.IsValid());
+    const int32_t width = preview.GetWidth(), height = preview.GetHeight();
+    std::vector<uint8_t> shown(size_t(width) * size_t(height) * 3);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* in = preview.GetRow(y) + size_t(x) * 4;  // B, G, R, A
+            uint8_t* out = shown.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    const stage_picture::ScenePicture withSpeakers = stage_picture::DrawStageScene(*doc, chime, width, height);
+    stage_picture::ScenePicture withoutSpeakers = stage_picture::DrawStageScene(*doc, chime, width, height, false);
+    ASSERT_FALSE(withSpeakers.soundActors.empty()) << "the first scene sounds its chime";
+    // Pixels compared inside the speakers' places only: the stage's own picture without
+    // them matches; with them it differs by the speaker's drawing.
+    auto differingAtSpeakers = [&](const stage_picture::ScenePicture& stage) {
+        size_t differing = 0;
+        for (const VQRect& speaker : withSpeakers.soundActors) {
+            for (int32_t y = std::max(0, speaker.top); y < std::min(height, speaker.bottom); ++y)
+                for (int32_t x = std::max(0, speaker.left); x < std::min(width, speaker.right); ++x) {
+                    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+                    for (size_t c = 0; c < 3; ++c)
+                        if (std::abs(int(shown[i + c]) - int(stage.rgb[i + c])) > 16) {
+                            ++differing;
+                            break;
+                        }
+                }
+        }
+        return differing;
+    };
+    EXPECT_GT(differingAtSpeakers(withSpeakers), 20u) << "the stage shows a speaker there";
+    EXPECT_LE(differingAtSpeakers(withoutSpeakers), kDifferingPixels);
+    // And the whole picture is the stage's without its speakers.
+    withoutSpeakers.soundActors.clear();
+    EXPECT_LE(DifferingPixels(shown, withoutSpeakers), kDifferingPixels);
+}
+
 // Every scene of the main line and of its branch, reached with the arrows and Enter.
 TEST_F(PublishedSample, EverySceneEndsWithItsTextsAndLooksAsOnTheStage) {
     ExpectSceneAsOnTheStage("the first scene");

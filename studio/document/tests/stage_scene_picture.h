@@ -34,9 +34,10 @@ struct ScenePicture {
 };
 
 // The stage of the document at the scene (a point of its presentation's chain), the
-// stage fitted into width x height pixels.
+// stage fitted into width x height pixels; with its sound actors' speakers, or without
+// them as a show leaves them out.
 inline ScenePicture DrawStageScene(VQAppThemeDoc& doc, VQPresentationPlaybackPoint* scene, int32_t width,
-                                   int32_t height) {
+                                   int32_t height, bool withSpeakers = true) {
     ScenePicture picture;
     VQCPresentation* presentation = doc.GetPresentation();
     VQPresentationRenderer* renderer = doc.GetRenderer();
@@ -45,11 +46,7 @@ inline ScenePicture DrawStageScene(VQAppThemeDoc& doc, VQPresentationPlaybackPoi
     presentation->SetCurrentPlaybackPoint(scene);
     presentation->RefreshStage(renderer, true, false);
     renderer->RenderAll();
-    picture.width = width;
-    picture.height = height;
-    picture.rgb.resize(size_t(width) * size_t(height) * 3);
-    VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
-                     size_t(width) * 3);
+    std::vector<VQPlayerDisplayObject*> speakers;
     VQRenderActionMovieClipEx* clip = renderer->GetPresentationClip();
     for (auto* e = clip ? clip->GetChildren().GetHead() : nullptr; e; e = e->next) {
         VQRenderDefinition* symbol = e->instance->GetDefinition();
@@ -59,6 +56,20 @@ inline ScenePicture DrawStageScene(VQAppThemeDoc& doc, VQPresentationPlaybackPoi
         shown.Normalize();
         shown.Inflate(2, 2);
         picture.soundActors.push_back(shown);
+        speakers.push_back(e->instance);
+    }
+    if (!withSpeakers) {
+        for (VQPlayerDisplayObject* speaker : speakers) speaker->SetProperty(7, VQRenderActionObject(false));
+        renderer->RenderAll();
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(size_t(width) * size_t(height) * 3);
+    VQCopyViewPixels(&renderer->GetMainRasterizer(), VQRect(0, 0, width, height), picture.rgb.data(),
+                     size_t(width) * 3);
+    if (!withSpeakers) {
+        for (VQPlayerDisplayObject* speaker : speakers) speaker->SetProperty(7, VQRenderActionObject(true));
+        renderer->RenderAll();
     }
     return picture;
 }

@@ -37,9 +37,8 @@ const char16_t* const kSceneFixedNames[] = {
     u"ASSetPropFlags",  u"Array",              u"TextFormat"};
 
 const char16_t* const kDefinitionNames[] = {
-    u"_global", u"__VQPresentationDefinition", u"__VQPresentationDefinition constructor called.",
-    u"mPlayerControls", u"mClickToAdvance", u"mPresentationLayout", u"GetPresentationLayout", u"prototype",
-    u"ASSetPropFlags"};
+    u"_global",       u"__VQPresentationDefinition", u"mPlayerControls", u"mClickToAdvance", u"mPresentationLayout",
+    u"GetPresentationLayout", u"prototype",        u"ASSetPropFlags"};
 
 constexpr const char16_t* kDefinitionStubName = u"__Packages.__VQPresentationDefinition";
 constexpr const char16_t* kPointBaseClass = u"__VQPresentationPoint";
@@ -113,7 +112,6 @@ void VQSceneCodeGenerator::CollectSceneNames(VQPresentationPlaybackPoint& point,
     const VQString className = SceneClassName(point);
     def.AddName(PointIdText(point));
     def.AddName(className);
-    def.AddName(className + VQString(u" constructor called."));
     if (point.GetNext()) def.AddName(SceneClassName(*point.GetNext()));
     if (VQPresentationPointActionList* actions = point.GetActions())
         for (VQPosition p = actions->GetHeadPosition(); p;)
@@ -137,8 +135,7 @@ void WriteHangOnDeferred(Def& def, const VQPresentationPlaybackPoint& deferred) 
     def.Action(Def::kSetMember);
 }
 
-void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const VQString& className,
-                           const VQDeferredScenes& deferred) {
+void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const VQDeferredScenes& deferred) {
     VQPresentationPlaybackPoint* next = point.GetNext();
     def.BeginFunction(7, Def::kSceneConstructorFlags);
 
@@ -151,8 +148,6 @@ void WriteSceneConstructor(Def& def, VQPresentationPlaybackPoint& point, const V
     def.ClearRegister(6, V::kUndefined);
     def.Push({V::Register(1)});
     def.StoreRegister(5, true);
-    def.Push({V::Constant(className + VQString(u" constructor called."))});
-    def.Action(Def::kTrace);
 
     def.SetMemberOfRegister(1, VQString(u"mPointID"), V::Constant(VQSceneCodeGenerator::PointIdText(point)));
     def.SetMemberOfRegister(1, VQString(u"mPrev"), V::Null());
@@ -246,7 +241,7 @@ bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorF
 
     def.WriteConstantPool();
     if (constructorFirst) {
-        WriteSceneConstructor(def, point, className, deferred);
+        WriteSceneConstructor(def, point, deferred);
         def.StoreRegister(3, true);
     }
     const int64_t skip = WriteDefinedTest(def, className);
@@ -254,7 +249,7 @@ bool WriteSceneClassLayout(VQPresentationPlaybackPoint& point, bool constructorF
     def.Action(Def::kGetVariable);
     def.Push({V::Constant(className)});
     if (constructorFirst) def.Push({V::Register(3)});
-    else WriteSceneConstructor(def, point, className, deferred);
+    else WriteSceneConstructor(def, point, deferred);
     def.StoreRegister(1, false);
     def.Action(Def::kSetMember);
 
@@ -394,8 +389,6 @@ std::vector<uint8_t> VQSceneCodeGenerator::WriteDefinitionClass(uint32_t options
     def.Push({V::Constant(className)});
     // Registers 0 to 1, and 2 for the parent of a deferred scene.
     def.BeginFunction(deferrals.empty() ? 2 : 3, Def::kDefinitionFunctionFlags);
-    def.Push({SceneConst(u"__VQPresentationDefinition constructor called.")});
-    def.Action(Def::kTrace);
     def.SetMemberOfRegister(1, VQString(u"mPlayerControls"),
                             V::Bool((options & VQPresentation::kOptionPlayerControls) != 0));
     def.SetMemberOfRegister(1, VQString(u"mClickToAdvance"),

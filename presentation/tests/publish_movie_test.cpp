@@ -210,12 +210,6 @@ TEST(PublishMovie, ALineWithBranchesActionsAndNonAsciiTextsPlays) {
     std::string all;
     for (const std::string& line : run.traces) all += line + "\n";
     EXPECT_EQ(all,
-              "__VQPresentationDefinition constructor called.\n"
-              "Scene_0000002a_0000_0001 constructor called.\n"
-              "Scene_0000002a_0000_0002 constructor called.\n"
-              "Scene_0000002a_0000_0003 constructor called.\n"
-              "Scene_0000002b_0000_0001 constructor called.\n"
-              "Scene_0000002c_0000_0001 constructor called.\n"
               "controls true click false\n"
               "point 0000002a-0000-0001 prev null delay 4294967295 actors [-1,7] true\n"
               "  action 0 VQAddActor 1 Caf\u00e9Logo x 20 alpha 100 id 42 Gr\u00fc\u00dfe \u65e5\u672c loops 2147483647 "
@@ -254,14 +248,13 @@ TEST(PublishMovie, AConstructorTooLongForTheGuardIsDefinedBeforeItAndStillPlays)
 
     const PublishedRun run = PlayPublished(head.get(), 0);
     EXPECT_EQ(run.status, VQSceneCodeGenerator::kGenerated);
-    ASSERT_GE(run.traces.size(), 6u);
-    EXPECT_EQ(run.traces[1], "Scene_0000002a_0000_0001 constructor called.");
-    EXPECT_EQ(run.traces[2], "Scene_0000002a_0000_0002 constructor called.");
+    ASSERT_GE(run.traces.size(), 3u);
+    EXPECT_EQ(run.traces[1], "point 0000002a-0000-0001 prev null delay 4294967295 actors [] true");
     int actions = 0;
     for (const std::string& line : run.traces)
         if (line.rfind("  action ", 0) == 0) ++actions;
     EXPECT_EQ(actions, 150);
-    EXPECT_EQ(run.traces[5].substr(0, 38), "  action 0 VQTransformActor 8 Actor0 x");
+    EXPECT_EQ(run.traces[2].substr(0, 38), "  action 0 VQTransformActor 8 Actor0 x");
     EXPECT_EQ(run.traces.back(), "point 0000002a-0000-0002 prev 0000002a-0000-0001 delay 4294967295 actors [] true");
     EXPECT_TRUE(run.reports.empty());
 }
@@ -338,24 +331,13 @@ TEST(PublishMovie, TheSampleThemePlaysAPublishedPresentation) {
     EXPECT_TRUE(run.reports.empty()) << reports;
     std::string all;
     for (const std::string& line : run.traces) all += line + "\n";
-    ASSERT_GE(run.traces.size(), 8u) << all;
-    // Each scene is constructed by the one before it: the chain in order, then the branches.
-    const std::vector<std::string> constructed(run.traces.begin(), run.traces.begin() + 7);
-    EXPECT_EQ(constructed, (std::vector<std::string>{
-                               "__VQPresentationDefinition constructor called.",
-                               "Scene_00000010_0000_0001 constructor called.",
-                               "Scene_00000010_0000_0002 constructor called.",
-                               "Scene_00000010_0000_0003 constructor called.",
-                               "Scene_00000011_0000_0001 constructor called.",
-                               "Scene_00000012_0000_0001 constructor called.",
-                               "Scene_00000012_0000_0002 constructor called.",
-                           }))
-        << all;
-    EXPECT_EQ(run.traces[7], "controls false click true");
+    // The classes trace nothing of their own: the walk's lines are all there is.
+    ASSERT_GE(run.traces.size(), 2u) << all;
+    EXPECT_EQ(run.traces[0], "controls false click true");
 
     // The walk: points, branches and actions in order, with what each one holds (an
     // undefined member prints as nothing in a movie of this version).
-    const std::vector<std::string> walk(run.traces.begin() + 8, run.traces.end());
+    const std::vector<std::string> walk(run.traces.begin() + 1, run.traces.end());
     std::vector<std::string> expected = {
         "point 00000010-0000-0001 prev null delay 4294967295 actors [] true",
         "  action 0 VQAddActor 1 PlainText x 0 alpha 100 id 501  loops  text Gr\u00fc\u00dfe aus K\u00f6ln  14",
@@ -414,18 +396,13 @@ TEST(PublishMovie, ScenesNestedBeyondTheRecursionLimitAreBuiltByTheDefinition) {
     for (const std::string& line : run.reports) reports += line + "\n";
     EXPECT_TRUE(run.reports.empty()) << reports;
 
-    std::vector<std::string> constructed, points, branches;
+    std::vector<std::string> points, branches;
     int longTexts = 0;
     for (const std::string& line : run.traces) {
-        if (line.find(" constructor called.") != std::string::npos) constructed.push_back(line);
-        else if (line.rfind("point ", 0) == 0) points.push_back(line);
+        if (line.rfind("point ", 0) == 0) points.push_back(line);
         else if (line.rfind("  branch ", 0) == 0) branches.push_back(line);
         else if (line.size() > 40000 && line.compare(line.size() - 6, 5, " 2000") == 0) ++longTexts;
     }
-    ASSERT_EQ(constructed.size(), size_t(kScenes + 4));
-    EXPECT_EQ(constructed[1], "Scene_00000030_0000_0001 constructor called.");
-    EXPECT_EQ(constructed[100], "Scene_00000030_0000_0064 constructor called.");
-    EXPECT_EQ(constructed.back(), "Scene_00000030_0000_0104 constructor called.");
     EXPECT_EQ(longTexts, 2);
     // Every link holds in both directions, across the scenes the definition built.
     ASSERT_EQ(points.size(), size_t(kScenes));

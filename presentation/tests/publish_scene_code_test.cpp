@@ -97,19 +97,18 @@ TEST(PublishSceneClass, TheWorkedExampleIsReproducedByteForByte) {
     const Bytes bytes = Gen::WriteSceneClass(*point);
 
     const std::vector<std::string> names = PoolNames(bytes);
-    ASSERT_EQ(names.size(), 38u);
+    ASSERT_EQ(names.size(), 37u);
     EXPECT_EQ(names[0], "_global");
     EXPECT_EQ(names[34], "TextFormat");
     EXPECT_EQ(names[35], "0000002a-0001-0002");
     EXPECT_EQ(names[36], "Scene_0000002a_0001_0002");
-    EXPECT_EQ(names[37], "Scene_0000002a_0001_0002 constructor called.");
 
     const Bytes expected = Hex(
-        "96 02 00 08 00, 1C, 96 02 00 08 24, 4E, 12, 12, 9D 02 00 D8 00"
-        "96 02 00 08 00, 1C, 96 02 00 08 24, 8E 08 00 00 00 00 07 19 00 79 00"
+        "96 02 00 08 00, 1C, 96 02 00 08 24, 4E, 12, 12, 9D 02 00 D2 00"
+        "96 02 00 08 00, 1C, 96 02 00 08 24, 8E 08 00 00 00 00 07 19 00 73 00"
         "96 0C 00 06 00 00 00 00 00 00 00 00 04 02 03, 52, 17"
         "96 01 00 03, 87 01 00 04, 17; 96 01 00 03, 87 01 00 03, 17; 96 01 00 03, 87 01 00 06, 17"
-        "96 02 00 04 01, 87 01 00 05, 17; 96 02 00 08 25, 26"
+        "96 02 00 04 01, 87 01 00 05, 17"
         "96 06 00 04 01 08 01 08 23, 4F; 96 05 00 04 01 08 04 02, 4F; 96 05 00 04 01 08 05 02, 4F"
         "96 0D 00 04 01 08 02 06 FF FF EF 41 00 00 E0 FF, 4F"
         "96 0B 00 04 01 08 03 07 00 00 00 00 08 21, 40, 4F"
@@ -119,7 +118,7 @@ TEST(PublishSceneClass, TheWorkedExampleIsReproducedByteForByte) {
         "96 08 00 07 07 00 00 00 02 08 00, 1C, 96 02 00 08 24, 4E, 96 02 00 08 1F, 4E, 96 07 00 07 03 00 00 00 08 20, "
         "3D, 17"
         "00");
-    ASSERT_EQ(expected.size(), 236u);
+    ASSERT_EQ(expected.size(), 230u);
     const Bytes code = AfterPool(bytes);
     EXPECT_EQ(code, expected) << HexText(code);
 }
@@ -161,8 +160,8 @@ TEST(PublishSceneClass, TheActorStateListsTheActorsThatStayInReverseThroughTheAr
 }
 
 TEST(PublishSceneClass, BranchesHangInTheLayoutListAfterTheNextPoint) {
-    // Pool of the point: 35 fixed names, id 35, class 36, message 37, then the next
-    // point's class (38) when there is one, then the branch classes.
+    // Pool of the point: 35 fixed names, id 35, class 36, then the next point's class
+    // (37) when there is one, then the branch classes.
     const Bytes layoutList = Hex("96 04 00 04 01 08 06 4E");
     auto branchCode = [&](int32_t k, uint32_t className) {
         return Cat({layoutList, PushRec({I(k), D(0.0), C(className)}), Hex("40 4F"), layoutList, PushRec({I(k)}),
@@ -175,14 +174,14 @@ TEST(PublishSceneClass, BranchesHangInTheLayoutListAfterTheNextPoint) {
         point->AddBranch(PointWithId(3, 1));
         const Bytes code = Gen::WriteSceneClass(*point);
         const Bytes indexZero = Cat({layoutList, PushRec({I(0), R(1), C(5)}), Hex("4E 4F")});
-        EXPECT_TRUE(Contains(code, Cat({indexZero, branchCode(1, 39), branchCode(2, 40)}))) << HexText(code);
+        EXPECT_TRUE(Contains(code, Cat({indexZero, branchCode(1, 38), branchCode(2, 39)}))) << HexText(code);
         // mNext = new Scene_next(); mNext.mPrev = this
-        EXPECT_TRUE(Contains(code, Cat({PushRec({R(1), C(5), D(0.0), C(38)}), Hex("40 4F"), PushRec({R(1), C(5)}),
+        EXPECT_TRUE(Contains(code, Cat({PushRec({R(1), C(5), D(0.0), C(37)}), Hex("40 4F"), PushRec({R(1), C(5)}),
                                         Hex("4E"), PushRec({C(4), R(1)}), Hex("4F")})));
         const std::vector<std::string> names = PoolNames(code);
-        EXPECT_EQ(names[38], "Scene_00000001_0000_0002");
-        EXPECT_EQ(names[39], "Scene_00000002_0000_0001");
-        EXPECT_EQ(names[40], "Scene_00000003_0000_0001");
+        EXPECT_EQ(names[37], "Scene_00000001_0000_0002");
+        EXPECT_EQ(names[38], "Scene_00000002_0000_0001");
+        EXPECT_EQ(names[39], "Scene_00000003_0000_0001");
     }
     {
         std::unique_ptr<VQPresentationPlaybackPoint> point(PointWithId(1, 1));
@@ -190,7 +189,7 @@ TEST(PublishSceneClass, BranchesHangInTheLayoutListAfterTheNextPoint) {
         point->AddBranch(PointWithId(3, 1));
         const Bytes code = Gen::WriteSceneClass(*point);
         const Bytes nullAtZero = Cat({layoutList, PushRec({I(0), Null()}), Hex("4F")});
-        EXPECT_TRUE(Contains(code, Cat({nullAtZero, branchCode(1, 38), branchCode(2, 39)}))) << HexText(code);
+        EXPECT_TRUE(Contains(code, Cat({nullAtZero, branchCode(1, 37), branchCode(2, 38)}))) << HexText(code);
     }
     {
         // Without branches nothing is written into the layout list.
@@ -201,27 +200,26 @@ TEST(PublishSceneClass, BranchesHangInTheLayoutListAfterTheNextPoint) {
 }
 
 TEST(PublishDefinitionClass, TheDefinitionClassIsWrittenAsDescribed) {
-    // Pool: _global 0, the class 1, its message 2, mPlayerControls 3, mClickToAdvance 4,
-    // mPresentationLayout 5, GetPresentationLayout 6, prototype 7, ASSetPropFlags 8, head 9.
+    // Pool: _global 0, the class 1, mPlayerControls 2, mClickToAdvance 3, mPresentationLayout 4,
+    // GetPresentationLayout 5, prototype 6, ASSetPropFlags 7, head 8.
     const Bytes bytes = Gen::WriteDefinitionClass(VQPresentation::kOptionClickToAdvance, VQString(u"Scene_h"));
     const std::vector<std::string> names = PoolNames(bytes);
-    ASSERT_EQ(names.size(), 10u);
-    EXPECT_EQ(names[2], "__VQPresentationDefinition constructor called.");
-    EXPECT_EQ(names[9], "Scene_h");
+    ASSERT_EQ(names.size(), 9u);
+    EXPECT_EQ(names[2], "mPlayerControls");
+    EXPECT_EQ(names[8], "Scene_h");
     const Bytes expected = Hex(
-        "96 02 00 08 00, 1C, 96 02 00 08 01, 4E, 12, 12, 9D 02 00 9B 00"
-        "96 02 00 08 00, 1C, 96 02 00 08 01, 8E 08 00 00 00 00 02 29 00 33 00"
-        "  96 02 00 08 02, 26"
-        "  96 06 00 04 01 08 03 05 00, 4F"
-        "  96 06 00 04 01 08 04 05 01, 4F"
-        "  96 0F 00 04 01 08 05 06 00 00 00 00 00 00 00 00 08 09, 40, 4F"
+        "96 02 00 08 00, 1C, 96 02 00 08 01, 4E, 12, 12, 9D 02 00 95 00"
+        "96 02 00 08 00, 1C, 96 02 00 08 01, 8E 08 00 00 00 00 02 29 00 2D 00"
+        "  96 06 00 04 01 08 02 05 00, 4F"
+        "  96 06 00 04 01 08 03 05 01, 4F"
+        "  96 0F 00 04 01 08 04 06 00 00 00 00 00 00 00 00 08 08, 40, 4F"
         "  96 01 00 03, 3E"
         "87 01 00 01, 4F"
-        "96 04 00 04 01 08 07, 4E, 87 01 00 02, 17"
-        "96 04 00 04 02 08 06, 8E 08 00 00 00 00 02 29 00 09 00"
-        "  96 04 00 04 01 08 05, 4E, 3E"
+        "96 04 00 04 01 08 06, 4E, 87 01 00 02, 17"
+        "96 04 00 04 02 08 05, 8E 08 00 00 00 00 02 29 00 09 00"
+        "  96 04 00 04 01 08 04, 4E, 3E"
         "4F"
-        "96 08 00 07 01 00 00 00 02 08 00, 1C, 96 02 00 08 01, 4E, 96 02 00 08 07, 4E, 96 07 00 07 03 00 00 00 08 08, "
+        "96 08 00 07 01 00 00 00 02 08 00, 1C, 96 02 00 08 01, 4E, 96 02 00 08 06, 4E, 96 07 00 07 03 00 00 00 08 07, "
         "3D, 17"
         "00");
     const Bytes code = AfterPool(bytes);

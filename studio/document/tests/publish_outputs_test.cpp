@@ -117,10 +117,12 @@ std::vector<std::string> PlayPublishedMovie(const std::string& path, const std::
     }
     VQActionEngine::Get().SetTraceSink(saved);
     for (const std::string& report : collector.reports) ADD_FAILURE() << report;
-    // The scenes shown; the scene classes trace their construction too.
+    // The scenes shown. The classes written for the show trace nothing of their own.
     std::vector<std::string> shown;
-    for (const std::string& line : collector.traces)
+    for (const std::string& line : collector.traces) {
+        EXPECT_EQ(line.find("constructor"), std::string::npos) << line;
         if (line.rfind("scene ", 0) == 0) shown.push_back(line);
+    }
     return shown;
 }
 
@@ -178,3 +180,4 @@ TEST_F(Publishing, ThePublishedSwfReadsBackAndPlaysTheShowsScenesInOrder) {
     const std::string page(pageBytes.begin(), pageBytes.end());
     EXPECT_NE(page.find("src=\"./Talk.swf\""), std::string::npos);
 }
+

@@ -10,7 +10,10 @@ bool VQWriteTakeAwayExecutable(const std::string& launcherPath, const std::vecto
                                VQFileException* error) {
     std::vector<uint8_t> recordImage;
     std::vector<uint8_t> packed = VQPackedProgram::Pack(programImage);
-    if (VQTakeAwayImage::Write(record, recordImage) != VQTakeAwayImage::Result::ok || packed.empty()) {
+    // A published take-away's record ends with the Studio's trailer.
+    if (VQTakeAwayImage::Write(record, recordImage, VQTakeAwayImage::Trailer::kEmptyIdList) !=
+            VQTakeAwayImage::Result::ok ||
+        packed.empty()) {
         if (error) *error = VQFileException(VQFileException::invalidFile, 0, VQString::FromUtf8(targetPath));
         return false;
     }

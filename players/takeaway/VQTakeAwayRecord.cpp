@@ -6,6 +6,7 @@
 #include "foundation/archive/VQArchive.h"
 #include "foundation/errors/VQException.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/uniqueid/VQUniqueIDList.h"
 #include "players/launcher/VQStoredBytes.h"
 #include "swf/core/VQRenderDictionary.h"
 
@@ -113,7 +114,7 @@ bool ReadInner(VQArchive& archive, VQTakeAwayRecord& record) {
     return true;
 }
 
-Result Write(const VQTakeAwayRecord& record, std::vector<uint8_t>& out) {
+Result Write(const VQTakeAwayRecord& record, std::vector<uint8_t>& out, Trailer trailer) {
     out.clear();
     if (!record.IsComplete()) return Result::incomplete;
     try {
@@ -121,6 +122,7 @@ Result Write(const VQTakeAwayRecord& record, std::vector<uint8_t>& out) {
         {
             VQArchive archive(&inner, VQArchive::store | VQArchive::noFlushOnDelete);
             WriteInner(archive, record);
+            if (trailer == Trailer::kEmptyIdList) VQUniqueIDList().Serialize(archive);
             archive.Close();
         }
         const uint64_t rawSize = uint64_t(inner.GetLength());

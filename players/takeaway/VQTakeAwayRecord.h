@@ -99,8 +99,12 @@ void WriteInner(VQArchive& archive, const VQTakeAwayRecord& record);
 // Items 1 to 9 from a loading archive into a fresh record; archive errors are thrown.
 bool ReadInner(VQArchive& archive, VQTakeAwayRecord& record);
 
+// What follows item 9 of the inner record: a take-away the Studio publishes ends with an
+// empty unique-id list (u32 1, u16 0); the Projector writes nothing after item 9.
+enum class Trailer { kNone, kEmptyIdList };
+
 // The .vqce image of a complete record.
-Result Write(const VQTakeAwayRecord& record, std::vector<uint8_t>& out);
+Result Write(const VQTakeAwayRecord& record, std::vector<uint8_t>& out, Trailer trailer = Trailer::kNone);
 // Reads an image; on ok the record is replaced by what was read (flags live and
 // following cleared), otherwise it is left as it was.
 Result Read(const uint8_t* data, size_t size, VQTakeAwayRecord& record);

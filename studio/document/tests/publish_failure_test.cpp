@@ -15,7 +15,13 @@
 
 #include "document_test_support.h"
 #include "foundation/tests/small_file_system.h"
+#include "foundation/archive/VQArchive.h"
+#include "foundation/io/VQMemoryFile.h"
+#include "platform/resources/VQAppendedResources.h"
+#include "players/launcher/VQStoredBytes.h"
+#include "players/launcher/VQTakeAwayResources.h"
 #include "players/takeaway/VQTakeAwayDocument.h"
+#include "players/takeaway/VQTakeAwayRecord.h"
 #include "players/takeawaywindow/VQTakeAwayChains.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
@@ -261,6 +267,29 @@ TEST_F(FailingPublish, TheDefaultTakeAwayHoldsTheShowsScenesAndABasePoint) {
         EXPECT_NE(record->GetDictionary()->FindByName(VQString(u"__VQPP-") + id), nullptr) << id.ToUtf8();
         EXPECT_NE(record->GetDictionary()->FindByName(VQString(u"__VQPPV-") + id), nullptr) << id.ToUtf8();
     }
+
+    // After the base point the Studio ends the record with its trailer, an empty id list
+    // (u32 1, u16 0), which readers leave unread.
+    VQAppendedResources resources;
+    ASSERT_EQ(resources.OpenFile(target), VQAppendedResources::Status::ok);
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(resources.Read(VQTakeAwayResources::kType, VQTakeAwayResources::kRecordName, image));
+    VQMemoryFile outerFile(image.data(), uint32_t(image.size()), false, 0);
+    VQArchive outer(&outerFile, VQArchive::load);
+    EXPECT_EQ(outer.ReadString(), VQString(u"vqce"));
+    EXPECT_EQ(outer.ReadU32(), 1u);
+    const uint32_t rawSize = outer.ReadU32(), storedSize = outer.ReadU32();
+    const size_t at = size_t(outer.GetPosition());
+    ASSERT_EQ(at + storedSize, image.size());
+    std::vector<uint8_t> inner;
+    ASSERT_TRUE(VQStoredBytes::Load(image.data() + at, storedSize, rawSize, VQTakeAwayImage::kMaxRawSize, inner));
+    ASSERT_GT(inner.size(), 6u);
+    EXPECT_EQ(Bytes(inner.end() - 6, inner.end()), (Bytes{1, 0, 0, 0, 0, 0}));
+    VQMemoryFile innerFile(inner.data(), uint32_t(inner.size()), false, 0);
+    VQArchive items(&innerFile, VQArchive::load);
+    VQTakeAwayRecord readBack;
+    ASSERT_TRUE(VQTakeAwayImage::ReadInner(items, readBack));
+    EXPECT_EQ(items.GetPosition(), int64_t(inner.size()) - 6);
 }
 
 TEST(TakeAwayPictures, TheLargePictureFitsTheLayoutsSizeTruncatedTowardZero) {

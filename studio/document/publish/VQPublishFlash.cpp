@@ -5,6 +5,7 @@
 #include "foundation/io/VQMemoryFile.h"
 #include "platform/files/VQReplacementFile.h"
 #include "presentation/document/VQPresentation.h"
+#include "studio/document/document/VQDocumentStrings.h"
 #include "studio/document/publish/VQFlashPage.h"
 #include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishImage.h"
@@ -12,12 +13,19 @@
 #include "swf/movie/VQRenderSWFFilter.h"
 
 bool VQPublishFlash::BuildFlashMovie(const VQPublishContext& context, std::vector<uint8_t>& out,
-                                     VQPublishFailure* failure) {
+                                     VQPublishFailure* failure, bool* embeddedMovies) {
     out.clear();
+    if (embeddedMovies) *embeddedMovies = false;
     VQString problem;
     VQRenderDictionary* dictionary = VQPublishDictionary::Build(context, true, true, &problem);
     if (!dictionary) {
         if (failure) failure->reason = problem;
+        return false;
+    }
+    if (embeddedMovies && dictionary->HasEmbeddedMovies()) {
+        dictionary->Release();
+        *embeddedMovies = true;
+        if (failure) failure->reason = VQDocumentString(20052);
         return false;
     }
     const VQPresentationAspect& aspect = context.presentation->GetAspect();

@@ -21,8 +21,11 @@ struct VQPublishFailure;
 namespace VQPublishFlash {
 
 // The movie's bytes; false (with the reason) when the publish dictionary cannot be built
-// or the movie cannot be written.
-bool BuildFlashMovie(const VQPublishContext& context, std::vector<uint8_t>& out, VQPublishFailure* failure = nullptr);
+// or the movie cannot be written. Given embeddedMovies (sharing, whose service does not
+// take them), a presentation whose movie would carry an embedded SWF movie is refused:
+// false, *embeddedMovies set and the reason the user is told (string 20052).
+bool BuildFlashMovie(const VQPublishContext& context, std::vector<uint8_t>& out, VQPublishFailure* failure = nullptr,
+                     bool* embeddedMovies = nullptr);
 // Writes the movie to path (a Linux path) and then its page; true when both were written.
 bool WriteFlashMovie(const VQPublishContext& context, const std::string& path, VQPublishFailure* failure = nullptr);
 // Writes the page for the SWF at swfPath with the background colour (RGBA).

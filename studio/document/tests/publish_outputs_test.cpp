@@ -12,8 +12,12 @@
 #include "document_test_support.h"
 #include "player/headless/VQHeadlessPlayer.h"
 #include "players/viewer/VQViewerFile.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/data/VQActionSoundData.h"
 #include "presentation/document/VQPresentation.h"
 #include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "studio/document/document/VQDocumentStrings.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
@@ -23,6 +27,7 @@
 #include "studio/document/publish/VQPublishImage.h"
 #include "swf/core/VQRenderDefinition.h"
 #include "swf/core/VQRenderDictionary.h"
+#include "swf/movie/VQRenderSWFDef.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 
 using namespace doc_test;
@@ -181,3 +186,37 @@ TEST_F(Publishing, ThePublishedSwfReadsBackAndPlaysTheShowsScenesInOrder) {
     EXPECT_NE(page.find("src=\"./Talk.swf\""), std::string::npos);
 }
 
+// Sharing makes its movie as the SWF publish does, but a presentation whose movie would
+// carry an embedded SWF movie is refused with the message that says so (string 20052);
+// publishing the SWF itself still takes it.
+TEST_F(Publishing, TheSharedMovieRefusesAPresentationWithAnEmbeddedMovie) {
+    std::vector<uint8_t> movie;
+    VQPublishFailure failure;
+    bool embedded = true;
+    ASSERT_TRUE(VQPublishFlash::BuildFlashMovie(doc->GetPublishContext(), movie, &failure, &embedded))
+        << failure.reason.ToUtf8();
+    EXPECT_FALSE(embedded);
+
+    // A movie of the library that a scene's action names (a one-frame SWF file).
+    const uint8_t clipBytes[] = {'F', 'W', 'S', 8, 17, 0, 0, 0, 0, 0, 12, 1, 0, 0x40, 0, 0, 0};
+    const int32_t id = Theme()->FindFreeId();
+    auto* clip = new VQRenderSWFDef(id, Theme(), clipBytes, sizeof clipBytes, VQString(u"EmbeddedClip"));
+    clip->SetRefCounted();
+    Theme()->SetDefinition(id, clip);
+    Theme()->SetExportName(VQString(u"EmbeddedClip"), id);
+    VQPresentationPointActionList* actions = nullptr;
+    for (VQPresentationPlaybackPoint* p = doc->GetPresentation()->GetHeadPoint(); p && !actions; p = p->GetNext())
+        if (!p->GetActions()->IsEmpty()) actions = p->GetActions();
+    ASSERT_NE(actions, nullptr);
+    auto* names = new VQActionSoundData;
+    names->SetSoundName(u"EmbeddedClip");
+    static_cast<VQPresentationPointAction*>(actions->GetHead())->AddActionData(names);
+
+    failure = VQPublishFailure();
+    EXPECT_FALSE(VQPublishFlash::BuildFlashMovie(doc->GetPublishContext(), movie, &failure, &embedded));
+    EXPECT_TRUE(embedded);
+    EXPECT_TRUE(movie.empty());
+    EXPECT_EQ(failure.reason, VQDocumentString(20052));
+    EXPECT_NE(failure.reason.Find(u"embedded Adobe\u00AE Flash\u00AE movie clips"), -1);
+    EXPECT_TRUE(VQPublishFlash::BuildFlashMovie(doc->GetPublishContext(), movie, &failure)) << failure.reason.ToUtf8();
+}

@@ -1,5 +1,7 @@
 #include "studio/shell/programs/VQStudioThemeDocument.h"
 
+#include <memory>
+
 #include "assets/core/VQAssetHost.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/image/VQMemoryDIB.h"
@@ -364,6 +366,17 @@ public:
                             std::string& whyNot) override {
         VQCPresentation* p = m_document ? m_document->GetPresentation() : nullptr;
         if (!p || !IsSharingConfigured(whyNot)) return false;
+        // The files are made before anything goes to the service: a presentation the
+        // service does not take (one with embedded movies) is refused here, with the
+        // message that says why.
+        auto files = std::make_shared<VQShareFiles>();
+        VQString filesWhyNot;
+        bool embeddedMovies = false;
+        const bool made = MakeShareFiles(*files, filesWhyNot, &embeddedMovies);
+        if (embeddedMovies) {
+            whyNot = filesWhyNot.ToUtf8();
+            return false;
+        }
         VQSharingAccount account;
         account.Load(VQSharingAccount::DefaultFilePath());
         m_sharing = std::make_unique<VQSharingUpload>(m_sharingService, account);
@@ -386,7 +399,12 @@ public:
             finished(std::move(outcome));
         };
         return m_sharing->Start(
-            presentation, [this](VQShareFiles& files, VQString& why) { return MakeShareFiles(files, why); },
+            presentation,
+            [made, files, filesWhyNot](VQShareFiles& out, VQString& why) {
+                if (!made) why = filesWhyNot;
+                else out = std::move(*files);
+                return made;
+            },
             std::move(callbacks));
     }
     void CancelSharingUpload() override {
@@ -478,10 +496,11 @@ private:
         return !m_document || question == VQSaveQuestion::kAsked || CanClose();
     }
     // The SWF of the presentation and a PNG snapshot of its second scene (the first when
-    // it has one), 100 pixels high.
-    bool MakeShareFiles(VQShareFiles& files, VQString& whyNot) {
+    // it has one), 100 pixels high; false with embeddedMovies set for a presentation with
+    // embedded movies.
+    bool MakeShareFiles(VQShareFiles& files, VQString& whyNot, bool* embeddedMovies) {
         VQPublishFailure failure;
-        if (!VQPublishFlash::BuildFlashMovie(m_document->GetPublishContext(), files.swf, &failure)) {
+        if (!VQPublishFlash::BuildFlashMovie(m_document->GetPublishContext(), files.swf, &failure, embeddedMovies)) {
             m_document->ReturnStageRenderer();
             whyNot = failure.reason;
             return false;

@@ -4,6 +4,7 @@
 // preview pictures are exported into the take-away's dictionary, as publishing does.
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "players/takeaway/VQTakeAwayRecord.h"
@@ -51,15 +52,16 @@ public:
     std::deque<int> posted;
 };
 
-// The template of layout 0 read into a new dictionary (one reference for the caller),
-// with its frame rectangle, background and frame rate.
+// The template of a layout read into a new dictionary (one reference for the caller),
+// with its frame rectangle, background and frame rate. Layout 1 unless told: notes below
+// the viewer, every part of the window shown.
 struct TemplateMovie {
     VQRenderDictionary* dictionary = nullptr;
     VQRect frame;
     uint32_t background = 0;
     int32_t frameRate = 0;
 };
-TemplateMovie ReadTemplate(int layout = 0);
+TemplateMovie ReadTemplate(int layout = 1);
 
 // A line of scenes, each with a new id, a preview picture and, when notes are given,
 // that text in its notes record. The caller owns the head.
@@ -75,5 +77,36 @@ void SetNotesText(VQPresentationPlaybackPoint* point, const char16_t* text);
 // previews, the chain, and a base point for the chain's first scene (or, with
 // snapshotCount > 0, snapshots of the first scenes of the chain).
 VQTakeAwayRecord MakeTakeAwayRecord(int scenes, int snapshotCount = 0, const std::vector<const char16_t*>& notes = {});
+
+// Where the take-away movie of the model puts its notes area: "below", "above", "left"
+// or "right" of the scene viewer, "none" when it is hidden; with the buttons under the
+// viewer. Anything else (a part missing, overlapping, buttons elsewhere) is "mixed".
+inline std::string NotesPlaceOf(const VQTakeAwayWindowModel& model) {
+    struct Box {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool visible = false;
+    };
+    auto box = [&model](const char16_t* name, Box& b) {
+        VQRenderActionObject clip, x, y, width, height, visible;
+        VQRenderActionObject* root = model.GetRootClip();
+        if (!root || !root->Dereference()->GetMember(name, clip) || !clip.Dereference()->GetMember(u"_x", x) ||
+            !clip.Dereference()->GetMember(u"_y", y) || !clip.Dereference()->GetMember(u"_width", width) ||
+            !clip.Dereference()->GetMember(u"_height", height) || !clip.Dereference()->GetMember(u"_visible", visible))
+            return false;
+        b = {x.ToNumber(), y.ToNumber(), x.ToNumber() + width.ToNumber(), y.ToNumber() + height.ToNumber(),
+             visible.ToBoolean()};
+        return true;
+    };
+    Box viewer, notes, next;
+    if (!box(u"mPPVParent", viewer) || !box(u"mTextArea", notes) || !box(u"mNextButton", next) || !viewer.visible)
+        return "mixed";
+    if (next.top < viewer.bottom || next.left <= viewer.left || next.right >= viewer.right) return "mixed";
+    if (!notes.visible) return "none";
+    if (notes.top >= next.bottom) return "below";
+    if (notes.bottom <= viewer.top) return "above";
+    if (notes.right <= viewer.left) return "left";
+    if (notes.left >= viewer.right) return "right";
+    return "mixed";
+}
 
 }  // namespace takeaway_window_test

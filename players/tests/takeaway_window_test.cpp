@@ -101,7 +101,10 @@ TEST_F(TakeAwayWindow, BindingFindsTheTemplatesPartsAndShowsTheBasePoint) {
     EXPECT_EQ(Member(u"__mVQWindow__").ToNumber(), double(model.GetSerial()));
 }
 
-TEST_F(TakeAwayWindow, EveryLayoutsTemplateHasItsStageAndThePartsTheWindowUses) {
+// Each layout is the arrangement its gallery picture shows ("No Notes", "Notes at Bottom",
+// "Notes at Top", "Notes on Left", "Notes on Right"), with the parts the window uses.
+TEST_F(TakeAwayWindow, EachLayoutIsTheArrangementItsGalleryPictureShows) {
+    const char* const notes[VQTakeAwayTemplates::kLayoutCount] = {"none", "below", "above", "left", "right"};
     for (int layout = 0; layout < VQTakeAwayTemplates::kLayoutCount; ++layout) {
         SCOPED_TRACE(layout);
         TemplateMovie movie = ReadTemplate(layout);
@@ -109,11 +112,6 @@ TEST_F(TakeAwayWindow, EveryLayoutsTemplateHasItsStageAndThePartsTheWindowUses) 
         const VQTakeAwayTemplates::Layout& expected = VQTakeAwayTemplates::kLayouts[layout];
         EXPECT_EQ(movie.frame, VQRect(0, 0, expected.stageWidthTwips, expected.stageHeightTwips));
         EXPECT_EQ(movie.frameRate, 30 << 8);
-        // Layouts 1 and 2 share the 4:3 movie and 4 the wide one: those two are played.
-        if (layout != 0 && layout != 3) {
-            movie.dictionary->Release();
-            continue;
-        }
         VQPresentationPlaybackPoint* chain = MakeChain(2);
         chain->ExportPreviews(movie.dictionary, 1.0, u"__VQPPV-%s", false);
         ASSERT_TRUE(model.SetTakeAway(movie.frame, movie.dictionary, chain, VQUniqueID(), movie.background,
@@ -124,6 +122,8 @@ TEST_F(TakeAwayWindow, EveryLayoutsTemplateHasItsStageAndThePartsTheWindowUses) 
         for (const Model::ButtonRow& row : Model::kButtons)
             EXPECT_EQ(Member(row.clip).Dereference()->GetType(), kActionMovieClip) << VQString(row.clip).ToUtf8();
         EXPECT_EQ(FieldText(u"mPPVParent.mPPViewer.mCaption"), VQString(u"Scene 1 of 1"));
+        EXPECT_EQ(NotesPlaceOf(model), notes[layout]);
+        model.Reset();
     }
 }
 

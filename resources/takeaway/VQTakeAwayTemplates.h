@@ -2,8 +2,10 @@
 // The take-away layout templates: the movies a take-away is built from (its viewer,
 // navigation buttons and notes area), one per take-away layout of a presentation. They
 // are made at build time by swfbuild from resources/takeaway and compiled in as a
-// resource module. Layouts 0 to 2 use the 4:3 stage, 3 and 4 the wide one; each layout
-// also gives the size its large scene pictures are fitted into.
+// resource module. Each layout is the arrangement its gallery picture shows: 0 no notes,
+// 1 notes at the bottom, 2 at the top (the 4:3 stage), 3 notes on the left, 4 on the
+// right (the wide stage); each layout also gives the size its large scene pictures are
+// fitted into.
 
 #include <cstdint>
 

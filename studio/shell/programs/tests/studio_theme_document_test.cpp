@@ -12,6 +12,8 @@
 #include "assets/core/VQAssetHost.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/headless/VQEngineSession.h"
+#include "players/takeawaywindow/VQTakeAwayWindowModel.h"
+#include "players/tests/takeaway_window_support.h"
 #include "presentation/data/VQActionTransformData.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
 #include "resources/VQBuiltinMovies.h"
@@ -469,6 +471,27 @@ TEST_F(StudioThemeDocumentTest, PublishSettingsRoundTripThroughThePresentation) 
     EXPECT_EQ(settings->bodySize, 14);
     EXPECT_EQ(settings->printTitle, "Review");
     EXPECT_EQ(settings->printLayout, 2);
+}
+
+// A take-away layout chosen as the ribbon's gallery chooses it is what the publish preview
+// shows: the wide stage with the notes left of the scene viewer for layout 3. (Each
+// layout's arrangement: TakeAwayWindow.EachLayoutIsTheArrangementItsGalleryPictureShows.)
+TEST_F(StudioThemeDocumentTest, TheChosenTakeAwayLayoutIsWhatThePublishPreviewShows) {
+    const std::string talk = folder / "Talk.vqcs";
+    MakePresentation(talk);
+    auto document = VQMakeStudioThemeDocument(services);
+    ASSERT_TRUE(document->Open(talk));
+    VQPublishSettingValue value;
+    value.index = 3;
+    EXPECT_TRUE(document->SetPublishSetting(VQPublishCommands::kWayfoldLayout, value));
+    ASSERT_EQ(document->GetPublishSettings()->takeAwayLayout, 3);
+    takeaway_window_test::TestHost host;
+    VQTakeAwayWindowModel preview(host);
+    std::string problem;
+    ASSERT_TRUE(document->LoadPublishPreview(preview, problem)) << problem;
+    EXPECT_EQ(preview.GetMovieBounds(), VQRect(0, 0, 32000, 18000));
+    EXPECT_EQ(takeaway_window_test::NotesPlaceOf(preview), "left");
+    preview.Reset();
 }
 
 // No sharing service is built in: without one in the settings the slot says so and

@@ -367,7 +367,8 @@ TEST_F(GuiPublishTest, APublishIntoAReadOnlyFolderSaysWhyAndKeepsTheEarlierFile)
 
 // "Preview and Publish eWayfold™" shows the theme view's publish page: a take-away window
 // filling the page with the presentation's default take-away, as a take-away window draws
-// it without a display; "Done" goes back to the stage.
+// it without a display; "Done" goes back to the stage. The caption's buttons are off while
+// this step and the Print Options step are shown.
 TEST_F(GuiPublishTest, ThePublishPreviewShowsTheDefaultTakeAwayAndDoneGoesBack) {
     const std::string talk = folder / "Talk.vqcs";
     MakePresentation(talk, 11);
@@ -385,6 +386,8 @@ TEST_F(GuiPublishTest, ThePublishPreviewShowsTheDefaultTakeAwayAndDoneGoesBack) 
         },
         kWait))
         << State()["theme-view-page"] << " | " << State()["publish-preview"] << " | " << State()["command"];
+    // The workspaces wait until the step is done.
+    EXPECT_EQ(State()["caption-buttons-disabled"], "1");
     // The pointer off the window: no tooltip of the ribbon over the page.
     ASSERT_TRUE(display->Run(
         {"xdotool", "mousemove", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)}, output));
@@ -424,9 +427,21 @@ TEST_F(GuiPublishTest, ThePublishPreviewShowsTheDefaultTakeAwayAndDoneGoesBack) 
     ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["active"] == "eWayfold\u2122 Options@198"; }, kWait))
         << State()["active"];
     ASSERT_TRUE(ClickRibbon(VQPublishCommands::kWayfoldDone));
-    EXPECT_TRUE(gui_test::WaitUntil([&] { return State()["theme-view-page"] == "0"; }, kWait))
-        << State()["theme-view-page"];
+    EXPECT_TRUE(gui_test::WaitUntil(
+        [&] { return State()["theme-view-page"] == "0" && State()["caption-buttons-disabled"] == "0"; }, kWait))
+        << State()["theme-view-page"] << " " << State()["caption-buttons-disabled"];
     EXPECT_EQ(Numbers("publish-preview").at(4), 0);
+
+    // Print Options likewise: the workspaces are off until its Done.
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return State()["active"] == "Publish"; }, kWait)) << State()["active"];
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kPrintOptions));
+    ASSERT_TRUE(gui_test::WaitUntil(
+        [&] { return State()["active"] == "Print Options@197" && State()["caption-buttons-disabled"] == "1"; }, kWait))
+        << State()["active"] << " " << State()["caption-buttons-disabled"];
+    ASSERT_TRUE(ClickRibbon(VQPublishCommands::kPrintOptionsDone));
+    EXPECT_TRUE(gui_test::WaitUntil(
+        [&] { return State()["active"] == "Publish" && State()["caption-buttons-disabled"] == "0"; }, kWait))
+        << State()["active"] << " " << State()["caption-buttons-disabled"];
 
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     // The step to Publish changed the presentation: it is saved.

@@ -263,6 +263,7 @@ private:
     // eWayfold™"), loaded with the default take-away; hidden, it is emptied (its "Done").
     void ShowPublishPreview(bool show);
     void DetachPublishPreview();
+    void LeavePublishSteps();
 
     // ---- the status bar (VQStudioApplicationStatusBar.cpp) ----
     void OnStatusControl(uint32_t id, int32_t value);

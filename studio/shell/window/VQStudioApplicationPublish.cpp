@@ -1,6 +1,8 @@
 // The publish commands: the viewer file, the projector, the take-away and the Flash
 // movie, each through the save dialog, the status bar's progress and a message when it
 // failed (VQPublishCommand).
+#include <algorithm>
+
 #include "platform/files/VQUserFolders.h"
 #include "studio/shell/window/VQAppPresentationPublishView.h"
 #include "studio/shell/window/VQAppSharingPage.h"
@@ -54,16 +56,24 @@ void VQStudioApplication::BindPublishCommands() {
             m_ribbon->Relayout();
         });
     };
-    step(VQPublishCommands::kPrintOptions,
-         [this](VQStudioRibbon& ribbon) { VQPublishSettingsControls::EnterPrintOptions(ribbon, *m_document); });
-    step(VQPublishCommands::kPrintOptionsDone,
-         [](VQStudioRibbon& ribbon) { VQPublishSettingsControls::LeavePrintOptions(ribbon); });
+    // While a step's context is shown the caption's buttons (the workspaces) are off: its
+    // Done is the way back.
+    step(VQPublishCommands::kPrintOptions, [this](VQStudioRibbon& ribbon) {
+        VQPublishSettingsControls::EnterPrintOptions(ribbon, *m_document);
+        m_ribbon->EnableCaptionButtons(false);
+    });
+    step(VQPublishCommands::kPrintOptionsDone, [this](VQStudioRibbon& ribbon) {
+        VQPublishSettingsControls::LeavePrintOptions(ribbon);
+        m_ribbon->EnableCaptionButtons(true);
+    });
     step(VQPublishCommands::kWayfold, [this](VQStudioRibbon& ribbon) {
         VQPublishSettingsControls::EnterTakeAwayLayout(ribbon, *m_document);
+        m_ribbon->EnableCaptionButtons(false);
         ShowPublishPreview(true);
     });
     step(VQPublishCommands::kWayfoldDone, [this](VQStudioRibbon& ribbon) {
         VQPublishSettingsControls::LeaveTakeAwayLayout(ribbon);
+        m_ribbon->EnableCaptionButtons(true);
         ShowPublishPreview(false);
     });
     // Sharing: the step, its pages, the upload and the status bar's Cancel.
@@ -122,6 +132,25 @@ void VQStudioApplication::DetachPublishPreview() {
     if (m_document) m_document->SetPublishPreview(nullptr);
     m_publishPreview = nullptr;
     if (m_themeFrame) m_themeFrame->GetView().SetPageContent(VQAppThemeView::kPublishPage, nullptr);
+}
+
+// A document that goes takes the print options and take-away layout steps with it, and
+// the caption's buttons come back.
+void VQStudioApplication::LeavePublishSteps() {
+    if (!m_ribbon) return;
+    VQStudioRibbon& ribbon = m_ribbon->GetRibbon();
+    bool left = false;
+    for (int32_t context : {VQStudioRibbon::kPrintOptionsContext, VQPublishSettingsControls::kTakeAwayLayoutContext}) {
+        const std::vector<VQRibbonCategory*> categories = ribbon.GetModel().FindContextCategories(context);
+        if (std::none_of(categories.begin(), categories.end(), [](const VQRibbonCategory* c) { return c->visible; }))
+            continue;
+        if (context == VQStudioRibbon::kPrintOptionsContext) VQPublishSettingsControls::LeavePrintOptions(ribbon);
+        else VQPublishSettingsControls::LeaveTakeAwayLayout(ribbon);
+        left = true;
+    }
+    if (!left) return;
+    m_ribbon->EnableCaptionButtons(true);
+    m_ribbon->Relayout();
 }
 
 // ---- sharing's host ----

@@ -55,6 +55,7 @@ void VQStudioApplication::AttachTimeline() {
 }
 
 void VQStudioApplication::DetachStage() {
+    LeavePublishSteps();
     DetachPublishPreview();
     DetachPanes();
     if (!m_stage) return;

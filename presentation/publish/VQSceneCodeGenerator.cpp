@@ -36,9 +36,14 @@ const char16_t* const kSceneFixedNames[] = {
     u"mActionVariables", u"true",              u"false",              u"prototype",
     u"ASSetPropFlags",  u"Array",              u"TextFormat"};
 
-const char16_t* const kDefinitionNames[] = {
-    u"_global",       u"__VQPresentationDefinition", u"mPlayerControls", u"mClickToAdvance", u"mPresentationLayout",
-    u"GetPresentationLayout", u"prototype",        u"ASSetPropFlags"};
+const char16_t* const kDefinitionNames[] = {u"_global",
+                                            u"__VQPresentationDefinition",
+                                            u"mPlayerControls",
+                                            u"mClickToAdvance",
+                                            u"mPresentationLayout",
+                                            u"GetPresentationLayout",
+                                            u"prototype",
+                                            u"ASSetPropFlags"};
 
 constexpr const char16_t* kDefinitionStubName = u"__Packages.__VQPresentationDefinition";
 constexpr const char16_t* kPointBaseClass = u"__VQPresentationPoint";

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "document_test_support.h"
-#include "foundation/tests/small_file_system.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQMemoryFile.h"
+#include "foundation/tests/small_file_system.h"
 #include "platform/resources/VQAppendedResources.h"
 #include "players/launcher/VQStoredBytes.h"
 #include "players/launcher/VQTakeAwayResources.h"

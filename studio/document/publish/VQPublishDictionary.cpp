@@ -92,14 +92,15 @@ VQRenderDictionary* VQPublishDictionary::Build(const VQPublishContext& context, 
     // picker with all they depend on, copied under new ids.
     context.presentation->MarkReferencedDefinitions(source);
     GivePendingIds(source, dictionary);
-    if (!forSwf) {
-        for (const char16_t* name : {kSoundActorName, kPointPickerName}) {
-            VQRenderDefinition* actor = source->FindByName(VQString(name));
-            if (!actor) continue;
-            VQActionData::MarkDefinitionTree(actor, nullptr);
-            actor->AddFlags(VQRenderDefinition::flagExportedEarly);
-            GivePendingIds(source, dictionary);
-        }
+    // The SWF's player plays sounds through the sound actor too; the scene picker is the
+    // players' alone.
+    for (const char16_t* name : {kSoundActorName, kPointPickerName}) {
+        if (forSwf && name == kPointPickerName) continue;
+        VQRenderDefinition* actor = source->FindByName(VQString(name));
+        if (!actor) continue;
+        VQActionData::MarkDefinitionTree(actor, nullptr);
+        actor->AddFlags(VQRenderDefinition::flagExportedEarly);
+        GivePendingIds(source, dictionary);
     }
     dictionary->CopyMarkedRemapped(source);
     source->ClearMarks(false);

@@ -100,6 +100,9 @@ class __VQShow {
                 }
                 copy[name] = value;
             }
+            // The movie carries no transform name: the Studio names every transform so.
+            if (action.mSequenceActionName == "VQTransformActor" && copy.VQTransformName == undefined)
+                copy.VQTransformName = "VQTransformActor";
             copy.mActionID = action.mActionID;
             copy.mActorInstanceID = action.mActorInstanceID;
             copy.VQPreview = preview;

@@ -356,8 +356,13 @@ class __VQShow {
     }
 
     function TakeTransform(clip:MovieClip, name:String):Object {
-        for (var i:Number = 0; i < mTransforms.length; ++i)
-            if (mTransforms[i].clip == clip && mTransforms[i].name == name) return mTransforms.splice(i, 1)[0];
+        for (var i:Number = 0; i < mTransforms.length; ++i) {
+            var record:Object = mTransforms[i];
+            if (record.clip != clip || record.name != name) continue;
+            // Not splice's result: some players give none.
+            mTransforms.splice(i, 1);
+            return record;
+        }
         return null;
     }
 

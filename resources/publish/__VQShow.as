@@ -73,9 +73,17 @@ class __VQShow {
 
     function AdvanceIntoBranch():Boolean {
         if (mInProgress || mCurrent == null) return false;
-        var branches:Array = mCurrent.mLayoutList;
-        if (branches != undefined && branches.length > 0 && branches[0] != null) return JumpTo(branches[0]);
+        var branch:Object = FirstBranch(mCurrent);
+        if (branch != null) return JumpTo(branch);
         return AdvanceToNext();
+    }
+
+    // The head of the scene's first branch (its layout list holds the next scene, then
+    // the branches), or null.
+    static function FirstBranch(scene:Object):Object {
+        var list:Array = scene.mLayoutList;
+        if (list == undefined || list == null || !(list.length > 1) || list[1] == undefined) return null;
+        return list[1];
     }
 
     function FinishPoint():Void {
@@ -444,8 +452,8 @@ class __VQShow {
             while (target != null && Delay(target) == 0 && target.mPrev != null) target = target.mPrev;
             if (target != null) ApplyScene(target);
         } else if (code == 40) {
-            var branches:Array = mCurrent.mLayoutList;
-            if (branches != undefined && branches.length > 0 && branches[0] != null) ApplyScene(branches[0]);
+            var branch:Object = FirstBranch(mCurrent);
+            if (branch != null) ApplyScene(branch);
         }
     }
 

@@ -1,11 +1,14 @@
 // The published movie's ActionScript runtime (resources/publish) against the engine: its
 // easing equations give the engine's values, and its transform tween moves a clip as the
 // engine's tween does, frame by frame, and ends on the end values. The classes are
-// compiled from their sources by the project's compiler and played on the stand-in player.
+// compiled from their sources by the project's compiler and played on the stand-in player
+// (the equations) or the headless player (the tween, which needs clip events).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,11 +18,50 @@
 #include "VQAs2MovieWriter.h"
 #include "presentation/easing/VQEasing.h"
 #include "script/value/VQRenderActionObject.h"
+#include "player/headless/VQHeadlessPlayer.h"
+#include "render/raster/VQRasterWorkers.h"
+#include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
 
 namespace {
 
-// What the script traces when played for the frames, with the player movie's classes.
+// The movie of the script and the player movie's classes, 30 frames a second.
+std::vector<uint8_t> MovieWithPlayerClasses(const std::string& script) {
+    VQAs2Compiler compiler(8, {std::string(VQ_SOURCE_DIR) + "/resources/publish"});
+    try {
+        std::vector<uint8_t> frame = compiler.CompileScriptText("main.as", script);
+        VQAs2MovieSettings settings;
+        settings.frameRate = 30;
+        return VQAs2BuildMovie(settings, compiler.CompileClasses(), frame);
+    } catch (const VQAs2Error& e) {
+        ADD_FAILURE() << compiler.Describe(e);
+        return {};
+    }
+}
+
+// What the script traces in the player (clip events and timers run) over the frames.
+std::vector<std::string> PlayWithPlayerClasses(const std::string& script, int frames) {
+    const std::vector<uint8_t> movie = MovieWithPlayerClasses(script);
+    if (movie.empty()) return {};
+    const std::string path = ::testing::TempDir() + "published_runtime_" + std::to_string(::getpid()) + ".swf";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+    InitRasterWorkers(1);
+    VQTraceCollector collector;
+    VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
+    VQActionEngine::Get().SetTraceSink(&collector);
+    {
+        VQHeadlessPlayer player;
+        std::string error;
+        EXPECT_TRUE(player.Load(path, error)) << error;
+        player.PlayFrames(frames);
+    }
+    VQActionEngine::Get().SetTraceSink(saved);
+    std::remove(path.c_str());
+    for (const std::string& report : collector.reports) ADD_FAILURE() << "engine: " << report;
+    return collector.traces;
+}
+
+// What the script traces when played for the frames on the stand-in player.
 std::vector<std::string> RunWithPlayerClasses(const std::string& script, int frames) {
     VQAs2Compiler compiler(8, {std::string(VQ_SOURCE_DIR) + "/resources/publish"});
     std::vector<uint8_t> movie;
@@ -123,11 +165,12 @@ TEST(PublishedRuntime, TheTransformTweenStepsOnceAFrameWithTheEnginesEasingAndEn
         "c.VQTransformActor({VQTransformName: \"Move\", VQTransformDuration: 0.5, VQTransformX: 240,\n"
         "                    VQTransformAlpha: 20, VQTransformEquation: \"Cubic\", VQTransformEase: \"Out\"});\n"
         "trace(\"start \" + start);\n"
-        "_root.onEnterFrame = function() {\n"
+        "var ticker = _root.createEmptyMovieClip(\"ticker\", 2);\n"
+        "ticker.onEnterFrame = function() {\n"
         "    show.Tick();\n"
         "    trace(\"frame \" + getTimer() + \" \" + c._x + \" \" + c._alpha);\n"
         "};\n";
-    const std::vector<std::string> traced = RunWithPlayerClasses(script, 30);
+    const std::vector<std::string> traced = PlayWithPlayerClasses(script, 30);
     ASSERT_GE(traced.size(), 3u);
     ASSERT_EQ(traced[0].rfind("start ", 0), 0u) << traced[0];
     const double start = std::stod(traced[0].substr(6));
@@ -144,7 +187,7 @@ TEST(PublishedRuntime, TheTransformTweenStepsOnceAFrameWithTheEnginesEasingAndEn
             stopped = true;
             EXPECT_GT(elapsed, 500);
             EXPECT_EQ(x, 240);
-            EXPECT_NEAR(alpha, 20, 0.5);
+            EXPECT_NEAR(alpha, 20, 1.0);
             continue;
         }
         ASSERT_EQ(kind, "frame") << traced[i];
@@ -153,9 +196,9 @@ TEST(PublishedRuntime, TheTransformTweenStepsOnceAFrameWithTheEnginesEasingAndEn
             continue;
         }
         ++steps;
-        // Positions are kept in twentieths of a pixel, alpha in 256ths.
+        // Positions are kept in twentieths of a pixel; alpha reads back in whole percents.
         EXPECT_NEAR(x, VQEasing::OutCubic(elapsed, 40, 200, 500, 0, 0), 0.05) << traced[i];
-        EXPECT_NEAR(alpha, VQEasing::OutCubic(elapsed, 100, -80, 500, 0, 0), 0.5) << traced[i];
+        EXPECT_NEAR(alpha, VQEasing::OutCubic(elapsed, 100, -80, 500, 0, 0), 1.0) << traced[i];
     }
     EXPECT_TRUE(stopped);
     // Every frame within the duration stepped (30 frames a second for half a second).

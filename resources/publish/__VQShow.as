@@ -26,6 +26,7 @@ class __VQShow {
     var mDoneTime:Number;
     var mSwallowMouse:Boolean;
     var mTransforms:Array;
+    var mSoundTweens:Array;
     var mTexts:Array;
 
     function __VQShow(stage:MovieClip, head:Object, clickToAdvance:Boolean) {
@@ -39,6 +40,7 @@ class __VQShow {
         mDoneTime = 0;
         mSwallowMouse = false;
         mTransforms = new Array();
+        mSoundTweens = new Array();
         mTexts = new Array();
     }
 
@@ -133,7 +135,19 @@ class __VQShow {
             if (record.running == true && FindTransform(record.clip, record.name) == record)
                 record.clip.VQTransformActorLoop(record.name);
         }
+        var sounds:Array = mSoundTweens;
+        mSoundTweens = new Array();
+        for (var k:Number = 0; k < sounds.length; ++k) {
+            sounds[k].VQTweenLoop();
+            if (sounds[k].mVQTween != undefined) AddSoundTween(sounds[k]);
+        }
         Update(getTimer());
+    }
+
+    // A sound whose tween the frames step until it ends.
+    function AddSoundTween(sound:Sound):Void {
+        for (var i:Number = 0; i < mSoundTweens.length; ++i) if (mSoundTweens[i] == sound) return;
+        mSoundTweens.push(sound);
     }
 
     function Update(time:Number):Void {
@@ -381,7 +395,10 @@ class __VQShow {
     function ApplyScene(scene:Object):Void {
         for (var name:String in mStage) {
             var child = mStage[name];
-            if (child instanceof MovieClip && child._parent == mStage) child.removeMovieClip();
+            if (!(child instanceof MovieClip) || child._parent != mStage) continue;
+            // An entry still waiting for its interval goes with its actor.
+            if (child.mSequenceIntervalID > 0) clearInterval(child.mSequenceIntervalID);
+            child.removeMovieClip();
         }
         mTransforms = new Array();
         mInProgress = false;

@@ -3,7 +3,11 @@
 // engine plays it (see __VQShow), with the theme's actors and the natives they call
 // (__VQMovieClip, __VQActor) defined in the movie itself.
 stop();
-Stage.scaleMode = "showAll";
+// The stage at its own size from the top left corner, as the Viewer draws it: the movie's
+// frame ends a twip short of the stage, and a player that rounds it down would otherwise
+// scale every edge off the pixel grid.
+Stage.scaleMode = "noScale";
+Stage.align = "TL";
 
 // The classes the scene code builds on, named so that they stay in the movie.
 var pointClass:Function = __VQPresentationPoint;
@@ -11,6 +15,7 @@ var actionClass:Function = __VQPresentationPointAction;
 var formatClass:Function = __VQTextFormat;
 var actorClass:Function = __VQActor;
 __VQMovieClip.Install();
+__VQSound.Install();
 
 var definition:__VQPresentationDefinition = new __VQPresentationDefinition();
 var headScene:Object = definition.GetPresentationLayout();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "document_test_support.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/headless/VQEngineSession.h"
+#include "player/headless/VQHeadlessPlayer.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "players/tests/view_test_support.h"
 #include "players/view/VQPlaybackView.h"
@@ -367,4 +369,46 @@ TEST_F(PublishedSample, TheSoundActorAndTheScenePickerPlayWithTheirClasses) {
     EXPECT_EQ(Shown()->GetRunFlags() & VQPresentation::kRunPickerShown, 0u);
     EXPECT_EQ(SceneIndex(), 1);
     ExpectSceneAsOnTheStage("the scene the picker chose");
+}
+
+// The sample published as a SWF plays in a player without the engine's natives as its
+// stage shows it: the movie's own classes run the actors, and each scene of the main line,
+// reached with Space once the one before has ended, ends on the stage's picture of it.
+TEST_F(SampleDocument, ThePublishedSwfEndsEveryMainLineSceneAsTheStageShowsIt) {
+    const VQPresentationAspect& aspect = doc->GetPresentation()->GetAspect();
+    const int32_t width = aspect.GetWidth() / 20, height = aspect.GetHeight() / 20;
+    const std::string path = folder + "Sample.swf";
+    VQPublishFailure failure;
+    ASSERT_TRUE(doc->WriteFlashMovie(path, &failure)) << failure.reason.ToUtf8();
+    std::vector<VQPresentationPlaybackPoint*> mainLine;
+    for (VQPresentationPlaybackPoint* p = doc->GetPresentation()->GetHeadPoint(); p; p = p->GetNext())
+        mainLine.push_back(p);
+    ASSERT_GE(mainLine.size(), 3u);
+    // Each scene gets 100 frames (the sample's longest takes 2.4 s); Space starts the next.
+    std::string input = "[";
+    for (size_t i = 0; i < mainLine.size(); ++i) {
+        if (i > 0) input += "{ \"type\": \"KeyDown\", \"key\": \"Space\" }, { \"type\": \"KeyUp\", \"key\": \"Space\" }, ";
+        for (int frame = 0; frame < 100; ++frame) input += "{ \"type\": \"Wait\" }, ";
+    }
+    input += "{ \"type\": \"Wait\" }]\n";
+    std::ofstream(folder + "input.json") << input;
+    VQHeadlessPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.Load(path, error)) << error;
+    ASSERT_TRUE(player.LoadInput(folder + "input.json", error)) << error;
+    for (size_t i = 0; i < mainLine.size(); ++i) {
+        player.PlayFrames(100);
+        player.Render(1.0, 4);
+        const stage_picture::ScenePicture stage = stage_picture::DrawStageScene(*doc, mainLine[i], width, height);
+        // The movie's frame ends a twip short of the stage: its last column and row are
+        // the stage's but for that twip.
+        const std::vector<uint8_t>& rgba = player.GetRGBA();
+        std::vector<uint8_t> shown(stage.rgb);
+        for (int32_t y = 0; y < std::min(height, player.GetPixelHeight()); ++y)
+            for (int32_t x = 0; x < std::min(width, player.GetPixelWidth()); ++x)
+                for (int c = 0; c < 3; ++c)
+                    shown[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] =
+                        rgba[(size_t(y) * size_t(player.GetPixelWidth()) + size_t(x)) * 4 + size_t(c)];
+        EXPECT_LE(DifferingPixels(shown, stage), kDifferingPixels) << "scene " << i;
+    }
 }

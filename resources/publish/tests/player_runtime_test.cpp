@@ -16,12 +16,12 @@
 
 #include "VQAs2Compiler.h"
 #include "VQAs2MovieWriter.h"
-#include "presentation/easing/VQEasing.h"
-#include "script/value/VQRenderActionObject.h"
 #include "player/headless/VQHeadlessPlayer.h"
+#include "presentation/easing/VQEasing.h"
 #include "render/raster/VQRasterWorkers.h"
 #include "script/exec/VQActionEngine.h"
 #include "script/testing/VQTestPlayer.h"
+#include "script/value/VQRenderActionObject.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ std::vector<std::string> PlayWithPlayerClasses(const std::string& script, int fr
     const std::vector<uint8_t> movie = MovieWithPlayerClasses(script);
     if (movie.empty()) return {};
     const std::string path = ::testing::TempDir() + "published_runtime_" + std::to_string(::getpid()) + ".swf";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
     InitRasterWorkers(1);
     VQTraceCollector collector;
     VQActionTraceSink* saved = VQActionEngine::Get().GetTraceSink();
@@ -117,8 +118,8 @@ TEST(PublishedRuntime, EveryEasingGivesTheEnginesValues) {
     script.precision(17);
     for (const EasingCase& e : cases)
         for (double t : times) {
-            script << "trace(__VQEasing.Find(\"" << e.equation << "\", \"" << e.ease << "\")(" << t << ", " << b
-                   << ", " << c << ", " << d;
+            script << "trace(__VQEasing.Find(\"" << e.equation << "\", \"" << e.ease << "\")(" << t << ", " << b << ", "
+                   << c << ", " << d;
             if (!std::isnan(e.p1)) script << ", " << e.p1;
             if (!std::isnan(e.p2)) script << ", " << e.p2;
             script << "));\n";
@@ -127,7 +128,7 @@ TEST(PublishedRuntime, EveryEasingGivesTheEnginesValues) {
     ASSERT_EQ(traced.size(), cases.size() * std::size(times));
     size_t line = 0;
     for (const EasingCase& e : cases) {
-        const std::string name = e.engineName ? e.engineName
+        const std::string name = e.engineName                          ? e.engineName
                                  : std::string(e.equation) == "Linear" ? "Linear"
                                                                        : std::string(e.ease) + e.equation;
         const VQEasing::Function engine = EngineFunction(name.c_str());

@@ -387,7 +387,8 @@ TEST_F(SampleDocument, ThePublishedSwfEndsEveryMainLineSceneAsTheStageShowsIt) {
     // Each scene gets 100 frames (the sample's longest takes 2.4 s); Space starts the next.
     std::string input = "[";
     for (size_t i = 0; i < mainLine.size(); ++i) {
-        if (i > 0) input += "{ \"type\": \"KeyDown\", \"key\": \"Space\" }, { \"type\": \"KeyUp\", \"key\": \"Space\" }, ";
+        if (i > 0)
+            input += "{ \"type\": \"KeyDown\", \"key\": \"Space\" }, { \"type\": \"KeyUp\", \"key\": \"Space\" }, ";
         for (int frame = 0; frame < 100; ++frame) input += "{ \"type\": \"Wait\" }, ";
     }
     input += "{ \"type\": \"Wait\" }]\n";

@@ -150,6 +150,7 @@ std::string SamplePointId(VQPresentationPlaybackPoint* point) {
 // Every build takes new ids: scenes compare by their place in the build's count.
 std::vector<long> SampleOffsets(const std::vector<std::string>& scenes) {
     std::vector<long> out;
+    out.reserve(scenes.size());
     for (const std::string& scene : scenes)
         out.push_back(std::stol(scene.substr(scene.rfind('-') + 1), nullptr, 16) -
                       std::stol(scenes.front().substr(scenes.front().rfind('-') + 1), nullptr, 16));
@@ -180,10 +181,15 @@ TEST(SampleSwf, ThePresentersKeysTakeTheScenesInTheChainsOrder) {
     sample->Release();
 
     // The Space at the end of the branch finds no scene after it and goes nowhere.
-    const std::vector<std::string> shown = SampleSwfScenes(
-        {{100, "Space"}, {100, "Space"}, {100, "Enter"}, {100, "Space"}, {100, "Space"}, {100, "Left"},
-         {100, "Left"}, {100, "Right"}},
-        900);
+    const std::vector<std::string> shown = SampleSwfScenes({{100, "Space"},
+                                                            {100, "Space"},
+                                                            {100, "Enter"},
+                                                            {100, "Space"},
+                                                            {100, "Space"},
+                                                            {100, "Left"},
+                                                            {100, "Left"},
+                                                            {100, "Right"}},
+                                                           900);
     ASSERT_EQ(shown.size(), expected.size());
     EXPECT_EQ(SampleOffsets(shown), SampleOffsets(expected));
 }

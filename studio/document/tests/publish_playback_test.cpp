@@ -101,8 +101,7 @@ std::string Lines(const VQString& text) {
 
 // Pixels that differ by more than a few levels in a channel (16 unless given), outside
 // what the stage's picture leaves out.
-size_t DifferingPixels(const std::vector<uint8_t>& shown, const stage_picture::ScenePicture& stage,
-                       int levels = 16) {
+size_t DifferingPixels(const std::vector<uint8_t>& shown, const stage_picture::ScenePicture& stage, int levels = 16) {
     if (shown.size() != stage.rgb.size()) return std::max(shown.size(), stage.rgb.size()) / 3;
     size_t differing = 0;
     for (size_t i = 0; i + 2 < shown.size(); i += 3) {

@@ -108,6 +108,9 @@ public:
     void ReleaseAll();
     bool Merge(VQRenderDictionary* other, VQMapStringToDWord* fontNames, VQMapDWordToDWord& idMap, bool keepOwnClasses,
                bool onlyMarked);
+    // Copies the source's marked definitions (under their new ids when remapped), in the
+    // order of their ids: the copy is the same whatever order the source's map keeps
+    // (an installed theme's, or the few definitions a document carries of it).
     bool CopyMarked(VQRenderDictionary* source);
     bool CopyMarkedRemapped(VQRenderDictionary* source);
     void ExportFontsByName();

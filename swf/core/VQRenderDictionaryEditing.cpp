@@ -1,5 +1,6 @@
 // The set operations of the dictionary used by editing and publishing: merging, copying
 // what a publication uses, removal with dependencies, and class-prefix shortening.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -230,6 +231,8 @@ bool CopyMarkedImpl(VQRenderDictionary* self, VQRenderDictionary* source, bool r
     source->ForEachDefinition([&](int32_t id, VQRenderDefinition* d) {
         if (id != -1 && d && d->IsMarked()) marked.emplace_back(id, d);
     });
+    std::sort(marked.begin(), marked.end(),
+              [](const auto& a, const auto& b) { return uint32_t(a.first) < uint32_t(b.first); });
     std::set<VQRenderDefinition*> copied;
     auto copyOne = [&](int32_t id, VQRenderDefinition* d) {
         if (!copied.insert(d).second) return;

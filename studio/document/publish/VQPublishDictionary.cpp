@@ -1,5 +1,9 @@
 #include "studio/document/publish/VQPublishDictionary.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "foundation/errors/VQException.h"
 #include "player/core/VQMovieDictionary.h"
 #include "presentation/data/VQActionData.h"
@@ -20,15 +24,21 @@ void PublishProblem(VQString* problem, const char16_t* text) {
 
 // Every definition of the source that is marked and has no new id yet gets one of the
 // target, so that the copies never land on an id the target already uses (the scene
-// pictures, the player movie).
+// pictures, the player movie). The new ids follow the old ones' order, whatever order
+// the source's map keeps: a theme carried by a document publishes as the installed one.
 void GivePendingIds(VQRenderDictionary* source, VQRenderDictionary* target) {
+    std::vector<std::pair<uint32_t, VQRenderDefinition*>> pending;
     source->ForEachDefinition([&](int32_t id, VQRenderDefinition* d) {
         if (id == VQRenderDictionary::kRootId || !d || !d->IsMarked() ||
             d->HasFlag(VQRenderDefinition::flagRemapPending))
             return;
+        pending.emplace_back(uint32_t(id), d);
+    });
+    std::sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, d] : pending) {
         d->SetRemappedId(target->AllocateId());
         d->AddFlags(VQRenderDefinition::flagRemapPending);
-    });
+    }
 }
 
 // The scene pictures at the preview base size, with the renderer's view put back after.
@@ -102,6 +112,9 @@ VQRenderDictionary* VQPublishDictionary::Build(const VQPublishContext& context, 
         }
     }
     dictionary->CopyMarkedRemapped(source);
+    // The copies name no asset source of the theme (a carried theme is keyed afresh on
+    // every open).
+    dictionary->SetAssetKey(-1);
     source->ClearMarks(false);
     // A definition that was marked but not copied (the root) keeps no pending id.
     source->ForEachDefinition([](int32_t, VQRenderDefinition* d) {

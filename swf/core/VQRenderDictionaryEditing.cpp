@@ -64,10 +64,23 @@ void VQRenderDictionary::RemoveWithName(int32_t id) {
 void VQRenderDictionary::AddImageSymbol(const VQMemoryDIB& dib, const VQString& name) {
     VQRenderCharacterHooks* hooks = VQRenderCharacterHooks::Get();
     if (!hooks) return;
-    int32_t bitmapId = FindFreeIdHigh();
+    const int32_t bitmapId = FindFreeIdHigh();
     if (bitmapId < 0) return;
     VQRenderDefinition* bitmap = hooks->CreateBitmap(dib, bitmapId, *this);
     if (!bitmap) return;  // an empty image makes no symbol
+    AddBitmapSymbol(bitmap, bitmapId, name);
+}
+
+void VQRenderDictionary::AddEncodedImageSymbol(const VQRenderDefinition& encoded, const VQString& name) {
+    const int32_t bitmapId = FindFreeIdHigh();
+    if (bitmapId < 0) return;
+    VQRenderDefinition* bitmap = encoded.Clone();
+    if (!bitmap) return;
+    bitmap->SetId(bitmapId);
+    AddBitmapSymbol(bitmap, bitmapId, name);
+}
+
+void VQRenderDictionary::AddBitmapSymbol(VQRenderDefinition* bitmap, int32_t bitmapId, const VQString& name) {
     bitmap->SetRefCounted();
     bitmap->SetDictionary(this);
     SetDefinition(bitmapId, bitmap);

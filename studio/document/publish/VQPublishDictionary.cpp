@@ -8,6 +8,7 @@
 #include "player/core/VQMovieDictionary.h"
 #include "presentation/data/VQActionData.h"
 #include "presentation/document/VQPresentation.h"
+#include "presentation/document/VQScenePictureCache.h"
 #include "presentation/publish/VQSceneCodeGenerator.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "resources/publish/VQPublishTemplates.h"
@@ -41,26 +42,34 @@ void GivePendingIds(VQRenderDictionary* source, VQRenderDictionary* target) {
     }
 }
 
-// The scene pictures at the preview base size, with the renderer's view put back after.
-void AddScenePictures(const VQPublishContext& context, VQRenderDictionary* dictionary, bool freePreviews) {
+// What every scene picture depends on beyond the chain: the theme drawn, the stage's
+// size and colour.
+uint64_t ScenePicturesShared(const VQPublishContext& context, const VQPoint& base) {
+    uint64_t digest = VQScenePictureCache::Digest(&context.themeDictionary, sizeof context.themeDictionary, 0);
+    const uint32_t colour = context.presentation->GetBackgroundColor();
+    digest = VQScenePictureCache::Digest(&colour, sizeof colour, digest);
+    return VQScenePictureCache::Digest(&base, sizeof base, digest);
+}
+
+// The scene pictures at the preview base size, with the renderer's view put back after:
+// only the scenes that changed since the last save or publish are drawn.
+void AddScenePictures(const VQPublishContext& context, VQRenderDictionary* dictionary) {
     VQPresentation* presentation = context.presentation;
     VQPresentationRenderer* renderer = context.renderer;
+    const VQPoint base = presentation->GetPreviewBaseSize();
     VQRect savedView;
     if (renderer) {
         savedView = renderer->GetViewRect();
-        const VQPoint base = presentation->GetPreviewBaseSize();
         renderer->SetViewRect(VQRect(0, 0, base.x - 1, base.y - 1), false);
     }
     if (context.progress) context.progress(VQString(VQPublishDictionary::kAddingSnapshotsText));
-    presentation->CreatePointPreviews(renderer, dictionary, 1.0, 0.0, false);
-    if (freePreviews) presentation->FreePointPreviews();
+    presentation->ExportScenePictures(renderer, dictionary, ScenePicturesShared(context, base));
     if (renderer) renderer->SetViewRect(savedView, false);
 }
 
 }  // namespace
 
-VQRenderDictionary* VQPublishDictionary::Build(const VQPublishContext& context, bool forSwf, bool freePreviews,
-                                               VQString* problem) {
+VQRenderDictionary* VQPublishDictionary::Build(const VQPublishContext& context, bool forSwf, VQString* problem) {
     if (!context.presentation || !context.themeDictionary) {
         PublishProblem(problem, u"There is no presentation to publish.");
         return nullptr;
@@ -96,7 +105,7 @@ VQRenderDictionary* VQPublishDictionary::Build(const VQPublishContext& context, 
 
     VQRenderDictionary* source = context.themeDictionary;
     source->ClearMarks(false);
-    AddScenePictures(context, dictionary, freePreviews);
+    AddScenePictures(context, dictionary);
 
     // What the presentation uses, and for the players the sound actor and the scene
     // picker with all they depend on, copied under new ids.

@@ -16,8 +16,8 @@
 
 #include "foundation/change/VQChangeListener.h"
 #include "foundation/geometry/VQPoint.h"
-#include "foundation/uniqueid/VQUniqueID.h"
 #include "foundation/undo/VQNamedUndoObject.h"
+#include "foundation/uniqueid/VQUniqueID.h"
 #include "presentation/data/VQActionTextHandleTable.h"
 #include "presentation/document/VQScenePictureCache.h"
 #include "presentation/section/VQPresentationAspect.h"

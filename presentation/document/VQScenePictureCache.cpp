@@ -18,8 +18,7 @@ constexpr uint64_t kDigestSeed = 14695981039346656037ull;
 
 // The bits a run of the action sets and clears again; they change nothing drawn.
 constexpr uint32_t kRunStateBits = VQPresentationPointAction::kStateFinished |
-                                   VQPresentationPointAction::kStateStarted |
-                                   VQPresentationPointAction::kStateWaiting;
+                                   VQPresentationPointAction::kStateStarted | VQPresentationPointAction::kStateWaiting;
 
 template <typename T>
 uint64_t MixValue(uint64_t digest, const T& value) {
@@ -56,7 +55,7 @@ private:
         } catch (const VQException&) {
             // An action that cannot be stored matches no kept picture: it is drawn.
             digest = MixValue(digest, ++m_unstorable);
-            digest = MixValue(digest, action);
+            digest = MixValue(digest, reinterpret_cast<uintptr_t>(action));
         }
         action->SetStateFlags(flags);
         return digest;
@@ -81,7 +80,7 @@ uint64_t VQScenePictureCache::Digest(const void* bytes, size_t size, uint64_t se
 }
 
 std::vector<VQScenePictureCache::PointDigest> VQScenePictureCache::DigestChain(VQPresentationPlaybackPoint* head,
-                                                                                uint64_t shared) {
+                                                                               uint64_t shared) {
     std::vector<PointDigest> digests;
     if (!head) return digests;
     ActionDigests actions;
@@ -113,7 +112,8 @@ std::vector<VQScenePictureCache::PointDigest> VQScenePictureCache::DigestChain(V
             }
             digests.push_back({p, digest});
             // ForEach's order: the branches of a line's last point first.
-            for (auto it = p->GetBranches().rbegin(); it != p->GetBranches().rend(); ++it) lines.emplace_back(*it, here);
+            for (auto it = p->GetBranches().rbegin(); it != p->GetBranches().rend(); ++it)
+                lines.emplace_back(*it, here);
             history = std::move(here);
         }
     }

@@ -45,7 +45,8 @@ void GivePendingIds(VQRenderDictionary* source, VQRenderDictionary* target) {
 // What every scene picture depends on beyond the chain: the theme drawn, the stage's
 // size and colour.
 uint64_t ScenePicturesShared(const VQPublishContext& context, const VQPoint& base) {
-    uint64_t digest = VQScenePictureCache::Digest(&context.themeDictionary, sizeof context.themeDictionary, 0);
+    const auto theme = reinterpret_cast<uintptr_t>(context.themeDictionary);
+    uint64_t digest = VQScenePictureCache::Digest(&theme, sizeof theme, 0);
     const uint32_t colour = context.presentation->GetBackgroundColor();
     digest = VQScenePictureCache::Digest(&colour, sizeof colour, digest);
     return VQScenePictureCache::Digest(&base, sizeof base, digest);

@@ -137,8 +137,8 @@ TEST_F(SavedDocument, AnUnchangedDocumentOnTheCarriedThemeSavesItsStreamsByteFor
     ASSERT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringThemeMissing});
     ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
     ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "twice.vqcs")));
-    for (const char16_t* stream : {DS::kTheme, DS::kPreviewPresentation, DS::kPreviewSnapshot, DS::kPresentation,
-                                   DS::kPresentationAsset}) {
+    for (const char16_t* stream :
+         {DS::kTheme, DS::kPreviewPresentation, DS::kPreviewSnapshot, DS::kPresentation, DS::kPresentationAsset}) {
         SCOPED_TRACE(VQString(stream).ToUtf8());
         const Bytes original = StreamBytes(docPath, stream);
         ASSERT_FALSE(original.empty());

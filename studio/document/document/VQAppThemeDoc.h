@@ -179,7 +179,7 @@ public:
     // What a publish reads of this document; the progress text goes to the host.
     VQPublishContext GetPublishContext();
     // The publish dictionary (one reference for the caller), null without a presentation.
-    VQRenderDictionary* BuildPublishSprite(bool forSwf, bool freePreviews);
+    VQRenderDictionary* BuildPublishSprite(bool forSwf);
     // The file name a publish proposes: the title cut at its last '.' (unless that is its
     // first character) and before any ':', '/' or '\\', and the extension.
     VQString ProposedPublishName(const VQString& extension) const;

@@ -15,7 +15,7 @@ bool VQPublishFlash::BuildFlashMovie(const VQPublishContext& context, std::vecto
                                      VQPublishFailure* failure) {
     out.clear();
     VQString problem;
-    VQRenderDictionary* dictionary = VQPublishDictionary::Build(context, true, true, &problem);
+    VQRenderDictionary* dictionary = VQPublishDictionary::Build(context, true, &problem);
     if (!dictionary) {
         if (failure) failure->reason = problem;
         return false;

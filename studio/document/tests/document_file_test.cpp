@@ -127,6 +127,27 @@ TEST_F(SavedDocument, AMissingThemeOpensOnTheSubstituteAndKeepsTheReference) {
     EXPECT_EQ(again.minor, 5u);
 }
 
+// A document opened on the theme it carries and saved unchanged keeps what it carries:
+// the theme stream and the published image come back byte for byte, as they do with
+// the theme installed; saved once more, it is stable too.
+TEST_F(SavedDocument, AnUnchangedDocumentOnTheCarriedThemeSavesItsStreamsByteForByte) {
+    RecordingHost host;  // no themes installed
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+    ASSERT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringThemeMissing});
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "twice.vqcs")));
+    for (const char16_t* stream :
+         {DS::kTheme, DS::kPreviewPresentation, DS::kPreviewSnapshot, DS::kPresentation, DS::kPresentationAsset}) {
+        SCOPED_TRACE(VQString(stream).ToUtf8());
+        const Bytes original = StreamBytes(docPath, stream);
+        ASSERT_FALSE(original.empty());
+        EXPECT_TRUE(StreamBytes(folder + "again.vqcs", stream) == original);
+        EXPECT_TRUE(StreamBytes(folder + "twice.vqcs", stream) == original);
+    }
+    EXPECT_EQ(ReadAll(folder + "again.vqcs"), ReadAll(docPath));
+}
+
 TEST_F(SavedDocument, AnInstalledThemeThatCannotBeReadFallsBackToTheSubstitute) {
     FolderThemes installed(themes);
     ASSERT_EQ(installed.GetIndex().GetRecords().size(), 1u);

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document_test_support.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/headless/VQEngineSession.h"
 #include "player/headless/VQHeadlessPlayer.h"
@@ -142,6 +144,82 @@ protected:
     std::unique_ptr<VQAppThemeDoc> doc;
 };
 
+// The encoded picture of every scene in a publish dictionary, by scene id.
+std::map<std::string, std::vector<uint8_t>> ScenePictures(VQRenderDictionary* published, VQPresentation* p) {
+    std::map<std::string, std::vector<uint8_t>> pictures;
+    p->GetHeadPoint()->ForEach([&](VQPresentationPlaybackPoint* point) {
+        const int32_t sprite = published->LookupName(point->GetPreviewName());
+        if (sprite < 0) return;
+        // The wrapper sprite is made right after its bitmap.
+        const VQRenderDefinition* bitmap = published->GetDefinition(sprite - 1);
+        if (!bitmap || bitmap->GetTagBody().empty()) return;
+        pictures[point->GetPreviewName().ToUtf8()] = bitmap->GetTagBody();
+    });
+    return pictures;
+}
+
+// Every publish (and every save, whose image holds them too) keeps the scene pictures it
+// drew: the next one draws only the scenes whose stage changed, an undo finds the earlier
+// pictures again, and what is stored is what a drawing of every scene stores.
+TEST_F(SampleDocument, AChangedScenesPictureIsDrawnAgainAndTheOthersAreKept) {
+    VQPresentation* p = doc->GetPresentation();
+    const auto publish = [&] {
+        VQRenderDictionary* published = doc->BuildPublishSprite(false);
+        auto pictures = ScenePictures(published, p);
+        published->Release();
+        return pictures;
+    };
+    const auto drawn = [p] { return p->GetScenePictures().GetDrawnCount(); };
+    const auto first = publish();
+    const int scenes = int(first.size());
+    ASSERT_GT(scenes, 4);
+    EXPECT_EQ(drawn(), scenes);
+    EXPECT_EQ(publish(), first);
+    EXPECT_EQ(drawn(), 0);
+
+    // An actor that comes on in a scene after the first moves.
+    VQPresentationPlaybackPoint* scene = nullptr;
+    VQPresentationPointAction* action = nullptr;
+    for (VQPresentationPlaybackPoint* q = p->GetHeadPoint()->GetNext(); q && !action; q = q->GetNext()) {
+        if (q == p->GetHeadPoint()->GetNext() || !q->GetActions()) continue;
+        for (VQUndoObject* object : *q->GetActions()) {
+            auto* candidate = static_cast<VQPresentationPointAction*>(object);
+            if (candidate->GetActionName() == VQString(u"VQAddActor")) {
+                scene = q;
+                action = candidate;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(action, nullptr);
+    {
+        VQUndoTransaction step(u"Move", doc.get());
+        action->OffsetPositionPixels(60, 40);
+    }
+    const auto moved = publish();
+    const std::string name = scene->GetPreviewName().ToUtf8();
+    EXPECT_NE(moved.at(name), first.at(name));
+    int differing = 0;
+    for (const auto& [id, picture] : moved) differing += picture != first.at(id) ? 1 : 0;
+    EXPECT_GE(drawn(), differing);
+    EXPECT_LT(drawn(), scenes);
+
+    // The same pictures as a drawing of every scene, and the same saved file.
+    const std::string kept = folder + "kept.vqcs", fresh = folder + "fresh.vqcs";
+    ASSERT_TRUE(doc->OnSaveDocument(Path(kept)));
+    EXPECT_EQ(drawn(), 0);
+    p->ForgetScenePictures();
+    EXPECT_EQ(publish(), moved);
+    EXPECT_EQ(drawn(), scenes);
+    ASSERT_TRUE(doc->OnSaveDocument(Path(fresh)));
+    EXPECT_EQ(ReadAll(kept), ReadAll(fresh));
+
+    doc->OnUndo(-1);
+    EXPECT_EQ(publish(), first);
+    EXPECT_GE(drawn(), 1);
+    EXPECT_LT(drawn(), scenes);
+}
+
 // The sample published as a viewer file and playing in the playback view.
 class PublishedSample : public SampleDocument {
 protected:
@@ -234,7 +312,7 @@ protected:
 // after the symbol) with its bases and the helpers their code names, the markers the
 // highlight attaches; and not what no actor of the sample uses.
 TEST_F(SampleDocument, ThePublishDictionaryHoldsEveryClassAndSymbolTheActorsUse) {
-    VQRenderDictionary* published = doc->BuildPublishSprite(false, false);
+    VQRenderDictionary* published = doc->BuildPublishSprite(false);
     ASSERT_NE(published, nullptr);
     struct Row {
         const char16_t* name;

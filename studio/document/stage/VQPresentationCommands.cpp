@@ -160,7 +160,7 @@ bool ToggleOption(VQAppThemeDoc& doc, uint32_t bit) {
 
 const char16_t* OptionName(uint32_t bit) {
     return bit == VQCPresentation::kOptionCloseActorsAtLayoutStart ? u"Remove Actors When Adding Acts"
-                                                                    : u"Mouse Clicks Stop Playback";
+                                                                   : u"Mouse Clicks Stop Playback";
 }
 
 bool IsOptionSet(const VQAppThemeDoc& doc, uint32_t bit) {

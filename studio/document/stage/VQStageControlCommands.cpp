@@ -64,11 +64,11 @@ void VQStageEditor::OnValueControl(uint32_t id, const VQString& text, int32_t po
     // The boxes read what the program writes into them ("%.2f" with a point).
     const VQNumberSeparators plain;
     switch (id) {
-        case kControlDuration: OnTransformDuration(text, plain); break;
-        case kControlOpacity: OnOpacitySlider(position, thumbHeld); break;
-        case kControlLoopCount: OnLoopCount(text, plain); break;
-        case kControlVolumeDuration:
-        case kControlBalanceDuration: OnSoundDuration(id, text, plain); break;
-        default: OnSoundSlider(id, position, thumbHeld); break;
+    case kControlDuration: OnTransformDuration(text, plain); break;
+    case kControlOpacity: OnOpacitySlider(position, thumbHeld); break;
+    case kControlLoopCount: OnLoopCount(text, plain); break;
+    case kControlVolumeDuration:
+    case kControlBalanceDuration: OnSoundDuration(id, text, plain); break;
+    default: OnSoundSlider(id, position, thumbHeld); break;
     }
 }

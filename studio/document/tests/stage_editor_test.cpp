@@ -735,8 +735,8 @@ TEST_F(TransformStage, TheTransformToolsShowWhileATransformIsEdited) {
     EXPECT_EQ(stageHost.categories, (Shown{{Editor::kCategoryInitialTransformTools, true}}));
     EXPECT_EQ(stageHost.values[Editor::kControlOpacity], 100);
     editor->SelectDisplayObject(nullptr, false, true, true);
-    EXPECT_EQ(stageHost.categories, (Shown{{Editor::kCategoryInitialTransformTools, true},
-                                           {Editor::kCategoryInitialTransformTools, false}}));
+    EXPECT_EQ(stageHost.categories,
+              (Shown{{Editor::kCategoryInitialTransformTools, true}, {Editor::kCategoryInitialTransformTools, false}}));
 }
 
 TEST_F(TransformStage, TransformActorAddsOneTransformToEdit) {

@@ -65,7 +65,9 @@ struct VQCommand {
     // command; 0 for a row of one id.
     uint32_t lastId = 0;
 
-    bool Covers(uint32_t commandId) const { return commandId == id || (lastId && commandId > id && commandId <= lastId); }
+    bool Covers(uint32_t commandId) const {
+        return commandId == id || (lastId && commandId > id && commandId <= lastId);
+    }
 };
 
 class VQCommandTable {

@@ -4,7 +4,7 @@
 
 namespace VQStageCommandBinding {
 
-int Bind(VQCommandDispatcher& dispatcher, ShownPane shown) {
+int Bind(VQCommandDispatcher& dispatcher, const ShownPane& shown) {
     int bound = 0;
     for (const VQCommand& command : VQCommandTable::All()) {
         if (command.enabled != VQCommandEnabled::kStage) continue;

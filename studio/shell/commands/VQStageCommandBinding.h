@@ -17,7 +17,7 @@ namespace VQStageCommandBinding {
 using ShownPane = std::function<VQStudioStagePane*()>;
 
 // Binds every stage row of the command table to the shown pane; the number bound.
-int Bind(VQCommandDispatcher& dispatcher, ShownPane shown);
+int Bind(VQCommandDispatcher& dispatcher, const ShownPane& shown);
 // The state of a stage command in a pane: nothing when the pane is null or does not
 // carry the command.
 std::optional<VQCommandState> StateOf(VQStudioStagePane* pane, uint32_t id);

@@ -19,6 +19,7 @@
 #include "presentation/data/VQActionTransformData.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
@@ -435,7 +436,7 @@ TEST_F(GuiStageTest, TheTransformToolsAndTheSettingsBoxesChangeTheDocumentFromTh
     const unsigned long window = StartOnStage(studio);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
-    const std::vector<int> rect = SettledStageRect();
+    const std::vector<int> rect = studioState.SettledStageRect();
     ASSERT_EQ(rect.size(), 4u);
     const std::vector<int> next = Numbers(State()["stage-tool-33284"]);
     Click(Screen(next.at(0), next.at(1)));
@@ -477,9 +478,9 @@ TEST_F(GuiStageTest, TheTransformToolsAndTheSettingsBoxesChangeTheDocumentFromTh
     const std::vector<int> slider = element(VQTransformCommands::kOpacity);
     const int sliderY = slider[1] + slider[3] / 2;
     Xdotool({"mousemove", std::to_string(slider[0] + slider[2] - 30), std::to_string(sliderY), "sleep", "0.2",
-             "mousedown", "1", "mousemove", std::to_string(slider[0] + slider[2] / 2), std::to_string(sliderY),
-             "sleep", "0.1", "mousemove", std::to_string(slider[0] + slider[2] / 3), std::to_string(sliderY), "sleep",
-             "0.1", "mouseup", "1"});
+             "mousedown", "1", "mousemove", std::to_string(slider[0] + slider[2] / 2), std::to_string(sliderY), "sleep",
+             "0.1", "mousemove", std::to_string(slider[0] + slider[2] / 3), std::to_string(sliderY), "sleep", "0.1",
+             "mouseup", "1"});
     EXPECT_EQ(WaitForUndoCount(start + 2), "Change Transform Opacity");
     gui_test::Pause(500);
     EXPECT_EQ(UndoCount(), start + 2);

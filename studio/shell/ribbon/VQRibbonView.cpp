@@ -1012,8 +1012,7 @@ bool VQRibbonView::SetSliderPosition(const Part& part, int32_t x) {
     const int32_t left = part.rect.left + zoom, right = part.rect.right - kItemGap - zoom - 6;
     if (right <= left) return false;
     const int64_t span = int64_t(slider->maximum) - slider->minimum;
-    const int32_t position =
-        int32_t(slider->minimum + span * std::clamp(x - left, 0, right - left) / (right - left));
+    const int32_t position = int32_t(slider->minimum + span * std::clamp(x - left, 0, right - left) / (right - left));
     if (position == slider->position) return false;
     slider->position = position;
     return true;

@@ -16,8 +16,8 @@
 #include "assets/design/VQCAssetDesignElement.h"
 #include "assets/library/VQCAssetBase.h"
 #include "assets/media/VQCAssetSound.h"
-#include "assets/theme/VQCAssetTheme.h"
 #include "assets/tests/sample_theme_support.h"
+#include "assets/theme/VQCAssetTheme.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/headless/VQEngineSession.h"
 #include "presentation/action/VQPresentationPointAction.h"
@@ -94,10 +94,10 @@ public:
     explicit RibbonDocumentHost(VQRibbonThemeCategories& categories) : m_categories(categories) {}
     void React(VQDocumentReaction reaction, VQChangeObject* sender, void*) override {
         switch (reaction) {
-            case VQDocumentReaction::kBuildCustomActionCategory: m_categories.OnDescriptionReplaced(sender); break;
-            case VQDocumentReaction::kRebuildActionsCategory: m_categories.OnDesignElementRefreshed(sender); break;
-            case VQDocumentReaction::kForgetRibbonCategory: m_categories.OnAssetGoingAway(sender); break;
-            default: break;
+        case VQDocumentReaction::kBuildCustomActionCategory: m_categories.OnDescriptionReplaced(sender); break;
+        case VQDocumentReaction::kRebuildActionsCategory: m_categories.OnDesignElementRefreshed(sender); break;
+        case VQDocumentReaction::kForgetRibbonCategory: m_categories.OnAssetGoingAway(sender); break;
+        default: break;
         }
     }
 
@@ -450,9 +450,9 @@ TEST_F(StageRibbonControls, TheSoundToolsEditTheSelectedSoundActionAsOneStepEach
     const std::unique_ptr<VQDragTokenEntry> payload = VQDragPayloads::OfferThemeAsset(tone);
     const VQDragToken::Bytes bytes = payload->Bytes();
     const VQPoint at = OnPane(100, 100);
-    ASSERT_EQ(window->OnDragEnter(std::string(VQDragPayloads::kThemeAssetFormat), bytes.data(), bytes.size(), at.x,
-                                  at.y, 0),
-              1u);
+    ASSERT_EQ(
+        window->OnDragEnter(std::string(VQDragPayloads::kThemeAssetFormat), bytes.data(), bytes.size(), at.x, at.y, 0),
+        1u);
     ASSERT_EQ(window->OnDrop(at.x, at.y), 1u);
     VQActionSoundData* data = Editor().GetSelectedSoundData();
     ASSERT_NE(data, nullptr);

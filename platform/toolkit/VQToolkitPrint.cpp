@@ -396,6 +396,16 @@ bool PrintToPdf(const std::string& path, VQToolkitPaper paper, bool landscape,
 
 }  // namespace
 
+bool VQToolkitPageSetup(VQToolkitFrame* parent, VQToolkitPaper& paper, bool& landscape) {
+    wxPageSetupDialogData data(PrintDataFor(paper, landscape));
+    wxPageSetupDialog dialog(parent ? VQToolkitFrameAccess::Window(parent) : nullptr, &data);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    const wxPrintData& chosen = dialog.GetPageSetupDialogData().GetPrintData();
+    paper = chosen.GetPaperId() == wxPAPER_LETTER ? VQToolkitPaper::letter : VQToolkitPaper::a4;
+    landscape = chosen.GetOrientation() == wxLANDSCAPE;
+    return true;
+}
+
 bool VQToolkitPrintToFile(const std::string& path, VQToolkitPaper paper, bool landscape,
                           const std::vector<VQToolkitPrintPage>& pages, std::string& error) {
     if (!PagesAreWhole(pages)) {

@@ -40,6 +40,10 @@ bool VQToolkitPrintToFile(const std::string& path, VQToolkitPaper paper, bool la
 
 class VQToolkitFrame;
 
+// The system's page setup dialog over parent, on a paper and an orientation; true (with
+// the choice) on OK. A paper other than Letter counts as A4, the paper the printouts know.
+bool VQToolkitPageSetup(VQToolkitFrame* parent, VQToolkitPaper& paper, bool& landscape);
+
 // The print preview window of the pages, over parent: one or two pages side by side at
 // the chosen zoom, moved through by the page keys (Page Up and Down, Home, End). Its
 // buttons are its owner's (the ribbon's print-preview category). The window goes when

@@ -290,15 +290,25 @@ bool VQStageEditor::BeginTransformEditing() {
     }
     SetState(kTransformEditing, true);
     UpdateSelectionHandles();
-    ShowTransformControls();
-    // A transform action's tools; an actor's placement has only the stage's handles.
+    // A transform action's tools; an actor's placement has its opacity tools, in the
+    // category of its add action when the theme made one, else in their own. The
+    // controls take their values once their category shows.
     if (!HasState(kInitialPlacementEditing)) m_host.ShowContextCategory(kCategoryTransformTools, true);
+    ShowInitialTransformTools(HasState(kInitialPlacementEditing) && !HasState(kActionCategoryShown));
+    ShowTransformControls();
     Invalidate();
     return true;
 }
 
+void VQStageEditor::ShowInitialTransformTools(bool show) {
+    if (show == HasState(kInitialToolsShown)) return;
+    SetState(kInitialToolsShown, show);
+    m_host.ShowContextCategory(kCategoryInitialTransformTools, show);
+}
+
 void VQStageEditor::EndTransformEditing() {
     CloseOpacityChange();
+    ShowInitialTransformTools(false);
     if (!HasState(kTransformEditing)) return;
     if (!HasState(kInitialPlacementEditing)) m_host.ShowContextCategory(kCategoryTransformTools, false);
     SetState(kTransformEditing | kInitialPlacementEditing | kTransformChangeMask | kHandleDragStarted, false);

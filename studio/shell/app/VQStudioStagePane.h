@@ -70,6 +70,8 @@ public:
         (void)name, (void)width, (void)height;
         return false;
     }
+    // The answer to a value refused in a ribbon box (the system's beep).
+    virtual void Beep() {}
     // What the stage toolbar's face reads as the player's version.
     virtual std::string GetPlayerVersionText() const { return {}; }
     // One line of text drawn over the pane at x, y (pane pixels) in 0xRRGGBB; empty for none.

@@ -12,7 +12,7 @@
 namespace VQFileCommands {
 inline constexpr uint32_t kNew = 57600, kOpen = 57601, kClose = 57602, kSave = 57603, kSaveAs = 57604;
 inline constexpr uint32_t kPrintSetup = 57606, kPrint = 57607, kPrintPreview = 57609;
-inline constexpr uint32_t kCloseFile = 33362, kSaveAndCloseFile = 33363;
+inline constexpr uint32_t kCloseFile = 33362, kSaveAndCloseFile = 33363, kSaveAndClose = 33346;
 inline constexpr uint32_t kExit = 57665;
 }  // namespace VQFileCommands
 
@@ -153,6 +153,12 @@ inline constexpr uint32_t kAddActor = 33261, kRemoveActor = 33262, kExchangeCont
                           kClear = 33315, kImportMedia = 33665, kAddContent = 33708, kNextCustomAction = 33709,
                           kCustomAction = 33710;
 }  // namespace VQPreviewCommands
+// The ids the ribbon hands out to a theme's descriptions: the controls of a custom
+// action's parameters, and the buttons that create a custom action.
+namespace VQThemeControlIds {
+inline constexpr uint32_t kFirstProperty = 51000, kLastProperty = 54999;
+inline constexpr uint32_t kFirstCreate = 55000, kLastCreate = 56999;
+}  // namespace VQThemeControlIds
 // The theme's own fonts.
 namespace VQThemeFontCommands {
 inline constexpr uint32_t kAddThemeFont = 33245;

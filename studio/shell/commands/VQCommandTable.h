@@ -61,12 +61,19 @@ struct VQCommand {
     VQCommandEnabled enabled = VQCommandEnabled::kAsDrawn;
     VQCommandChecked checked = VQCommandChecked::kNever;
     std::array<VQCommandKey, 2> keys{};
+    // A row of generated ids (a theme's controls): every id from id to lastId is this
+    // command; 0 for a row of one id.
+    uint32_t lastId = 0;
+
+    bool Covers(uint32_t commandId) const {
+        return commandId == id || (lastId && commandId > id && commandId <= lastId);
+    }
 };
 
 class VQCommandTable {
 public:
     static std::span<const VQCommand> All();
-    // Null when the table has no such command.
+    // Null when the table has no such command; a generated id gives its range's row.
     static const VQCommand* Find(uint32_t id);
     static const VQCommand* FindByName(std::string_view name);
 

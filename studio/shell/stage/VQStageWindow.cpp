@@ -341,6 +341,8 @@ std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t com
     }
     if (VQStageActMapView::IsActCommand(command)) return m_actMap->GetCommandState(command);
     if (IsAspectCommand(command)) return GetAspectCommandState(command);
+    if (IsOptionCommand(command)) return GetOptionCommandState(command);
+    if (VQStageEditor::IsValueControl(command)) return std::make_pair(m_editor->IsValueControlEnabled(command), false);
     if (!VQStageEditor::FindCommand(command)) return std::nullopt;
     return std::make_pair(m_editor->IsCommandEnabled(command), m_editor->IsCommandChecked(command));
 }
@@ -356,7 +358,12 @@ bool VQStageWindow::RunCommand(uint32_t command) {
         return true;
     }
     if (IsAspectCommand(command)) return RunAspectCommand(command);
-    if (!m_editor->RunCommand(command)) return false;
+    if (IsOptionCommand(command)) return RunOptionCommand(command);
+    if (VQStageEditor::IsValueControl(command)) {
+        if (!RunValueControl(command)) return false;
+    } else if (!m_editor->RunCommand(command)) {
+        return false;
+    }
     FollowActMapMode();
     AfterEditorEvent(false);
     RepaintStage();

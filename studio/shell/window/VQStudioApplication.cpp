@@ -180,6 +180,13 @@ void VQStudioApplication::ContinueStart() {
     VQStudioRibbonBand::Services ribbonServices;
     ribbonServices.commandState = [this](int32_t command) { return CommandState(command); };
     ribbonServices.changed = [this] { WriteTestState(); };
+    ribbonServices.sliderChanged = [this](int32_t command, bool thumbHeld) {
+        if (m_closing || command <= 0) return;
+        VQRibbonPropertyControls* controls = RibbonControls();
+        if (controls) controls->SetThumbHeld(thumbHeld);
+        OnCommand(uint32_t(command));
+        if (controls) controls->SetThumbHeld(false);
+    };
     m_ribbon = std::make_unique<VQStudioRibbonBand>(*m_frame, m_commands, m_fonts.get(), m_look.get(), &m_title,
                                                     std::move(ribbonServices));
     if (m_addOn) {

@@ -186,6 +186,9 @@ private:
     // File > Print: the stage's printout of the scene previews into a PDF or PostScript
     // file the user names (VQStudioApplicationPresentation.cpp).
     void PrintScenesToFile();
+    // File > Print Setup: the system's page setup dialog chooses the paper and the
+    // orientation of the printouts.
+    void ChoosePageSetup();
     // The Display Aspect combo: filled from the stage's presentation, its choice applied.
     void BindPresentationSettings();
     void FillDisplayAspectCombo();
@@ -204,8 +207,9 @@ private:
     std::optional<bool> ChangeOperatingMode(int32_t mode) override;
     bool KeepsEditModeWorkspaces() const override { return !m_addOn || !m_addOn->HasOwnWorkspaces(); }
     bool IsViewSettled() const override { return m_frame && m_frame->IsViewSettled(); }
-    // Saves the open document to its file, or under a name the author chooses.
-    void SaveDocument(bool chooseName);
+    // Saves the open document to its file, or under a name the author chooses; false when
+    // nothing was saved.
+    bool SaveDocument(bool chooseName);
     // Undo or redo of the open document's newest step, or of the steps picked in the
     // button's list.
     void ReplayDocumentStep(bool undo);
@@ -305,6 +309,10 @@ private:
     void BindStageTextCommands();
     void ConnectStageText(VQStudioStagePageHost& host);
     void ShowTextTools(bool show);
+    // The ribbon shows the values the stage set in its controls since the last call.
+    void FollowRibbonControls();
+    // The ribbon's controls as the stage reads and sets them (made with the first call).
+    VQRibbonPropertyControls* RibbonControls();
     // The text tools' buttons and the mini toolbar on the screen, for the window tests.
     void WriteStageTextState(std::ostream& out) const;
     // The Settings tab and Customize Aspect on the screen (VQStudioApplicationPresentation.cpp).
@@ -354,6 +362,9 @@ private:
     std::unique_ptr<VQToolkitFrame> m_frame;
     // The print preview window's pages (the window goes with it).
     std::unique_ptr<VQAppPrintPreviewView> m_printPreview;
+    // The paper and orientation Print Setup chose for the printouts.
+    VQToolkitPaper m_printPaper = VQToolkitPaper::a4;
+    bool m_printLandscape = false;
     std::unique_ptr<VQToolkitStatusControls> m_statusControls;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::chrono::steady_clock::time_point m_splashShownAt;

@@ -25,8 +25,14 @@ void VQStudioApplication::BindFileCommands() {
     m_dispatcher.Bind(VQFileCommands::kSave, [this](uint32_t) { SaveDocument(false); });
     m_dispatcher.Bind(VQFileCommands::kSaveAs, [this](uint32_t) { SaveDocument(true); });
     m_dispatcher.Bind(VQFileCommands::kCloseFile, [this](uint32_t) { CloseDocument(); });
+    // The document's Save and Close goes to the frame's Save And Close File.
+    for (uint32_t command : {VQFileCommands::kSaveAndCloseFile, VQFileCommands::kSaveAndClose})
+        m_dispatcher.Bind(command, [this](uint32_t) {
+            if (SaveDocument(false)) CloseDocument();
+        });
     m_dispatcher.Bind(VQFileCommands::kPrintPreview, [this](uint32_t) { OpenPrintPreview(); });
     m_dispatcher.Bind(VQFileCommands::kPrint, [this](uint32_t) { PrintScenesToFile(); });
+    m_dispatcher.Bind(VQFileCommands::kPrintSetup, [this](uint32_t) { ChoosePageSetup(); });
     m_dispatcher.Bind(VQPreviewCommands::kImportMedia, [this](uint32_t) {
         if (m_document && m_document->IsOpen()) m_document->ImportAssets();
     });
@@ -84,6 +90,7 @@ void VQStudioApplication::OnCommand(uint32_t command) {
     m_lastCommand = command;
     ++m_commandCount;
     m_dispatcher.Execute(command);
+    FollowRibbonControls();
     // What the command did may change the states the caption movie shows.
     if (m_ribbon) m_ribbon->WakeCaption();
     // The state goes with the frame once the frame closes.

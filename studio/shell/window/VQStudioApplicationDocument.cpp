@@ -154,13 +154,15 @@ void VQStudioApplication::ChooseAndOpenDocument() {
         OpenDocumentFile(path);
 }
 
-void VQStudioApplication::SaveDocument(bool chooseName) {
-    if (!m_document || !m_document->IsOpen()) return;
-    if (chooseName ? m_document->SaveAs() : m_document->Save()) {
+bool VQStudioApplication::SaveDocument(bool chooseName) {
+    if (!m_document || !m_document->IsOpen()) return false;
+    const bool saved = chooseName ? m_document->SaveAs() : m_document->Save();
+    if (saved) {
         UpdateTitle();
         RememberRecentDocument();
     }
     WriteTestState();
+    return saved;
 }
 
 void VQStudioApplication::ReplayDocumentStep(bool undo) {
@@ -338,14 +340,14 @@ bool VQStudioApplication::ChooseSavePath(std::string& path) {
 void VQStudioApplication::OpenPrintPreview() {
     VQStudioStagePane* pane = m_document && m_document->IsOpen() ? GetStagePane() : nullptr;
     if (!pane) return;
-    std::vector<VQToolkitPrintPage> pages = pane->MakePrintPages(VQToolkitPaper::a4, false);
+    std::vector<VQToolkitPrintPage> pages = pane->MakePrintPages(m_printPaper, m_printLandscape);
     if (pages.empty()) {
         ShowMessage("The presentation has no scenes to print.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
         return;
     }
     // The new preview opens before the old one goes, so that the ribbon stays in its mode.
     std::unique_ptr<VQAppPrintPreviewView> preview =
-        VQAppPrintPreviewView::Start(*this, m_frame.get(), std::move(pages), VQToolkitPaper::a4, false);
+        VQAppPrintPreviewView::Start(*this, m_frame.get(), std::move(pages), m_printPaper, m_printLandscape);
     if (!preview) {
         ShowMessage("The print preview could not be prepared.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
         return;

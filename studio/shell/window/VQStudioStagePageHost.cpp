@@ -5,6 +5,7 @@
 
 #include "platform/input/VQToolkitKeys.h"
 #include "platform/toolkit/VQToolkitBandWindow.h"
+#include "platform/toolkit/VQToolkitDialogs.h"
 #include "players/view/VQPlayerResourceIds.h"
 #include "resources/studio/VQStudioResources.h"
 #include "studio/document/drag/VQDragPayloads.h"
@@ -182,6 +183,8 @@ void VQStudioStagePageHost::SetPaneText(const std::string& text, int32_t x, int3
 }
 
 void VQStudioStagePageHost::PostCommand(uint32_t command) { m_frame.PostCommand(command); }
+
+void VQStudioStagePageHost::Beep() { VQToolkitBeep(); }
 
 void VQStudioStagePageHost::RefreshCommandStates() {
     if (m_pane) m_pane->OnIdle();

@@ -52,6 +52,7 @@ public:
     bool WarpPanePointer(int32_t x, int32_t y) override;
     void PostCommand(uint32_t command) override;
     void RefreshCommandStates() override;
+    void Beep() override;
     std::string GetPlayerVersionText() const override { return m_versionText; }
     void ShowContextCategory(int32_t id, bool show) override {
         if (m_categories) m_categories(id, show);

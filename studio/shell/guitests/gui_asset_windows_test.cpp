@@ -98,8 +98,7 @@ protected:
         for (int y = band[1] + element[1]; y < band[1] + element[1] + element[3] && y < screen.height; ++y)
             for (int x = band[0] + element[0]; x < band[0] + element[0] + element[2] && x < screen.width; ++x) {
                 const uint8_t* p = screen.At(std::max(0, x), std::max(0, y));
-                if (std::abs(p[0] - 0x3C) <= 12 && std::abs(p[1] - 0x9A) <= 12 && std::abs(p[2] - 0x3C) <= 12)
-                    ++green;
+                if (std::abs(p[0] - 0x3C) <= 12 && std::abs(p[1] - 0x9A) <= 12 && std::abs(p[2] - 0x3C) <= 12) ++green;
             }
         return green;
     }

@@ -120,9 +120,11 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         // A theme's control of the selection without a stage: off.
         {VQThemeControlIds::kFirstProperty + 17, true, false, off, off},
         {VQThemeControlIds::kLastCreate, true, false, off, off},
-        // Print needs a document to print.
+        // Print and its preview need a document to print.
         {VQFileCommands::kPrint, true, false, on, on},
         {VQFileCommands::kPrint, false, false, off, off},
+        {VQFileCommands::kPrintPreview, true, false, on, on},
+        {VQFileCommands::kPrintPreview, false, false, off, off},
         // The document frame's step without a frame: a menu shows it off, the ribbon and
         // the caption keep what they show.
         {VQStepCommands::kPublish, true, false, off, std::nullopt},

@@ -393,6 +393,7 @@ void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
     m_view.Resize(width, height);
     if (m_web) m_web->Place(m_view.GetClientRect());
     if (m_themeFrame) m_themeFrame->Place(m_view.GetClientRect());
+    PlacePrintPreview();
     UpdateStatusControls();
     Redraw();
 }

@@ -93,8 +93,12 @@ public:
     void OnViewSettledLate(int32_t width, int32_t height) override;
     // The tests' state: the view's size is now the lasting one ("layout-final").
     void OnViewSizeFinal() override { WriteTestState(); }
-    // The tests' state gives the view's place on the screen.
-    void OnFrameMoved() override { WriteTestState(); }
+    // The print preview goes with the frame; the tests' state gives the view's place on
+    // the screen.
+    void OnFrameMoved() override {
+        PlacePrintPreview();
+        WriteTestState();
+    }
     // A click on the start page opens its document or runs its button's command.
     void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) override;
     void OnViewKeyDown(int, bool) override {}
@@ -176,6 +180,7 @@ private:
     // The stage's printed pages of the open presentation in the print preview, its
     // buttons on the ribbon.
     void OpenPrintPreview();
+    void PlacePrintPreview();
     // A preview whose window the user closed goes.
     void ClosePrintPreview();
     void BindPrintPreviewCommands();

@@ -3,6 +3,7 @@
 // dialog, the ribbon's theme categories).
 #include <cstdio>
 
+#include "platform/files/VQAbsolutePath.h"
 #include "platform/files/VQUserFolders.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
 #include "studio/shell/app/VQOneTimeNotices.h"
@@ -26,8 +27,15 @@ constexpr const char* kVideoTutorialsNotice =
 
 }  // namespace
 
-bool VQStudioApplication::OpenDocumentFile(const std::string& path, VQSaveQuestion question) {
+bool VQStudioApplication::OpenDocumentFile(const std::string& named, VQSaveQuestion question) {
     if (!m_document) return false;
+    // The document keeps the path it was opened by: whole, so that the recent list and
+    // the check below know the file by one name whatever folder it was named from.
+    const std::string path = VQAbsoluteFilePath(named);
+    if (path.empty()) {
+        fprintf(stderr, "%s could not be opened (the current folder cannot be read)\n", named.c_str());
+        return false;
+    }
     // A document already open is shown, not read again.
     if (m_document->IsOpenAt(path)) {
         SwitchWorkspace(VQWorkspaceIds::kAuthoring);
@@ -353,21 +361,28 @@ void VQStudioApplication::OpenPrintPreview() {
         return;
     }
     m_printPreview = std::move(preview);
-    // Over the frame's view below the ribbon, which carries its buttons.
+    m_printPreview->SetOnChange([this] {
+        if (m_closing) return;
+        // A preview the user closed goes once its window has gone.
+        if (m_printPreview && !m_printPreview->IsOpen()) VQToolkitCallAfter([this] { ClosePrintPreview(); });
+        // The page keys and buttons change what the ribbon's buttons can do: they are
+        // drawn again.
+        if (m_ribbon) m_ribbon->Relayout();
+        WriteTestState();
+    });
+    PlacePrintPreview();
+    WriteTestState();
+}
+
+void VQStudioApplication::PlacePrintPreview() {
+    if (!m_printPreview || !m_printPreview->IsOpen() || !m_frame) return;
+    // Over the frame's view below the ribbon, which carries its buttons; it goes with the
+    // frame when the frame moves or changes its size.
     const VQRect client = m_view.GetClientRect();
     int32_t viewX = 0, viewY = 0;
     m_frame->GetViewScreenPosition(viewX, viewY);
     m_printPreview->Place(viewX + client.left, viewY + client.top, client.right - client.left,
                           client.bottom - client.top);
-    m_printPreview->SetOnChange([this] {
-        if (m_closing) return;
-        // A preview the user closed goes once its window has gone.
-        if (m_printPreview && !m_printPreview->IsOpen()) VQToolkitCallAfter([this] { ClosePrintPreview(); });
-        // The page keys change what the ribbon's buttons can do.
-        if (m_ribbon) m_ribbon->WakeCaption();
-        WriteTestState();
-    });
-    WriteTestState();
 }
 
 void VQStudioApplication::ClosePrintPreview() {

@@ -20,12 +20,19 @@ const char* FrameName(VQWorkspaceFrame frame) {
 
 // The preview's pages ("shown-first count"), then its open previews, one or two pages and
 // zoom step, and whether the ribbon is in its print-preview mode; zeros without a preview.
+// Last, where its pages are on the screen (x y width height; none while not shown).
 std::string VQStudioApplication::PrintPreviewStateLine() const {
     const VQPrintPreviewState state =
         m_printPreview && m_printPreview->IsOpen() ? m_printPreview->GetState() : VQPrintPreviewState{0, 0};
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    const bool placed = m_printPreview && m_printPreview->GetPagesPlace(x, y, width, height);
     return std::to_string(state.current) + " " + std::to_string(state.count) + "\nprint-preview-mode " +
            std::to_string(VQPrintPreviewCount::Get()) + " " + (state.twoPages ? "2" : "1") + " " +
-           std::to_string(state.zoom) + " " + (m_ribbon && m_ribbon->GetRibbon().IsPrintPreviewMode() ? "1" : "0");
+           std::to_string(state.zoom) + " " + (m_ribbon && m_ribbon->GetRibbon().IsPrintPreviewMode() ? "1" : "0") +
+           "\nprint-preview-place" +
+           (placed ? " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                         std::to_string(height)
+                   : std::string());
 }
 
 void VQStudioApplication::WriteTestState() const {

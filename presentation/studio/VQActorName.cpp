@@ -27,7 +27,7 @@ VQString VQReadableSymbolName(const VQString& symbol) {
 VQString VQActorNameOf(const VQPresentationPointAction* action) {
     if (const auto* studio = dynamic_cast<const VQCPresentationPointAction*>(action)) {
         if (VQPresentationAsset* asset = studio->GetAsset()) {
-            const VQString shown = asset->GetAssetObject().GetName();
+            VQString shown = asset->GetAssetObject().GetName();
             if (!shown.IsEmpty()) return shown;
         }
     }

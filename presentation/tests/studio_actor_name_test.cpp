@@ -16,13 +16,13 @@ TEST(ActorName, SymbolNamesAreSpeltOutInWords) {
         const char16_t* symbol;
         const char16_t* words;
     } cases[] = {
-        {u"_VQImageActor", u"Image Actor"},   // the theme's player actors
+        {u"_VQImageActor", u"Image Actor"},  // the theme's player actors
         {u"VQSoundActor", u"Sound Actor"},
         {u"PlainBulletSlide", u"Plain Bullet Slide"},
         {u"Slide2Wide", u"Slide2 Wide"},
-        {u"VQ", u"VQ"},                       // the prefix alone is a name
-        {u"VQuad", u"VQuad"},                 // no prefix without a capital after it
-        {u"HTMLPage", u"HTMLPage"},           // capitals in a row stay together
+        {u"VQ", u"VQ"},              // the prefix alone is a name
+        {u"VQuad", u"VQuad"},        // no prefix without a capital after it
+        {u"HTMLPage", u"HTMLPage"},  // capitals in a row stay together
         {u"chime", u"chime"},
         {u"__", u""},
     };

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!themeOut.empty()) {
         VQPresentation* sample = VQSample::BuildPresentation(true);
-        const bool written = VQWriteSampleThemeFile(theme, themeOut, VQSample::AddMedia, VQSample::ShownMedia(), sample, error);
+        const bool written =
+            VQWriteSampleThemeFile(theme, themeOut, VQSample::AddMedia, VQSample::ShownMedia(), sample, error);
         sample->Release();
         if (!written) {
             std::fprintf(stderr, "vqsample: %s\n", error.c_str());

@@ -237,7 +237,8 @@ TEST(ThemeFile, TheInstalledSampleThemeOffersAnalysedActorsAndItsMediaAndItsSamp
         EXPECT_NE(studio->GetAsset(), nullptr) << action->GetSymbolName().ToUtf8();
         names.insert(VQActorNameOf(action).c_str());
     }
-    EXPECT_EQ(names, (std::set<std::u16string>{u"Plain Title", u"Plain Bullet Slide", u"Plain Picture", u"SampleChime"}));
+    EXPECT_EQ(names,
+              (std::set<std::u16string>{u"Plain Title", u"Plain Bullet Slide", u"Plain Picture", u"SampleChime"}));
 }
 
 namespace {

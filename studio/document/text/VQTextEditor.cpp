@@ -16,11 +16,11 @@
 #include "presentation/studio/VQActorName.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
-#include "swf/text/VQRenderTextFieldDef.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/text/VQTextEditHost.h"
 #include "studio/document/text/VQTextStrings.h"
+#include "swf/text/VQRenderTextFieldDef.h"
 
 VQString VQTextEditor::RelativeClipPath(const VQString& path) {
     static constexpr const char16_t* kPresentationClipPrefix = u"_level0.mPresentationMovieClip";

@@ -17,8 +17,8 @@
 #include "player/core/VQRenderer.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/file/VQStorageStreams.h"
-#include "swf/core/VQRenderDictionary.h"
 #include "swf/core/VQRenderDefinition.h"
+#include "swf/core/VQRenderDictionary.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 
 namespace DS = VQDocumentStreams;
@@ -128,8 +128,8 @@ VQCAssetTheme* VQThemeFile::NewThemeFromMovie(VQRenderDictionary& movie, const V
     return theme;
 }
 
-VQCAssetTheme* VQThemeFile::NewAnalysedTheme(VQRenderDictionary& movie, uint32_t backgroundColor,
-                                             uint32_t frameRate, const VQString& name) {
+VQCAssetTheme* VQThemeFile::NewAnalysedTheme(VQRenderDictionary& movie, uint32_t backgroundColor, uint32_t frameRate,
+                                             const VQString& name) {
     // The theme reads the movie as it reads a document's theme asset data: the whole
     // dictionary, then the colour and the rate.
     VQMemoryFile data(4096);

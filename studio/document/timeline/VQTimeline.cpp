@@ -9,6 +9,7 @@
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/state/VQPresentationElementState.h"
 #include "presentation/state/VQPresentationState.h"
+#include "presentation/studio/VQActorName.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQTextFill.h"
 #include "studio/document/timeline/VQTimelineStrings.h"
@@ -109,7 +110,8 @@ void VQTimeline::LayoutRows() {
         for (VQPresentationElementState* element : state->mElements) {
             Row actorRow;
             actorRow.actorId = element->mActorID;
-            actorRow.name = element->mAssetName;
+            // The name the author knows the actor by, as the stage's undo steps name it.
+            actorRow.name = VQActorNameIn(*m_presentation, element->mActorID);
             actorRow.index = r++;
             const size_t actorAt = m_rows.size();
             m_rows.push_back(actorRow);
@@ -117,7 +119,7 @@ void VQTimeline::LayoutRows() {
             for (VQPresentationPointAction* action : element->mActions) {
                 Row row;
                 row.actorId = element->mActorID;
-                row.name = element->mAssetName;
+                row.name = actorRow.name;
                 row.action = action;
                 row.index = r++;
                 row.rect = BarRect(action->GetStartTime(), action->GetDuration(), row.index, m_rowHeight);

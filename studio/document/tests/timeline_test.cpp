@@ -1009,13 +1009,13 @@ TEST_F(TimelineFixture, ScrollBarsAndTheWheelMoveTheTimeAndTheRowsWithinTheConte
         int32_t from, position, to;
     };
     const Case cases[] = {
-        {true, R::kLineDown, 0, 0, 50},         {true, R::kLineUp, 70, 0, 20},
-        {true, R::kLineUp, 0, 0, 0},            {true, R::kLineDown, hMax, 0, hMax},
-        {true, R::kPageDown, 0, 0, hPage},      {true, R::kPageUp, 10, 0, 0},
-        {true, R::kThumb, 0, 120, 120},         {true, R::kThumb, 0, hMax + 500, hMax},
-        {false, R::kLineDown, 0, 0, 14},        {false, R::kLineUp, 20, 0, 6},
-        {false, R::kLineDown, vMax, 0, vMax},   {false, R::kPageDown, 0, 0, std::min(vPage, vMax)},
-        {false, R::kThumb, 0, 9, 9},            {false, R::kThumb, 5, -3, 0},
+        {true, R::kLineDown, 0, 0, 50},       {true, R::kLineUp, 70, 0, 20},
+        {true, R::kLineUp, 0, 0, 0},          {true, R::kLineDown, hMax, 0, hMax},
+        {true, R::kPageDown, 0, 0, hPage},    {true, R::kPageUp, 10, 0, 0},
+        {true, R::kThumb, 0, 120, 120},       {true, R::kThumb, 0, hMax + 500, hMax},
+        {false, R::kLineDown, 0, 0, 14},      {false, R::kLineUp, 20, 0, 6},
+        {false, R::kLineDown, vMax, 0, vMax}, {false, R::kPageDown, 0, 0, std::min(vPage, vMax)},
+        {false, R::kThumb, 0, 9, 9},          {false, R::kThumb, 5, -3, 0},
     };
     for (const Case& c : cases) {
         if (c.horizontal) timeline->SetHorizontalOffset(c.from);

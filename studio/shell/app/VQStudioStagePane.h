@@ -114,9 +114,7 @@ public:
     virtual void ShowInformation(const std::string& text) { (void)text; }
     // The label that shows values while the pointer drags, its top edge centred at a
     // point of the pane; empty text hides it.
-    virtual void ShowPaneInformation(const std::string& text, int32_t x, int32_t y) {
-        (void)text, (void)x, (void)y;
-    }
+    virtual void ShowPaneInformation(const std::string& text, int32_t x, int32_t y) { (void)text, (void)x, (void)y; }
 };
 
 // A scroll bar a pane keeps along its edge: shown or not, where (pane pixels), its range

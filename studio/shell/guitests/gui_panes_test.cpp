@@ -6,10 +6,11 @@
 // there as one undo step; the sash between the gallery and the acts resizes both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ protected:
         std::map<std::string, std::string> state = State();
         std::vector<std::string> names;
         const int count = std::atoi(state["scenes-count"].c_str());
+        names.reserve(size_t(std::max(count, 0)));
         for (int i = 0; i < count; ++i) names.push_back(NameOf(state["scenes-item-" + std::to_string(i)]));
         return names;
     }

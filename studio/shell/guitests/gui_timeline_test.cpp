@@ -296,8 +296,8 @@ TEST_F(GuiTimelineTest, ADraggedBarShowsItsTimesAndTheScrollBarsAndTheWheelScrol
     })) << StateText();
     const std::vector<int> rowsArea = Numbers(state["timeline-splitter"]);
     const std::pair<int, int> overRows = OnScreen(state, rowsArea.at(2) + 60, (rowsArea.at(1) + vbar[8]) / 2 + 10);
-    Xdotool({"mousemove", std::to_string(overRows.first), std::to_string(overRows.second), "sleep", "0.2", "click",
-             "4"});
+    Xdotool(
+        {"mousemove", std::to_string(overRows.first), std::to_string(overRows.second), "sleep", "0.2", "click", "4"});
     ASSERT_TRUE(WaitForState("timeline-offset", [&](const std::string& v) {
         return Numbers(v).at(1) < rowsScrolled && Numbers(v).at(0) == 0;
     })) << StateText();
@@ -317,8 +317,8 @@ TEST_F(GuiTimelineTest, ADraggedBarShowsItsTimesAndTheScrollBarsAndTheWheelScrol
     })) << StateText();
     // Each notch of the wheel takes the time three ticks back, to its start.
     const std::pair<int, int> overTime = OnScreen(state, rowsArea.at(2) + 60, 40);
-    Xdotool({"mousemove", std::to_string(overTime.first), std::to_string(overTime.second), "sleep", "0.2", "click",
-             "4"});
+    Xdotool(
+        {"mousemove", std::to_string(overTime.first), std::to_string(overTime.second), "sleep", "0.2", "click", "4"});
     ASSERT_TRUE(WaitForState("timeline-offset", [&](const std::string& v) {
         return Numbers(v).at(0) == std::max(scrolled - 150, 0);
     })) << StateText();
@@ -329,7 +329,7 @@ TEST_F(GuiTimelineTest, ADraggedBarShowsItsTimesAndTheScrollBarsAndTheWheelScrol
     state = State();
     const std::vector<TimelineRow> rows = TimelineRows(state);
     ASSERT_EQ(rows.size(), 4u) << state["timeline-rows"];
-    const TimelineRow bar = rows[3];
+    const TimelineRow& bar = rows[3];
     ASSERT_TRUE(bar.action);
     const int y = (bar.top + bar.bottom) / 2;
     const size_t steps = UndoCount();

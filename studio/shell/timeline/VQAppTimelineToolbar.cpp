@@ -234,8 +234,8 @@ void VQAppTimelineToolbar::WriteState(std::ostream& out) {
         VQStudioPaneScrollBar bar;
         GetScrollBar(horizontal, bar);
         out << (horizontal ? "timeline-hbar " : "timeline-vbar ") << (bar.shown ? 1 : 0) << " " << (bar.enabled ? 1 : 0)
-            << " " << bar.position << " " << bar.page << " " << bar.range << " " << bar.rect.left << " "
-            << bar.rect.top << " " << bar.rect.right << " " << bar.rect.bottom << "\n";
+            << " " << bar.position << " " << bar.page << " " << bar.range << " " << bar.rect.left << " " << bar.rect.top
+            << " " << bar.rect.right << " " << bar.rect.bottom << "\n";
     }
     // The information label while a bar is dragged ("-" when hidden).
     out << "timeline-info " << (m_information.empty() ? std::string("-") : m_information) << "\n";

@@ -29,8 +29,8 @@ void VQStudioApplication::GoToScene(VQPresentationLayout* act, VQPresentationPoi
 void VQStudioApplication::RunSceneCommand(VQPresentationLayout* act, VQPresentationPoint* scene, uint32_t command) {
     VQStudioStagePane* stage = GetStagePane();
     if (!stage || !act || !scene) return;
-    const bool done = command == VQSceneStripCommands::kAddScene ? stage->InsertSceneAfter(scene)
-                                                                 : stage->DeleteScene(scene);
+    const bool done =
+        command == VQSceneStripCommands::kAddScene ? stage->InsertSceneAfter(scene) : stage->DeleteScene(scene);
     if (!done) return;
     UpdateTitle();
     WriteTestState();

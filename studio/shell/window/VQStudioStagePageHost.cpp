@@ -177,8 +177,8 @@ void VQStudioStagePageHost::FollowScrollBars() {
         m_scrollBarsMade = true;
         for (int i = 0; i < 2; ++i) {
             const int32_t thickness = VQToolkitDialog::GetScrollBarWidth();
-            m_window->AddScrollBar(kScrollBarIds[i], {0, 0, i == 0 ? kLeastLength : thickness, i == 0 ? thickness : kLeastLength},
-                                   i == 0);
+            m_window->AddScrollBar(
+                kScrollBarIds[i], {0, 0, i == 0 ? kLeastLength : thickness, i == 0 ? thickness : kLeastLength}, i == 0);
             m_window->Show(kScrollBarIds[i], false);
         }
         m_window->SetCommandHandler([this](int32_t id, int32_t code) {
@@ -195,7 +195,8 @@ void VQStudioStagePageHost::FollowScrollBars() {
         const int32_t id = kScrollBarIds[i];
         if (bar.shown != shown.shown) m_window->Show(id, bar.shown);
         if (bar.shown && !(bar.rect == shown.rect))
-            m_window->SetRect(id, {bar.rect.left, bar.rect.top, bar.rect.right - bar.rect.left, bar.rect.bottom - bar.rect.top});
+            m_window->SetRect(
+                id, {bar.rect.left, bar.rect.top, bar.rect.right - bar.rect.left, bar.rect.bottom - bar.rect.top});
         if (bar.enabled != shown.enabled || bar.position != shown.position || bar.page != shown.page ||
             bar.range != shown.range)
             m_window->SetScrollBar(id, bar.position, bar.page, bar.range, bar.enabled);

@@ -12,8 +12,8 @@
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "players/view/VQPlaybackView.h"
-#include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/layout/VQPresentationLayout.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -236,6 +236,7 @@ TEST_F(StageWindowTest, AScenesAddAndDeleteWorkOnThatSceneAsOneStepEach) {
         EXPECT_NE(act->GetPointPreview(act->GetPointByIndex(i)), nullptr) << "scene " << i;
     const auto scenes = [&] {
         std::vector<VQPresentationPoint*> all;
+        all.reserve(size_t(act->GetPointCount()));
         for (int i = 0; i < act->GetPointCount(); ++i) all.push_back(act->GetPointByIndex(i));
         return all;
     };

@@ -93,7 +93,9 @@ TEST_F(GuiDesignerToStudioTest, ThePublishedThemeIsListedMadeIntoAPresentationAn
     ASSERT_NE(designerWindow, 0u) << designer->Log();
     ASSERT_TRUE(WaitForState(designerState, "design", "1", kPublishWait)) << designer->Log();
 
-    // "Publish for Studio" in the ribbon's Theme category.
+    // "Publish for Studio" in the ribbon's Theme category, where it stays once the frame
+    // is laid out for its lasting size.
+    ASSERT_TRUE(WaitForState(designerState, "layout-final", "1", kPublishWait)) << designer->Log();
     ASSERT_TRUE(WaitForKey(designerState, "designer-element-33714", kPublishWait)) << designer->Log();
     const std::vector<int> publish = Numbers(State(designerState)["designer-element-33714"]);
     ASSERT_EQ(publish.size(), 2u);

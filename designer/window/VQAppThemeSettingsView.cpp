@@ -11,6 +11,12 @@ namespace {
 
 using Form = VQThemeSettingsForm;
 
+// Dialog units of the form's 8-point font in pixels (FitTexts widens what the toolkit's
+// font needs more room for).
+VQToolkitRect Units(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {x * 3 / 2, y * 13 / 8, width * 3 / 2, height * 13 / 8};
+}
+
 // The " -" labels between the unique id's groups, moved with them.
 constexpr int32_t kIdDashFirst = 2001, kIdDashSecond = 2002;
 
@@ -48,10 +54,6 @@ VQAppThemeSettingsView::~VQAppThemeSettingsView() { m_form.Attach(nullptr); }
 
 void VQAppThemeSettingsView::Build() {
     VQToolkitDialog& w = m_window;
-    // Form 461 in dialog units of the window's own font.
-    const auto Units = [&w](int32_t x, int32_t y, int32_t width, int32_t height) {
-        return w.DialogUnits(x, y, width, height);
-    };
     w.AddText(Form::kThemeGroup, " Theme Information ", Units(5, 5, 370, 10), BoldText());
     w.AddText(-1, "Name", Units(15, 19, 35, 10));
     w.AddEdit(Form::kThemeName, "", Units(55, 18, 314, 12));

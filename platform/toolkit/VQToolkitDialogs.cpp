@@ -297,12 +297,6 @@ VQToolkitRect VQToolkitDialog::GetRect(int32_t id) const {
     return {rect.x, rect.y, rect.width, rect.height};
 }
 
-VQToolkitRect VQToolkitDialog::DialogUnits(int32_t x, int32_t y, int32_t width, int32_t height) const {
-    const wxPoint place = m_impl->window->ConvertDialogToPixels(wxPoint(x, y));
-    const wxSize size = m_impl->window->ConvertDialogToPixels(wxSize(width, height));
-    return {place.x, place.y, size.x, size.y};
-}
-
 int32_t VQToolkitDialog::GetFittingWidth(int32_t id, const std::string& text) const {
     wxWindow* control = m_impl->Find(id);
     if (!control) return 0;

@@ -91,9 +91,6 @@ public:
     VQToolkitRect GetScreenRect(int32_t id) const;
     // Moves and sizes a control (a layout that follows its window's size).
     void SetRect(int32_t id, VQToolkitRect rect);
-    // A rectangle of dialog units (a quarter of the average character width of the
-    // window's font across, an eighth of its height down) in pixels.
-    VQToolkitRect DialogUnits(int32_t x, int32_t y, int32_t width, int32_t height) const;
     // The width the control needs to show text whole (an edit: with its frame and margins;
     // a label, check box or button: its own text, text ignored).
     int32_t GetFittingWidth(int32_t id, const std::string& text) const;

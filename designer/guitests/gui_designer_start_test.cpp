@@ -35,8 +35,8 @@ protected:
     }
     // The Designer without a design, once its window shows.
     void StartWithoutDesign() {
-        designer = StartInTestFolder({VQ_DESIGNER_PATH, "--no-splash"},
-                                     {"VQ_DESIGNER_PROGRAM_FOLDER=" + folder / "program"});
+        designer =
+            StartInTestFolder({VQ_DESIGNER_PATH, "--no-splash"}, {"VQ_DESIGNER_PROGRAM_FOLDER=" + folder / "program"});
         window = display->WaitForWindow("^Corvantide Designer", kWait);
         ASSERT_NE(window, 0u) << designer->Log();
     }

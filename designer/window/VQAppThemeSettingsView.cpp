@@ -118,7 +118,8 @@ void VQAppThemeSettingsView::FitTexts() {
     const int32_t right = std::max(button.x + button.width, check.x + check.width);
     const int32_t margin = m_groupInitial.x + m_groupInitial.width - (m_nameInitial.x + m_nameInitial.width);
     m_nameInitial.width = std::max(m_nameInitial.width, right - m_nameInitial.x);
-    m_groupInitial.width = std::max(m_groupInitial.width, m_nameInitial.x + m_nameInitial.width + margin - m_groupInitial.x);
+    m_groupInitial.width =
+        std::max(m_groupInitial.width, m_nameInitial.x + m_nameInitial.width + margin - m_groupInitial.x);
 }
 
 void VQAppThemeSettingsView::Attach(VQCAssetTheme* theme) { m_form.Attach(theme); }

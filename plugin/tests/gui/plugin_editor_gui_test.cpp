@@ -167,10 +167,9 @@ TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob)
     state = State();
     const std::vector<int> dock = Numbers(state["frame-dock"]), assets = Numbers(state["pane-themeAssets"]);
     ASSERT_EQ(dock.size(), 2u);
-    if (assets[0] == 1) {
-        EXPECT_GE(assets[3], 120) << state["pane-themeAssets"] << " in " << state["frame-dock"];
-        EXPECT_LE(std::abs(assets[1] + assets[3] - std::min(dock[0] / 3, 410)), 40) << state["pane-themeAssets"];
-    }
+    EXPECT_EQ(assets[0], 1) << state["pane-themeAssets"];
+    EXPECT_GE(assets[3], 120) << state["pane-themeAssets"] << " in " << state["frame-dock"];
+    EXPECT_LE(std::abs(assets[1] + assets[3] - std::min(dock[0] / 3, 410)), 40) << state["pane-themeAssets"];
 
     // The actor's asset came with the blob, and the stage shows the
     // presentation: its area on the screen is drawn, not the plain face around it.

@@ -22,20 +22,22 @@ std::string FileNameOf(const std::string& path) {
 
 VQDocumentProgram VQDocumentProgramOf(const std::string& path) {
     const std::string extension = LowerExtension(path);
-    if (extension == "vqcs" || extension == "vqct") return VQDocumentProgram::studio;
-    if (extension == "vqcd") return VQDocumentProgram::designer;
-    return VQDocumentProgram::unknown;
+    if (extension == "vqcs" || extension == "vqct") return VQDocumentProgram::kStudio;
+    if (extension == "vqcd") return VQDocumentProgram::kDesigner;
+    return VQDocumentProgram::kUnknown;
 }
 
 std::string VQForeignDocumentMessage(const std::string& path, VQDocumentProgram self) {
     const VQDocumentProgram owner = VQDocumentProgramOf(path);
-    if (owner == VQDocumentProgram::unknown || owner == self) return {};
+    if (owner == VQDocumentProgram::kUnknown || owner == self) return {};
     const std::string name = "\"" + FileNameOf(path) + "\"";
-    if (owner == VQDocumentProgram::designer)
-        return name + " is a Corvantide Designer theme design, not a presentation. Open it with Corvantide "
-                      "Designer; publish it there for the Studio to use its theme.";
+    if (owner == VQDocumentProgram::kDesigner)
+        return name +
+               " is a Corvantide Designer theme design, not a presentation. Open it with Corvantide "
+               "Designer; publish it there for the Studio to use its theme.";
     if (LowerExtension(path) == "vqct")
-        return name + " is a theme published for Corvantide Studio. Open it with Corvantide Studio; the "
-                      "Designer opens theme designs (.vqcd).";
+        return name +
+               " is a theme published for Corvantide Studio. Open it with Corvantide Studio; the "
+               "Designer opens theme designs (.vqcd).";
     return name + " is a Corvantide Studio presentation, not a theme design. Open it with Corvantide Studio.";
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-enum class VQDocumentProgram { unknown, studio, designer };
+enum class VQDocumentProgram { kUnknown, kStudio, kDesigner };
 
 // The program whose file the path names; unknown for any other extension.
 VQDocumentProgram VQDocumentProgramOf(const std::string& path);

@@ -32,8 +32,7 @@ void VQStudioFolders::CreateMissing() const {
 
 VQStudioSettings::VQStudioSettings(VQSettingsStore& store, const VQStudioVersion& version, const std::string& program)
     : m_store(store), m_adoptsEarlier(program == "Studio") {
-    m_profileKey =
-        VQString::FromUtf8("Software\\Velquar\\Corvantide\\" + version.ProductMajorText() + "\\" + program);
+    m_profileKey = VQString::FromUtf8("Software\\Velquar\\Corvantide\\" + version.ProductMajorText() + "\\" + program);
     m_settingsKey = m_profileKey + u"\\Settings";
     m_foldersKey = m_profileKey + u"\\Settings\\Folders";
 }

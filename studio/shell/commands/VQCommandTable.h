@@ -34,7 +34,7 @@ struct VQCommandKey {
 
 // When a command is enabled.
 enum class VQCommandEnabled : uint8_t {
-    kAsDrawn,        // nothing decides here: a ribbon element or a caption button keeps its own state
+    kAsDrawn,  // nothing decides here: a ribbon element or a caption button keeps its own state
     kAlways,
     kDocumentOpen,
     kUndoAvailable,  // the open document has a step to undo

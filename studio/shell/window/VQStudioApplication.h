@@ -78,8 +78,8 @@ public:
     std::string MessageCaption() const { return m_addOn ? m_addOn->GetProductName() : std::string(kMessageCaption); }
     // Whose documents this program opens: the Studio's, or the Designer's.
     VQDocumentProgram OwnDocumentProgram() const {
-        return m_addOn && m_addOn->GetProfileName() == "Designer" ? VQDocumentProgram::designer
-                                                                  : VQDocumentProgram::studio;
+        return m_addOn && m_addOn->GetProfileName() == "Designer" ? VQDocumentProgram::kDesigner
+                                                                  : VQDocumentProgram::kStudio;
     }
 
     // addOn: what a program built on the Studio adds (null: the Studio).

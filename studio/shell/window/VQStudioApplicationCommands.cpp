@@ -50,7 +50,8 @@ void VQStudioApplication::BindViewCommands() {
         m_dispatcher.Bind(id, [this](uint32_t workspace) { SwitchWorkspace(workspace); });
     // A program's own start page (the Designer's "Themes") is the start-page workspace.
     if (m_addOn)
-        m_dispatcher.Bind(VQWorkspaceIds::kThemes, [this](uint32_t) { SwitchWorkspace(VQWorkspaceIds::kPresentations); });
+        m_dispatcher.Bind(VQWorkspaceIds::kThemes,
+                          [this](uint32_t) { SwitchWorkspace(VQWorkspaceIds::kPresentations); });
     for (int32_t look = VQLookIds::kFirst; look <= VQLookIds::kSilver; ++look)
         m_dispatcher.Bind(uint32_t(look), [this](uint32_t id) { ApplyLook(int32_t(id), true); });
     // The document's frame takes its panes' toggles and the presentation's steps.

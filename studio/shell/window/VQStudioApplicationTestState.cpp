@@ -80,8 +80,8 @@ void VQStudioApplication::WriteTestState() const {
         out << "recent-entry " << button.x << " " << button.y + m_view.GetClientRect().top << " " << button.width
             << " " << button.height << " " << (entry.CanOpen() ? "ok" : "error") << " " << entry.path << "\n";
         if (entry.theme)
-            out << "recent-theme-" << i << " " << entry.theme->name.ToUtf8() << "|" << entry.theme->designerName.ToUtf8()
-                << "|" << entry.themeVersionText << "\n";
+            out << "recent-theme-" << i << " " << entry.theme->name.ToUtf8() << "|"
+                << entry.theme->designerName.ToUtf8() << "|" << entry.themeVersionText << "\n";
     }
     out << "new-button " << page.GetNewButton().x << " " << page.GetNewButton().y + m_view.GetClientRect().top << "\n"
         << "start-page " << m_startPage.GetKind().title << "|" << m_startPage.GetKind().newLabel << "|"

@@ -3,7 +3,8 @@
 // not (a pane's window): static texts, push buttons, check boxes, lists, edits with a
 // filter, read-only HTML text and pixel controls, each under the id the program gives.
 // Every control reports to one command handler (id, code of VQToolkitNotify); pressing
-// a button ends nothing by itself: the program decides with EndModal.
+// a button ends nothing by itself: the program decides with EndModal. A control under a
+// negative id (a form's labels) is never looked up: every such control stays.
 
 #include <cstdint>
 #include <functional>
@@ -90,6 +91,11 @@ public:
     VQToolkitRect GetScreenRect(int32_t id) const;
     // Moves and sizes a control (a layout that follows its window's size).
     void SetRect(int32_t id, VQToolkitRect rect);
+    // The width the control needs to show text whole (an edit: with its frame and margins;
+    // a label, check box or button: its own text, text ignored).
+    int32_t GetFittingWidth(int32_t id, const std::string& text) const;
+    // The texts of the shown labels, in the order they were added (window tests).
+    std::vector<std::string> GetShownLabels() const;
     // The wait pointer over the dialog while busy.
     void SetBusy(bool busy);
 

@@ -247,6 +247,8 @@ public:
     // no reader knows to Pictures; the first category when that one is gone. Null
     // without any (the library's own folders then).
     virtual VQCAsset* DefaultMediaCategory(const std::string& path) const;
+    // Told of each file before it is imported (the Designer names its output after it).
+    virtual void OnImportingAssetFile(const std::string& /*path*/) {}
     // The user interface around an import: the views let go of the theme, the status
     // bar shows an endless progress; and back.
     void BeginAssetImport();

@@ -84,6 +84,7 @@ bool VQAppThemeDoc::ImportAssetFile(const std::string& path, int32_t kind, VQCAs
     if (!theme) return false;
     // The library's own folders for media are shown by no palette.
     if (!target && kind == kImportMedia) target = DefaultMediaCategory(path);
+    OnImportingAssetFile(path);
     VQString status;
     status.Format(u"Loading Asset: \"%s\"", DisplayNameOf(path).c_str());
     m_host.SetProgressText(status, 0);

@@ -43,6 +43,7 @@ std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQComma
             return VQCommandState{false, false};
         }
         case VQCommandEnabled::kStage: return c.GetStageState(id).value_or(VQCommandState{false, false});
+        case VQCommandEnabled::kProgram: return c.GetProgramState(id).value_or(VQCommandState{false, false});
     }
     switch (command->checked) {
         case VQCommandChecked::kNever:

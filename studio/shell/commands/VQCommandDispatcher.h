@@ -40,6 +40,8 @@ public:
     virtual std::optional<VQCommandState> GetTextToolsState(uint32_t /*id*/) const { return std::nullopt; }
     // The stage's state of one of its commands; nothing without a stage.
     virtual std::optional<VQCommandState> GetStageState(uint32_t /*id*/) const { return std::nullopt; }
+    // The state of a command of the program built on the Studio; nothing without one.
+    virtual std::optional<VQCommandState> GetProgramState(uint32_t /*id*/) const { return std::nullopt; }
 };
 
 // Where a state is shown: a menu item has no state of its own, a ribbon element or a

@@ -38,6 +38,8 @@ namespace VQWorkspaceIds {
 inline constexpr uint32_t kPresentations = 33560, kAuthoring = 33561, kPublish = 33562, kResources = 33563,
                           kHelp = 33564;
 inline constexpr uint32_t kFirst = 33560, kLast = 33599;
+// The Designer's start page, the theme-selection page: its Presentations workspace.
+inline constexpr uint32_t kThemes = 33530;
 }  // namespace VQWorkspaceIds
 
 // The application looks: the framework's (9100 to 9108, and any other id up to 9200) and
@@ -174,6 +176,9 @@ inline constexpr uint32_t kAddScene = 33312, kDeleteScene = 33313, kPrintScene =
 namespace VQDesignerCommands {
 inline constexpr uint32_t kOutputBar = 32773, kThemeAssetBar = 33290, kPublishForStudio = 33714;
 inline constexpr uint32_t kAssetManagement = 33420, kSamplePresentation = 33421;
+// The "Trace" menu's switches of the diagnostics.
+inline constexpr uint32_t kTraceActions = 33235, kTraceActionProcessor = 33236, kTraceMovieLoader = 33237,
+                          kTraceVerbose = 33238, kTraceToDebugger = 33239;
 }  // namespace VQDesignerCommands
 // The theme's own aspects and background colour (the Designer's "Theme Aspects" panel).
 namespace VQThemeAspectCommands {

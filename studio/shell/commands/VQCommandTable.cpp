@@ -97,6 +97,9 @@ constexpr VQCommand kCommands[] = {
     // ---- the workspaces ----
     {VQWorkspaceIds::kPresentations, "workspace.presentations", "&Presentations", "Presentations", -1, E::kWorkspace,
      C::kCurrentWorkspace},
+    {VQWorkspaceIds::kThemes, "workspace.themes", "T&hemes",
+     "Navigate to Theme Selection view to open and existing theme or create a new one.\nThemes", -1, E::kAlways,
+     C::kCurrentWorkspace},
     {VQWorkspaceIds::kAuthoring, "workspace.authoring", "&Authoring", "Authoring", -1, E::kWorkspace,
      C::kCurrentWorkspace},
     {VQWorkspaceIds::kPublish, "workspace.publish", "P&ublish", "Publish", -1, E::kWorkspace, C::kCurrentWorkspace},
@@ -445,6 +448,17 @@ constexpr VQCommand kCommands[] = {
      -1, E::kDocumentOpen},
     {VQDesignerCommands::kPublishForStudio, "designer.publishForStudio", "Publish for &Studio",
      "Publish the current theme for use with Corvantide Studio.\nPublish for Studio", -1, E::kDocumentOpen},
+    // The Designer's trace switches: check items over the diagnostics' switches.
+    {VQDesignerCommands::kTraceActions, "designer.trace.actions", "&Actions",
+     "Show what the movies and the presentation do on the Movie Trace tab\nTrace Actions", -1, E::kProgram},
+    {VQDesignerCommands::kTraceActionProcessor, "designer.trace.actionProcessor", "Action &Processor",
+     "Trace the action processor\nTrace Action Processor", -1, E::kProgram},
+    {VQDesignerCommands::kTraceMovieLoader, "designer.trace.movieLoader", "&Movie Loader",
+     "Trace the movie loader\nTrace Movie Loader", -1, E::kProgram},
+    {VQDesignerCommands::kTraceVerbose, "designer.trace.verbose", "&Verbose", "Trace in detail\nVerbose Trace", -1,
+     E::kProgram},
+    {VQDesignerCommands::kTraceToDebugger, "designer.trace.toDebugger", "To &Debugger",
+     "Copy every output line to the debug output\nTrace To Debugger", -1, E::kProgram},
     // The theme's aspects and background colour: the theme author's document decides.
     {VQThemeAspectCommands::kDefaultAspect, "theme.defaultAspect", "Default Aspect",
      "Select the default aspect ratio for the presentation.\nDefault Aspect Ratio", -1, E::kDocumentFrame},

@@ -34,7 +34,7 @@ struct VQCommandKey {
 
 // When a command is enabled.
 enum class VQCommandEnabled : uint8_t {
-    kAsDrawn,        // nothing decides here: a ribbon element or a caption button keeps its own state
+    kAsDrawn,  // nothing decides here: a ribbon element or a caption button keeps its own state
     kAlways,
     kDocumentOpen,
     kUndoAvailable,  // the open document has a step to undo
@@ -47,6 +47,9 @@ enum class VQCommandEnabled : uint8_t {
     kTextTools,      // the text edited on the stage decides; without one it is off
     // The open document's stage decides; off without one.
     kStage,
+    // The program built on the Studio decides, check mark too (the Designer's trace
+    // switches); off without one.
+    kProgram,
 };
 
 // When a command shows its check mark.

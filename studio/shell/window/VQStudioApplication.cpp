@@ -86,7 +86,8 @@ bool VQStudioApplication::Start(const VQStudioCommandLine& line) {
                                                                  : VQStudioFolders::ProgramFolderOf(ExecutablePath()));
     m_folders.CreateMissing();
     m_store.Load();
-    m_settings = std::make_unique<VQStudioSettings>(m_store, m_version);
+    m_settings = std::make_unique<VQStudioSettings>(m_store, m_version,
+                                                    m_addOn ? m_addOn->GetProfileName() : std::string("Studio"));
     m_settings->Load();
 
     ShowSplash();
@@ -121,6 +122,11 @@ void VQStudioApplication::ContinueStart() {
     ApplyLook(m_settings->GetApplicationLook(), false);
     if (!m_look) ApplyLook(VQStudioSettings::kDefaultLook, false);
     m_recentFiles.Load(m_store, RecentFilesKey());
+    if (m_addOn) {
+        VQStartPageKind kind;
+        m_addOn->DescribeStartPage(kind);
+        m_startPage.SetKind(std::move(kind));
+    }
     m_startPage.Refresh();
     m_previewTicker = std::make_unique<VQToolkitTicker>([this] {
         if (m_preview) m_preview->OnTick();
@@ -282,7 +288,7 @@ void VQStudioApplication::SwitchWorkspace(uint32_t id) {
     // The preview plays only while the start page shows.
     if (id != VQWorkspaceIds::kPresentations && m_preview) m_preview->Stop();
     if (id == VQWorkspaceIds::kPresentations) {
-        m_title.SetTitle("Recent Presentations");
+        m_title.SetTitle(m_startPage.GetKind().title);
         // What another program did to the files meanwhile shows.
         m_startPage.Refresh();
     }

@@ -28,6 +28,7 @@
 #include "platform/toolkit/VQToolkitPointerWatch.h"
 #include "platform/toolkit/VQToolkitPrint.h"
 #include "platform/toolkit/VQToolkitStatusBar.h"
+#include "studio/shell/app/VQDocumentKinds.h"
 #include "studio/shell/app/VQOneTimeNotices.h"
 #include "studio/shell/app/VQStudioCommandLine.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
@@ -75,6 +76,11 @@ public:
     static constexpr const char* kMessageCaption = "Corvantide Studio";
     // The program's own: the Studio's, or the name of the program built on it.
     std::string MessageCaption() const { return m_addOn ? m_addOn->GetProductName() : std::string(kMessageCaption); }
+    // Whose documents this program opens: the Studio's, or the Designer's.
+    VQDocumentProgram OwnDocumentProgram() const {
+        return m_addOn && m_addOn->GetProfileName() == "Designer" ? VQDocumentProgram::kDesigner
+                                                                  : VQDocumentProgram::kStudio;
+    }
 
     // addOn: what a program built on the Studio adds (null: the Studio).
     explicit VQStudioApplication(VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn = nullptr);
@@ -151,6 +157,7 @@ private:
     bool IsCurrentLook(uint32_t id) const override;
     std::optional<VQCommandState> GetWebFrameState(uint32_t id) const override;
     std::optional<VQCommandState> GetDocumentFrameState(uint32_t id) const override;
+    std::optional<VQCommandState> GetProgramState(uint32_t id) const override;
 
     // ---- the document (VQStudioApplicationDocument.cpp) ----
     // Opens a presentation and shows it in the Authoring workspace; a file that cannot be

@@ -54,6 +54,10 @@ void VQStudioApplication::BindEditCommands() {
 void VQStudioApplication::BindViewCommands() {
     for (uint32_t id = VQWorkspaceIds::kPresentations; id <= VQWorkspaceIds::kHelp; ++id)
         m_dispatcher.Bind(id, [this](uint32_t workspace) { SwitchWorkspace(workspace); });
+    // A program's own start page (the Designer's "Themes") is the start-page workspace.
+    if (m_addOn)
+        m_dispatcher.Bind(VQWorkspaceIds::kThemes,
+                          [this](uint32_t) { SwitchWorkspace(VQWorkspaceIds::kPresentations); });
     for (int32_t look = VQLookIds::kFirst; look <= VQLookIds::kSilver; ++look)
         m_dispatcher.Bind(uint32_t(look), [this](uint32_t id) { ApplyLook(int32_t(id), true); });
     // The document's frame takes its panes' toggles and the presentation's steps.
@@ -125,7 +129,9 @@ bool VQStudioApplication::IsWorkspaceEnabled(uint32_t id) const {
     return VQWorkspaces::IsEnabled(id, ExistingFrames());
 }
 
-bool VQStudioApplication::IsCurrentWorkspace(uint32_t id) const { return m_workspaces.IsChecked(id); }
+bool VQStudioApplication::IsCurrentWorkspace(uint32_t id) const {
+    return m_workspaces.IsChecked(id == VQWorkspaceIds::kThemes ? VQWorkspaceIds::kPresentations : id);
+}
 
 bool VQStudioApplication::IsCurrentLook(uint32_t id) const { return m_look && int32_t(id) == m_look->GetLookId(); }
 
@@ -145,6 +151,12 @@ std::optional<VQCommandState> VQStudioApplication::GetDocumentFrameState(uint32_
         if (const std::optional<std::pair<bool, bool>> stage = pane->GetCommandState(id))
             state.enabled = state.enabled && stage->first;
     return state;
+}
+
+std::optional<VQCommandState> VQStudioApplication::GetProgramState(uint32_t id) const {
+    const std::optional<std::pair<bool, bool>> own = m_addOn ? m_addOn->GetCommandState(id) : std::nullopt;
+    if (!own) return std::nullopt;
+    return VQCommandState{own->first, own->second};
 }
 
 std::vector<VQToolkitShortcut> VQStudioApplication::DocumentShortcuts() {
@@ -174,7 +186,8 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
             }
             const bool checkable = command->checked == VQCommandChecked::kCurrentWorkspace ||
                                    command->checked == VQCommandChecked::kCurrentLook ||
-                                   command->enabled == VQCommandEnabled::kDocumentFrame;
+                                   command->enabled == VQCommandEnabled::kDocumentFrame ||
+                                   command->enabled == VQCommandEnabled::kProgram;
             built.items.push_back({VQCommandTable::MenuLabel(id), id, checkable});
         }
         return built;

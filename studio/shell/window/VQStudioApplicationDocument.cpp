@@ -6,6 +6,7 @@
 #include "platform/files/VQAbsolutePath.h"
 #include "platform/files/VQUserFolders.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/shell/app/VQDocumentKinds.h"
 #include "studio/shell/app/VQOneTimeNotices.h"
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/frame/VQFrameDrop.h"
@@ -39,6 +40,12 @@ bool VQStudioApplication::OpenDocumentFile(const std::string& named, VQSaveQuest
     // A document already open is shown, not read again.
     if (m_document->IsOpenAt(path)) {
         SwitchWorkspace(VQWorkspaceIds::kAuthoring);
+        return false;
+    }
+    // The other program's file is named as such, not read as a broken one of this kind.
+    if (const std::string foreign = VQForeignDocumentMessage(path, OwnDocumentProgram()); !foreign.empty()) {
+        fprintf(stderr, "%s\n", foreign.c_str());
+        VQToolkitMessageBox(m_frame.get(), foreign, MessageCaption(), VQToolkitMessageKind::warning);
         return false;
     }
     // The stage goes before its document may.

@@ -86,8 +86,14 @@ void VQStudioApplication::WriteTestState() const {
         const VQLayoutRect& button = page.GetButtons()[i];
         out << "recent-entry " << button.x << " " << button.y + m_view.GetClientRect().top << " " << button.width
             << " " << button.height << " " << (entry.CanOpen() ? "ok" : "error") << " " << entry.path << "\n";
+        if (entry.theme)
+            out << "recent-theme-" << i << " " << entry.theme->name.ToUtf8() << "|"
+                << entry.theme->designerName.ToUtf8() << "|" << entry.themeVersionText << "\n";
     }
-    out << "new-button " << page.GetNewButton().x << " " << page.GetNewButton().y + m_view.GetClientRect().top << "\n";
+    out << "new-button " << page.GetNewButton().x << " " << page.GetNewButton().y + m_view.GetClientRect().top << "\n"
+        << "start-page " << m_startPage.GetKind().title << "|" << m_startPage.GetKind().newLabel << "|"
+        << m_startPage.GetKind().openLabel << "\n"
+        << "workspace-title " << m_title.GetTitle() << "\n";
     if (m_web) m_web->WriteState(out);
     else out << "terms-asked 0\n";
     if (m_sharing)

@@ -1,7 +1,8 @@
 // The presentation document at 200, 2,000 and 20,000 scenes (the show of
 // bench/presentation/scale_show.h on the sample theme): a save, which publishes the
-// image the file carries; the publish part alone; the rest of the save alone (with an
-// image made beforehand); and an open, whose theme is read from an installed theme file.
+// image the file carries; a save after one scene changed, as the author waits for it;
+// the publish part alone; the rest of the save alone (with an image made beforehand);
+// and an open, whose theme is read from an installed theme file.
 //
 // Each benchmark does its work once before it is timed, as the scale benchmarks do: the
 // larger shows are timed once or twice, and a first run also pays for the process's fresh
@@ -20,6 +21,9 @@
 #include "bench/document/bench_document_host.h"
 #include "bench/presentation/scale_show.h"
 #include "player/core/VQMovieDictionary.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/playback/VQPresentationPlaybackPoint.h"
+#include "presentation/section/VQPresentationLists.h"
 #include "presentation/testing/VQPresentationHarness.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/publish/VQPublishImage.h"
@@ -84,6 +88,39 @@ void BM_DocumentSave(benchmark::State& state) {
     state.counters["bytes"] = double(std::filesystem::file_size(bench.DocPath().ToUtf8()));
 }
 
+// The save as the author waits for it: between two saves one scene in the middle of the
+// main line changes (an actor of it moves by a pixel, back and forth), so the save draws
+// that scene's picture and those of the scenes the actor stays on, and keeps the others.
+void BM_DocumentSaveAfterAnEdit(benchmark::State& state) {
+    DocumentBench bench(int(state.range(0)));
+    VQPresentationPlaybackPoint* scene = bench.doc->GetPresentation()->GetHeadPoint();
+    for (int64_t i = state.range(0) / 2; i > 0 && scene && scene->GetNext(); --i) scene = scene->GetNext();
+    if (!scene || !scene->GetActions() || scene->GetActions()->IsEmpty()) {
+        state.SkipWithError("no scene to change");
+        return;
+    }
+    auto* action = static_cast<VQPresentationPointAction*>(scene->GetActions()->GetHead());
+    int step = 1;
+    const auto edit = [&] {
+        VQUndoRecordingSuspender quiet;
+        action->OffsetPositionPixels(step, 0);
+        step = -step;
+    };
+    if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
+    edit();
+    if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
+    int drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit();
+        state.ResumeTiming();
+        if (!bench.doc->OnSaveDocument(bench.DocPath())) state.SkipWithError("the save failed");
+        drawn = bench.doc->GetPresentation()->GetScenePictures().GetDrawnCount();
+    }
+    state.counters["drawn"] = double(drawn);
+    state.counters["bytes"] = double(std::filesystem::file_size(bench.DocPath().ToUtf8()));
+}
+
 // The save without its publish: the image is made once, before the timing.
 void BM_DocumentSaveRest(benchmark::State& state) {
     DocumentBench bench(int(state.range(0)));
@@ -131,6 +168,7 @@ void BM_DocumentOpen(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DocumentSave)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentSaveAfterAnEdit)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSaveRest)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentPublishPart)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentOpen)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -61,6 +61,16 @@ bool VQDesignerDoc::OnOutputMessage(void* context, int level, const char16_t* te
     return true;
 }
 
+void VQDesignerDoc::OnImportingAssetFile(const std::string& path) {
+    RegisterOutputReceiver();
+    SetOutputBaseName(path);
+}
+
+void VQDesignerDoc::SetOutputBaseName(const std::string& path) {
+    m_outputBaseName = path;
+    if (m_outputBaseNameListener) m_outputBaseNameListener(path);
+}
+
 void VQDesignerDoc::Activate(bool installListeners) {
     VQAppThemeDoc::Activate(installListeners);
     RegisterOutputReceiver();
@@ -130,6 +140,7 @@ bool VQDesignerDoc::CanSaveOrClose() const {
 
 bool VQDesignerDoc::OnNewDocument() {
     if (!VQAppThemeDoc::OnNewDocument()) return false;
+    SetOutputBaseName(std::string());
     // Every new design starts with the support elements the program carries.
     VQDesignerResources::Register();
     if (GetTheme()) GetTheme()->AddSupportElementsAsset();
@@ -202,6 +213,7 @@ bool VQDesignerDoc::OnOpenDocument(const VQString& path) {
     InstallProgress();
     PurgeUnusedThemeEntries();
     SetPathName(path);
+    SetOutputBaseName(path.ToUtf8());
     SetTitle(DesignerFileTitle(path));
     GetTheme()->SetBasePath(path);
     ForgetAutoSaveFailure();

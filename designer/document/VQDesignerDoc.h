@@ -76,6 +76,14 @@ public:
     void SetOutputListener(std::function<void(int level, bool raise)> listener) {
         m_outputListener = std::move(listener);
     }
+    // The file the output is named after when saved: the design opened, then each file
+    // imported into it (empty for a new design); told to the listener as it changes.
+    const std::string& GetOutputBaseName() const { return m_outputBaseName; }
+    void SetOutputBaseNameListener(std::function<void(const std::string&)> listener) {
+        m_outputBaseNameListener = std::move(listener);
+    }
+    // Each import's reports reach this design, and its output is named after the file.
+    void OnImportingAssetFile(const std::string& path) override;
 
     // ---- publishing ----
     // The published theme beside a design: the path up to its last full stop, then "vqct"
@@ -99,9 +107,12 @@ protected:
     const char16_t* GetDefaultExtension() const override { return u".vqcd"; }
 
 private:
+    void SetOutputBaseName(const std::string& path);
     void ReadDesign(VQStorage& storage, bool fromAutoSave, VQDocumentContents& read);
 
     VQAppOutputLineList m_trace;
     VQAppOutputLineList m_errors;
     std::function<void(int, bool)> m_outputListener;
+    std::string m_outputBaseName;
+    std::function<void(const std::string&)> m_outputBaseNameListener;
 };

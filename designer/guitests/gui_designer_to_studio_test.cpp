@@ -1,7 +1,8 @@
 // A theme made in the Designer used by the Studio, as a user meets them both (Xvfb, driven
 // with xdotool): "Publish for Studio" installs the design's theme in the program folder the
 // two programs share; the Studio started on that folder lists it, makes a new presentation
-// on it from the start page and plays that presentation on the stage.
+// on it from the start page and plays that presentation on the stage. The two keep their
+// recent files apart, and the Studio given a design says whose file it is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,7 +93,9 @@ TEST_F(GuiDesignerToStudioTest, ThePublishedThemeIsListedMadeIntoAPresentationAn
     ASSERT_NE(designerWindow, 0u) << designer->Log();
     ASSERT_TRUE(WaitForState(designerState, "design", "1", kPublishWait)) << designer->Log();
 
-    // "Publish for Studio" in the ribbon's Theme category.
+    // "Publish for Studio" in the ribbon's Theme category, where it stays once the frame
+    // is laid out for its lasting size.
+    ASSERT_TRUE(WaitForState(designerState, "layout-final", "1", kPublishWait)) << designer->Log();
     ASSERT_TRUE(WaitForKey(designerState, "designer-element-33714", kPublishWait)) << designer->Log();
     const std::vector<int> publish = Numbers(State(designerState)["designer-element-33714"]);
     ASSERT_EQ(publish.size(), 2u);
@@ -110,6 +113,8 @@ TEST_F(GuiDesignerToStudioTest, ThePublishedThemeIsListedMadeIntoAPresentationAn
     auto studio = Start(VQ_STUDIO_PATH, studioState, {});
     ASSERT_TRUE(WaitForState(studioState, "frame", "startPage", kStudioWait)) << studio->Log();
     ASSERT_TRUE(WaitForState(studioState, "themes", "1", kStudioWait)) << studio->Log();
+    // The design the Designer opened is on the Designer's list, not the Studio's.
+    EXPECT_EQ(State(studioState)["recent"], "0") << gui_test::ReadFileText(studioState);
 
     // File > New Presentation makes a presentation on it (the only theme, so nothing asks
     // which).
@@ -146,4 +151,21 @@ TEST_F(GuiDesignerToStudioTest, ThePublishedThemeIsListedMadeIntoAPresentationAn
     }
     EXPECT_TRUE(playing) << gui_test::ReadFileText(studioState) << studio->Log();
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// A design handed to the Studio is named as the Designer's file, in a message box and on
+// the error output, and the Studio goes on to its start page with nothing listed.
+TEST_F(GuiDesignerToStudioTest, TheStudioSaysADesignIsTheDesignersFile) {
+    const std::string design = folder / "Harbour.vqcd";
+    MakeDesign(design);
+    const std::string studioState = folder / "studio-state";
+    auto studio = Start(VQ_STUDIO_PATH, studioState, {design});
+    const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kStudioWait);
+    ASSERT_NE(message, 0u) << studio->Log();
+    EXPECT_NE(studio->Log().find("\"Harbour.vqcd\" is a Corvantide Designer theme design"), std::string::npos)
+        << studio->Log();
+    ASSERT_TRUE(display->Key(message, "Return"));
+    ASSERT_TRUE(WaitForState(studioState, "frame", "startPage", kStudioWait)) << studio->Log();
+    EXPECT_EQ(State(studioState)["recent"], "0");
+    EXPECT_EQ(State(studioState)["document"], "none");
 }

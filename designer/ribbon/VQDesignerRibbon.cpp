@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/ribbon/VQRibbonElements.h"
@@ -66,6 +67,25 @@ void ChangeSettingsCategory(VQRibbonCategory& settings) {
             panel->Add(VQRibbonCheckBox(int32_t(VQDesignerCommands::kOutputBar), "Toggle Output Bar"));
 }
 
+// The "Trace Menu" category's "Trace" button opens the trace switches.
+void FillTraceMenu(VQRibbonModel& model) {
+    VQRibbonCategory* trace = model.FindCategoryByName("Trace Menu");
+    if (!trace) return;
+    for (const std::unique_ptr<VQRibbonPanel>& panel : trace->panels)
+        for (VQRibbonElement& element : panel->elements) {
+            if (element.label != "Trace") continue;
+            element.subItems.clear();
+            using namespace VQDesignerCommands;
+            const std::pair<uint32_t, const char*> items[] = {{kTraceActions, "Actions"},
+                                                              {kTraceActionProcessor, "Action Processor"},
+                                                              {kTraceMovieLoader, "Movie Loader"},
+                                                              {kTraceVerbose, "Verbose"},
+                                                              {kTraceToDebugger, "To Debugger"}};
+            for (const auto& [command, label] : items)
+                element.subItems.push_back(VQRibbonButton(int32_t(command), -1, -1, label));
+        }
+}
+
 }  // namespace
 
 namespace VQDesignerRibbon {
@@ -83,6 +103,7 @@ bool Apply(VQStudioRibbon& ribbon) {
     if (VQRibbonCategory* settings = &model.GetCategory(size_t(kSettingsCategory));
         settings->contextId == 0 && settings->name == "Settings")
         ChangeSettingsCategory(*settings);
+    FillTraceMenu(model);
     return true;
 }
 

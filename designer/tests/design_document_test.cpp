@@ -2,7 +2,10 @@
 // output receiver and publishing for the Studio.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "assets/source/VQCAssetSourceBlob.h"
 #include "assets/theme/VQCAssetTheme.h"
@@ -477,6 +480,40 @@ TEST(DesignerDocument, OutputFollowsTheActiveDesign) {
     first.Activate(true);
     WriteOutputMessage(0, VQOutput::kColourTeal, VQOutputText::kLoadingMovie, u"back.swf");
     EXPECT_EQ(first.GetOutput(0).GetText(1).ToUtf8(), "Loading Movie: back.swf");
+}
+
+// The output is named after the design opened, then after each file imported into it;
+// each import registers its design for the reports, whichever design was active before.
+TEST(DesignerDocument, OutputIsNamedAfterTheFileOpenedOrImported) {
+    const std::string folder = TestFolder("output_name");
+    RecordingHost host;
+    {
+        VQDesignerDoc made(host);
+        FillDesign(made);
+        const VQString target = Path(folder + "Harbour.vqcd");
+        ASSERT_TRUE(made.DoSave(&target, true));
+    }
+    VQDesignerDoc design(host);
+    std::vector<std::string> told;
+    design.SetOutputBaseNameListener([&](const std::string& name) { told.push_back(name); });
+    ASSERT_TRUE(design.OnOpenDocument(Path(folder + "Harbour.vqcd")));
+    EXPECT_EQ(design.GetOutputBaseName(), folder + "Harbour.vqcd");
+
+    VQDesignerDoc other(host);
+    ASSERT_TRUE(other.OnNewDocument());
+    ASSERT_EQ(VQOutput::GetReceiverContext(), &other);
+    const std::string media = folder + "media/intro.swf";
+    std::filesystem::create_directories(folder + "media");
+    WriteAll(media, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'v', 'i', 'e'});
+    design.ImportAssetFile(media, VQAppThemeDoc::kImportMedia, nullptr);
+    EXPECT_EQ(VQOutput::GetReceiverContext(), &design);
+    EXPECT_EQ(design.GetOutputBaseName(), media);
+    EXPECT_EQ(told, (std::vector<std::string>{folder + "Harbour.vqcd", media}));
+    EXPECT_EQ(other.GetOutputBaseName(), "");
+
+    // A new design in the same document starts without a name.
+    ASSERT_TRUE(design.OnNewDocument());
+    EXPECT_EQ(design.GetOutputBaseName(), "");
 }
 
 TEST(DesignerPublish, PublishedPathAndTheStudioReadsIt) {

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "studio/shell/commands/VQCommandIds.h"
+
 namespace VQDesignerTraceCommands {
-inline constexpr uint32_t kActions = 33235;
-inline constexpr uint32_t kActionProcessor = 33236;
-inline constexpr uint32_t kMovieLoader = 33237;
-inline constexpr uint32_t kVerbose = 33238;
-inline constexpr uint32_t kToDebugger = 33239;
+inline constexpr uint32_t kActions = VQDesignerCommands::kTraceActions;
+inline constexpr uint32_t kActionProcessor = VQDesignerCommands::kTraceActionProcessor;
+inline constexpr uint32_t kMovieLoader = VQDesignerCommands::kTraceMovieLoader;
+inline constexpr uint32_t kVerbose = VQDesignerCommands::kTraceVerbose;
+inline constexpr uint32_t kToDebugger = VQDesignerCommands::kTraceToDebugger;
 
 // Whether the command is one of these.
 bool IsTraceCommand(uint32_t command);

@@ -75,6 +75,7 @@ void VQAppOutputToolbar::Attach(VQDesignerDoc* design) {
     m_design = design;
     m_states[kTraceTab]->Attach(design ? &design->GetOutput(0) : nullptr);
     m_states[kErrorsTab]->Attach(design ? &design->GetOutput(2) : nullptr);
+    SetBaseFileName(design ? design->GetOutputBaseName() : std::string());
     for (auto& window : m_windows) window->Refresh(true);
 }
 
@@ -132,7 +133,8 @@ void VQAppOutputToolbar::WriteState(std::ostream& out) const {
     for (int tab : {kTraceTab, kErrorsTab}) {
         const VQAppOutputLineList* list = ListOf(tab);
         const int count = list ? list->GetCount() : 0;
-        out << "output-lines-" << tab << " " << count << "\n";
+        out << "output-lines-" << tab << " " << count << "\n"
+            << "output-save-name-" << tab << " " << m_states[tab]->DefaultSaveName() << "\n";
         // The last line with text (the current line is often empty).
         for (int line = count - 1; line >= 0; --line) {
             if (list->GetLine(line).length == 0) continue;

@@ -27,7 +27,8 @@ public:
     VQAppOutputToolbar(const VQAppOutputToolbar&) = delete;
     VQAppOutputToolbar& operator=(const VQAppOutputToolbar&) = delete;
 
-    // The active design's lists (null: none, both tabs blank).
+    // The active design's lists and the file its output is named after (null: none, both
+    // tabs blank).
     void Attach(VQDesignerDoc* design);
     // A report was filed at level; raise: an error, the pane comes with its errors tab.
     void OnReport(int level, bool raise);
@@ -36,7 +37,8 @@ public:
     void ShowErrors(bool raise);
     void SelectTab(int tab);
     int GetTab() const { return m_tab; }
-    // The base file name "Save To File..." proposes (an imported file's path).
+    // The base file name "Save To File..." proposes (the design's or an imported file's
+    // path).
     void SetBaseFileName(const std::string& name);
 
     void Toggle();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/toolkit/VQToolkitControls.h"
 
@@ -9,10 +11,14 @@ namespace {
 
 using Form = VQThemeSettingsForm;
 
-// Dialog units of the form's 8-point font in pixels.
+// Dialog units of the form's 8-point font in pixels (FitTexts widens what the toolkit's
+// font needs more room for).
 VQToolkitRect Units(int32_t x, int32_t y, int32_t width, int32_t height) {
     return {x * 3 / 2, y * 13 / 8, width * 3 / 2, height * 13 / 8};
 }
+
+// The " -" labels between the unique id's groups, moved with them.
+constexpr int32_t kIdDashFirst = 2001, kIdDashSecond = 2002;
 
 // Digits only, for the version's numbers: the edit's text after the change, or nothing.
 std::optional<std::string> DigitsOnly(const std::string& text, size_t selStart, size_t selEnd,
@@ -62,9 +68,9 @@ void VQAppThemeSettingsView::Build() {
     w.AddCheckBox(Form::kAutoIncrement, "Auto-Increment Build Number", Units(235, 33, 134, 14));
     w.AddText(-1, "Unique ID", Units(15, 51, 38, 10));
     w.AddEdit(Form::kIdFirst, "", Units(55, 50, 44, 12));
-    w.AddText(-1, " -", Units(100, 52, 8, 10));
+    w.AddText(kIdDashFirst, " -", Units(100, 52, 8, 10));
     w.AddEdit(Form::kIdSecond, "", Units(108, 50, 24, 12));
-    w.AddText(-1, " -", Units(133, 52, 8, 10));
+    w.AddText(kIdDashSecond, " -", Units(133, 52, 8, 10));
     w.AddEdit(Form::kIdThird, "", Units(141, 50, 24, 12));
     for (int32_t id : {Form::kIdFirst, Form::kIdSecond, Form::kIdThird}) w.Enable(id, false);
     w.AddButton(Form::kGenerateId, "Generate New Unique ID", Units(171, 49, 120, 14));
@@ -81,12 +87,47 @@ void VQAppThemeSettingsView::Build() {
     m_nameInitial = w.GetRect(Form::kThemeName);
     m_notesInitial = w.GetRect(Form::kDesignerNotes);
     m_notesGroupInitial = w.GetRect(Form::kNotesGroup);
+    FitTexts();
+}
+
+void VQAppThemeSettingsView::FitTexts() {
+    VQToolkitDialog& w = m_window;
+    // The check box keeps its text whole.
+    VQToolkitRect check = w.GetRect(Form::kAutoIncrement);
+    check.width = std::max(check.width, w.GetFittingWidth(Form::kAutoIncrement, std::string()));
+    w.SetRect(Form::kAutoIncrement, check);
+    // The unique id's row: each group as wide as its digits need, the dashes and the
+    // button moved along by what the groups grew.
+    int32_t shift = 0;
+    const std::pair<int32_t, const char*> row[] = {{Form::kIdFirst, "00000000"}, {kIdDashFirst, nullptr},
+                                                   {Form::kIdSecond, "0000"},    {kIdDashSecond, nullptr},
+                                                   {Form::kIdThird, "0000"},     {Form::kGenerateId, nullptr}};
+    for (const auto& [id, digits] : row) {
+        VQToolkitRect rect = w.GetRect(id);
+        rect.x += shift;
+        const int32_t needed = w.GetFittingWidth(id, digits ? digits : "");
+        if (needed > rect.width && (digits || id == Form::kGenerateId)) {
+            shift += needed - rect.width;
+            rect.width = needed;
+        }
+        w.SetRect(id, rect);
+    }
+    // The theme group and the name edit reach past the widest row the group holds, the
+    // group keeping its margin; they never narrow below that on resizing.
+    const VQToolkitRect button = w.GetRect(Form::kGenerateId);
+    const int32_t right = std::max(button.x + button.width, check.x + check.width);
+    const int32_t margin = m_groupInitial.x + m_groupInitial.width - (m_nameInitial.x + m_nameInitial.width);
+    m_nameInitial.width = std::max(m_nameInitial.width, right - m_nameInitial.x);
+    m_groupInitial.width =
+        std::max(m_groupInitial.width, m_nameInitial.x + m_nameInitial.width + margin - m_groupInitial.x);
 }
 
 void VQAppThemeSettingsView::Attach(VQCAssetTheme* theme) { m_form.Attach(theme); }
 
 void VQAppThemeSettingsView::OnSlotSize(int32_t width, int32_t height) {
     m_window.SetPaneRect({0, 0, width, height});
+    // The edits know their frames' sizes only once they are on the screen.
+    FitTexts();
     // The groups and the wide edits follow the width, never below their first size.
     const Form::WideRight right = Form::RightEdges(width, m_groupInitial.x, m_groupInitial.x + m_groupInitial.width,
                                                    m_nameInitial.x + m_nameInitial.width);
@@ -113,6 +154,19 @@ void VQAppThemeSettingsView::WriteState(std::ostream& out) const {
         if (rect.width > 0 && rect.height > 0)
             out << "settings-field-" << id << " " << rect.x + rect.width / 2 << " " << rect.y + rect.height / 2 << "\n";
     }
+    // The labels shown, and each control whose text must show whole: its width and the
+    // width its text needs.
+    out << "settings-labels ";
+    for (const std::string& label : m_window.GetShownLabels()) out << "|" << label;
+    out << "\n";
+    const std::pair<int32_t, const char*> fitted[] = {{Form::kIdFirst, "00000000"},
+                                                      {Form::kIdSecond, "0000"},
+                                                      {Form::kIdThird, "0000"},
+                                                      {Form::kAutoIncrement, ""},
+                                                      {Form::kGenerateId, ""}};
+    for (const auto& [id, text] : fitted)
+        out << "settings-fit-" << id << " " << m_window.GetRect(id).width << " " << m_window.GetFittingWidth(id, text)
+            << "\n";
 }
 
 std::string VQAppThemeSettingsView::GetText(int32_t id) const { return m_window.GetText(id); }

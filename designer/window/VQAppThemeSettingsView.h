@@ -35,6 +35,9 @@ private:
     bool IsChecked(int32_t id) const override;
     void SetChecked(int32_t id, bool on) override;
     void Build();
+    // Widens the controls whose texts the font does not fit in the form's units, and the
+    // theme group's first size with them (nothing once they fit).
+    void FitTexts();
 
     VQToolkitDialog m_window;
     VQThemeSettingsForm m_form{*this};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "assets/theme/VQCAssetTheme.h"
@@ -9,6 +10,7 @@
 #include "designer/document/VQDesignerDoc.h"
 #include "designer/ribbon/VQDesignerRibbon.h"
 #include "designer/trace/VQDesignerTrace.h"
+#include "designer/trace/VQDesignerTraceCommands.h"
 #include "designer/window/VQAppOutputToolbar.h"
 #include "designer/window/VQAppThemeAssetToolbar.h"
 #include "designer/window/VQAppThemeSettingsView.h"
@@ -17,6 +19,8 @@
 #include "studio/shell/commands/VQCommandDispatcher.h"
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/commands/VQCommandTable.h"
+#include "studio/shell/startpage/VQRecentFileEntry.h"
+#include "studio/shell/themes/VQThemeIndex.h"
 #include "studio/shell/window/VQAppThemeFrame.h"
 
 VQDesignerAddOn::VQDesignerAddOn(std::string themesFolder)
@@ -36,7 +40,10 @@ VQThemeDocumentHooks VQDesignerAddOn::GetDocumentHooks() {
 }
 
 void VQDesignerAddOn::OnDesignChanged(VQDesignerDoc* design) {
-    if (m_design) m_design->SetOutputListener({});
+    if (m_design) {
+        m_design->SetOutputListener({});
+        m_design->SetOutputBaseNameListener({});
+    }
     m_design = design;
     // The theme's scripts trace into the design's output while one is open (the engine
     // is there then; it goes after the last design).
@@ -49,6 +56,10 @@ void VQDesignerAddOn::OnDesignChanged(VQDesignerDoc* design) {
         m_design->SetOutputListener([this](int level, bool raise) {
             if (m_output) m_output->OnReport(level, raise);
             if (m_stateChanged) m_stateChanged();
+        });
+    if (m_design)
+        m_design->SetOutputBaseNameListener([this](const std::string& name) {
+            if (m_output) m_output->SetBaseFileName(name);
         });
     VQCAssetTheme* theme = m_design ? m_design->GetTheme() : nullptr;
     if (theme != m_listenedTheme) {
@@ -78,6 +89,8 @@ void VQDesignerAddOn::OnRibbonBuilt(VQStudioRibbon& ribbon) {
 }
 
 std::optional<std::pair<bool, bool>> VQDesignerAddOn::GetCommandState(uint32_t id) const {
+    if (VQDesignerTraceCommands::IsTraceCommand(id))
+        return std::pair{VQDesignerTraceCommands::IsEnabled(id), VQDesignerTraceCommands::IsChecked(id)};
     return m_themeAspects->GetState(id);
 }
 
@@ -100,14 +113,45 @@ int32_t VQDesignerAddOn::GetAuthoringMainCategory() const {
     return category >= 0 ? category : VQDesignerRibbon::kThemeCategory;
 }
 
+void VQDesignerAddOn::DescribeStartPage(VQStartPageKind& kind) const {
+    kind.title = "Themes";
+    kind.newLabel = "New Theme";
+    kind.openLabel = "Open Theme";
+    // A design is no presentation to play in place of its snapshot.
+    kind.previews = false;
+    const std::string themes = m_themesFolder;
+    kind.morePaths = [themes] {
+        std::vector<std::string> designs;
+        FindFilesRecursive(themes, "vqcd", designs);
+        return designs;
+    };
+    kind.complete = [themes](VQRecentFileEntry& entry) {
+        if (!entry.CanOpen() || entry.theme) return;
+        // "Publish for Studio" installs the theme under the design's name.
+        const std::string installed = (std::filesystem::path(themes) / (entry.title + ".vqct")).string();
+        ThemeInfoRecord record;
+        if (!std::filesystem::exists(installed) || !VQThemeIndex::ReadThemeInfo(installed, record)) return;
+        entry.themeVersionText = VQThemeVersionText(record.versionMajor, record.versionMinor, record.versionBuild);
+        entry.theme = std::move(record);
+    };
+}
+
 std::vector<VQToolkitMenu> VQDesignerAddOn::GetMenus() const {
     using namespace VQDesignerCommands;
     return {VQToolkitMenu{"&Theme",
-                          {{VQCommandTable::MenuLabel(kAssetManagement), kAssetManagement, true},
+                          {{VQCommandTable::MenuLabel(VQWorkspaceIds::kThemes), VQWorkspaceIds::kThemes, true},
+                           {"", 0},
+                           {VQCommandTable::MenuLabel(kAssetManagement), kAssetManagement, true},
                            {VQCommandTable::MenuLabel(kSamplePresentation), kSamplePresentation, true},
                            {"", 0},
                            {VQCommandTable::MenuLabel(kOutputBar), kOutputBar, true},
-                           {VQCommandTable::MenuLabel(kThemeAssetBar), kThemeAssetBar, true}}}};
+                           {VQCommandTable::MenuLabel(kThemeAssetBar), kThemeAssetBar, true}}},
+            VQToolkitMenu{"T&race",
+                          {{VQCommandTable::MenuLabel(kTraceActions), kTraceActions, true},
+                           {VQCommandTable::MenuLabel(kTraceActionProcessor), kTraceActionProcessor, true},
+                           {VQCommandTable::MenuLabel(kTraceMovieLoader), kTraceMovieLoader, true},
+                           {VQCommandTable::MenuLabel(kTraceVerbose), kTraceVerbose, true},
+                           {VQCommandTable::MenuLabel(kTraceToDebugger), kTraceToDebugger, true}}}};
 }
 
 void VQDesignerAddOn::BindCommands(VQCommandDispatcher& dispatcher) {
@@ -122,6 +166,10 @@ void VQDesignerAddOn::BindCommands(VQCommandDispatcher& dispatcher) {
     dispatcher.Bind(VQDesignerCommands::kOutputBar, [this](uint32_t) {
         if (m_output) m_output->Toggle();
     });
+    for (uint32_t id = VQDesignerTraceCommands::kActions; id <= VQDesignerTraceCommands::kToDebugger; ++id)
+        dispatcher.Bind(id, [this](uint32_t command) {
+            if (VQDesignerTraceCommands::Execute(command) && m_stateChanged) m_stateChanged();
+        });
     using namespace VQThemeAspectCommands;
     for (const uint32_t id : {kDefaultAspect, kAddAspect, kEditAspect, kDeleteAspect, kDefaultBackgroundColor})
         dispatcher.Bind(id, [this](uint32_t command) {
@@ -308,6 +356,10 @@ void VQDesignerAddOn::WriteTestState(std::ostream& out) const {
     if (m_settings) m_settings->WriteState(out);
     if (!m_published.empty()) out << "published " << m_published << "\n";
     m_themeAspects->WriteState(out);
+    // Each trace switch as its menu item shows it: enabled, checked.
+    for (uint32_t id = VQDesignerTraceCommands::kActions; id <= VQDesignerTraceCommands::kToDebugger; ++id)
+        out << "trace-" << id << " " << (VQDesignerTraceCommands::IsEnabled(id) ? 1 : 0) << " "
+            << (VQDesignerTraceCommands::IsChecked(id) ? 1 : 0) << "\n";
     // The Designer's own ribbon elements where they show, as the window tests click them:
     // their centres on the screen (the band's "ribbon-element-" lines are within the band).
     for (const uint32_t command :

@@ -33,8 +33,12 @@ public:
 
     const char* GetProgramName() const override { return "corvantide-designer"; }
     std::string GetProductName() const override { return "Corvantide Designer"; }
+    std::string GetProfileName() const override { return "Designer"; }
     std::string GetOpenFilter() const override { return "Corvantide Theme Designs (*.vqcd)|*.vqcd"; }
     std::string GetSaveFilter() const override { return GetOpenFilter(); }
+    // "Themes": the recent designs and those in the Themes folder, each with the theme it
+    // installed there when it was published.
+    void DescribeStartPage(VQStartPageKind& kind) const override;
     std::vector<VQToolkitMenu> GetMenus() const override;
     void BindCommands(VQCommandDispatcher& dispatcher) override;
     std::optional<std::pair<bool, bool>> GetCommandState(uint32_t id) const override;

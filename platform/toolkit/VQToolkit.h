@@ -247,7 +247,8 @@ private:
 };
 
 // ---- dialogs ----
-// A modal message box over the frame (or none); for a question, true on Yes.
+// A modal message box over the frame (or none), with the icon of its kind; for a
+// question, true on Yes.
 bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const std::string& caption,
                          VQToolkitMessageKind kind);
 // The Open dialog; filter: "Name (*.ext)|*.ext|...". False when cancelled.

@@ -46,11 +46,25 @@ void BandCompactSpinner(wxWindow* spinner) {
     if (GTK_IS_ENTRY(widget)) gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);
 }
 
-// One native control and what it was made as.
+// One native control, what it was made as, and the program's text it was last given.
 struct BandNative {
     VQToolkitBandControl::Kind kind;
     wxWindow* window = nullptr;
+    std::string programText;
 };
+
+// The program's new text for a kept control (its handler answered a value, or the
+// selection changed what it shows).
+void BandSetText(wxWindow* window, const std::string& text) {
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(window)) {
+        edit->ChangeValue(BandText(text));
+    } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(window)) {
+        long value = 0;
+        if (BandText(text).ToLong(&value)) spin->SetValue(int(std::clamp<long>(value, spin->GetMin(), spin->GetMax())));
+    } else if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
+        combo->ChangeValue(BandText(text));
+    }
+}
 
 }  // namespace
 
@@ -246,13 +260,15 @@ void VQToolkitBandWindow::SetControls(const std::vector<VQToolkitBandControl>& c
     for (const VQToolkitBandControl& control : controls) {
         if (control.command == 0 || kept.count(control.command)) continue;
         auto found = impl.natives.find(control.command);
-        BandNative native{control.kind, nullptr};
+        BandNative native{control.kind, nullptr, {}};
         if (found != impl.natives.end() && found->second.kind == control.kind) {
             native = found->second;
             impl.natives.erase(found);
             native.window->SetSize(control.x, control.y, control.width, control.height);
             // A picker takes the program's value (the other picker of a date and a time
-            // changed it); an edit keeps what the user typed.
+            // changed it); an edit keeps what the user typed until the program gives it
+            // a text of its own.
+            if (control.text != native.programText) BandSetText(native.window, control.text);
             const wxDateTime value{wxLongLong(control.milliseconds)};
             if (auto* date = dynamic_cast<wxDatePickerCtrl*>(native.window)) {
                 if (date->GetValue() != value) date->SetValue(value);
@@ -271,6 +287,7 @@ void VQToolkitBandWindow::SetControls(const std::vector<VQToolkitBandControl>& c
             }
         }
         if (native.window) {
+            native.programText = control.text;
             native.window->Show();
             kept[control.command] = native;
         }

@@ -90,6 +90,9 @@ struct VQToolkitDialog::Impl {
         return dynamic_cast<T*>(Find(id));
     }
     void Add(int32_t id, wxWindow* control) {
+        // A negative id is a control nobody addresses (a form's labels share -1): each
+        // stays, owned by its parent window.
+        if (id < 0) return;
         if (wxWindow* old = Find(id)) old->Destroy();
         controls[id] = control;
     }
@@ -184,9 +187,9 @@ void VQToolkitDialog::AddHtml(int32_t id, const std::string& html, VQToolkitRect
     m_impl->Add(id, view);
 }
 
-void VQToolkitDialog::AddScrollBar(int32_t id, VQToolkitRect rect) {
+void VQToolkitDialog::AddScrollBar(int32_t id, VQToolkitRect rect, bool horizontal) {
     auto* bar = new wxScrollBar(m_impl->window, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height),
-                                wxSB_VERTICAL);
+                                horizontal ? wxSB_HORIZONTAL : wxSB_VERTICAL);
     Impl* impl = m_impl.get();
     const auto bind = [bar, impl, id](const wxEventTypeTag<wxScrollEvent>& type, int32_t code) {
         bar->Bind(type, [impl, id, code](wxScrollEvent&) { impl->Notify(id, code); });
@@ -292,6 +295,22 @@ VQToolkitRect VQToolkitDialog::GetRect(int32_t id) const {
     if (!control) return {};
     const wxRect rect = control->GetRect();
     return {rect.x, rect.y, rect.width, rect.height};
+}
+
+int32_t VQToolkitDialog::GetFittingWidth(int32_t id, const std::string& text) const {
+    wxWindow* control = m_impl->Find(id);
+    if (!control) return 0;
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
+        return edit->GetSizeFromTextSize(edit->GetTextExtent(DialogText(text)).x).x;
+    return control->GetBestSize().x;
+}
+
+std::vector<std::string> VQToolkitDialog::GetShownLabels() const {
+    std::vector<std::string> labels;
+    for (wxWindow* child : m_impl->window->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->IsShown())
+            labels.push_back(label->GetLabel().utf8_string());
+    return labels;
 }
 
 VQToolkitRect VQToolkitDialog::GetScreenRect(int32_t id) const {

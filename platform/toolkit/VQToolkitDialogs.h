@@ -3,7 +3,8 @@
 // not (a pane's window): static texts, push buttons, check boxes, lists, edits with a
 // filter, read-only HTML text and pixel controls, each under the id the program gives.
 // Every control reports to one command handler (id, code of VQToolkitNotify); pressing
-// a button ends nothing by itself: the program decides with EndModal.
+// a button ends nothing by itself: the program decides with EndModal. A control under a
+// negative id (a form's labels) is never looked up: every such control stays.
 
 #include <cstdint>
 #include <functional>
@@ -59,8 +60,8 @@ public:
     void AddMultiLineEdit(int32_t id, const std::string& text, VQToolkitRect rect);
     // Read-only HTML text (links are not followed).
     void AddHtml(int32_t id, const std::string& html, VQToolkitRect rect);
-    // A vertical scroll bar; it tells its owner the kScroll... codes.
-    void AddScrollBar(int32_t id, VQToolkitRect rect);
+    // A vertical (or horizontal) scroll bar; it tells its owner the kScroll... codes.
+    void AddScrollBar(int32_t id, VQToolkitRect rect, bool horizontal = false);
     // The bar's range 0 to range, the visible page and the position; disabled when off.
     void SetScrollBar(int32_t id, int32_t position, int32_t page, int32_t range, bool enabled);
     int32_t GetScrollPosition(int32_t id) const;
@@ -90,6 +91,11 @@ public:
     VQToolkitRect GetScreenRect(int32_t id) const;
     // Moves and sizes a control (a layout that follows its window's size).
     void SetRect(int32_t id, VQToolkitRect rect);
+    // The width the control needs to show text whole (an edit: with its frame and margins;
+    // a label, check box or button: its own text, text ignored).
+    int32_t GetFittingWidth(int32_t id, const std::string& text) const;
+    // The texts of the shown labels, in the order they were added (window tests).
+    std::vector<std::string> GetShownLabels() const;
     // The wait pointer over the dialog while busy.
     void SetBusy(bool busy);
 

@@ -8,7 +8,6 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
@@ -605,15 +604,6 @@ wxWindow* ToolkitParentOf(VQToolkitFrame* parent);
 }
 
 
-bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const std::string& caption,
-                         VQToolkitMessageKind kind) {
-    long style = wxOK | wxICON_ERROR;
-    if (kind == VQToolkitMessageKind::information) style = wxOK | wxICON_INFORMATION;
-    if (kind == VQToolkitMessageKind::warning) style = wxOK | wxICON_WARNING;
-    if (kind == VQToolkitMessageKind::question) style = wxYES_NO | wxICON_QUESTION;
-    wxMessageDialog dialog(ToolkitParentOf(parent), ToolkitText(text), ToolkitText(caption), style);
-    return dialog.ShowModal() == wxID_YES;
-}
 
 bool VQToolkitChooseOpenFile(VQToolkitFrame* parent, const std::string& title, const std::string& filter,
                              std::string& path) {

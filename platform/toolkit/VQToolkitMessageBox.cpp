@@ -11,6 +11,9 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/toolkit/VQToolkit.h"
 #include "platform/toolkit/VQToolkitFrameAccess_p.h"
@@ -127,4 +130,56 @@ VQToolkitMessageBoxResult VQToolkitRunMessageBox(VQToolkitFrame* parent, const V
     result.answer = dialog.ShowModal();
     result.checked = check && check->GetValue();
     return result;
+}
+
+namespace {
+
+// The plain box's answers.
+enum : int32_t { kAnswerOk = 1, kAnswerYes, kAnswerNo };
+
+// The plain box: the icon at the top left, the text beside it wrapped at a fixed width,
+// OK (or Yes and No) at the bottom right.
+VQToolkitMessageBoxLayout PlainBoxLayout(bool question, int32_t textLines, int32_t lineHeight, int32_t maxHeight) {
+    constexpr int32_t kTextLeft = 62, kTextTop = 16, kTextWidth = 360, kMargin = 12;
+    constexpr int32_t kButtonWidth = 88, kButtonHeight = 28, kButtonGap = 8;
+    VQToolkitMessageBoxLayout layout;
+    layout.textLeft = kTextLeft;
+    layout.textTop = kTextTop;
+    layout.textWidth = kTextWidth;
+    layout.textHeight = std::max(32, textLines * lineHeight + 4);
+    const int32_t rest = kTextTop + 16 + kButtonHeight + kMargin;
+    if (layout.textHeight + rest > maxHeight) {
+        layout.textHeight = std::max(32, maxHeight - rest);
+        layout.textScrolls = true;
+    }
+    layout.width = kTextLeft + kTextWidth + 16;
+    const int32_t buttonTop = kTextTop + layout.textHeight + 16;
+    layout.height = buttonTop + kButtonHeight + kMargin;
+    const std::vector<std::pair<int32_t, std::string>> buttons =
+        question ? std::vector<std::pair<int32_t, std::string>>{{kAnswerYes, "&Yes"}, {kAnswerNo, "&No"}}
+                 : std::vector<std::pair<int32_t, std::string>>{{kAnswerOk, "OK"}};
+    int32_t x = layout.width - kMargin - int32_t(buttons.size()) * (kButtonWidth + kButtonGap) + kButtonGap;
+    for (const auto& [id, text] : buttons) {
+        layout.buttons.push_back({id, text, x, buttonTop, kButtonWidth, kButtonHeight});
+        x += kButtonWidth + kButtonGap;
+    }
+    return layout;
+}
+
+}  // namespace
+
+// The toolkit's own message dialog shows no icon under GTK 3: the program's box does.
+bool VQToolkitMessageBox(VQToolkitFrame* parent, const std::string& text, const std::string& caption,
+                         VQToolkitMessageKind kind) {
+    const bool question = kind == VQToolkitMessageKind::question;
+    VQToolkitMessageBoxRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.icon = kind;
+    request.escapeAnswer = question ? kAnswerNo : kAnswerOk;
+    request.wrapWidth = 360;
+    request.layout = [question](int32_t lines, int32_t lineHeight, int32_t maxHeight) {
+        return PlainBoxLayout(question, lines, lineHeight, maxHeight);
+    };
+    return VQToolkitRunMessageBox(parent, request).answer == kAnswerYes;
 }

@@ -156,6 +156,10 @@ struct VQToolkitPrintPreview::Impl {
     std::map<int32_t, wxImage> drawn;
     std::map<int32_t, wxBitmap> shown;
     int shownWidth = 0;
+    // Where the owner wants the window (its frame's corner and outer size), and how many
+    // more times a place the window manager chose instead is corrected.
+    wxRect wanted;
+    int corrections = 0;
 
     int32_t Count() const { return int32_t(pages.size()); }
     int32_t Shown() const { return twoPages && current < Count() ? 2 : 1; }
@@ -267,13 +271,18 @@ private:
     VQToolkitPrintPreview::Impl& m_owner;
 };
 
-// The preview's window, which tells its owner when it goes.
+// The preview's window, which tells its owner when it moves and when it goes.
 class PreviewFrame : public wxFrame {
 public:
     PreviewFrame(wxWindow* parent, const wxString& title, VQToolkitPrintPreview::Impl& owner)
         : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxSize(800, 700),
                   wxDEFAULT_FRAME_STYLE | (parent ? wxFRAME_FLOAT_ON_PARENT : 0)),
-          m_owner(&owner) {}
+          m_owner(&owner) {
+        Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+            event.Skip();
+            if (m_owner) OnMoved();
+        });
+    }
     ~PreviewFrame() override {
         if (!m_owner) return;
         m_owner->canvas = nullptr;
@@ -282,6 +291,21 @@ public:
     void Forget() { m_owner = nullptr; }
 
 private:
+    // A window manager may map the window at a place of its own after the one asked for
+    // (over the owner's menu and ribbon): the place is asked for again, a few times at
+    // most; once the window is where it was asked, a move is the user's and stays.
+    void OnMoved() {
+        VQToolkitPrintPreview::Impl& owner = *m_owner;
+        if (GetPosition() == owner.wanted.GetPosition()) owner.corrections = 0;
+        else if (owner.corrections > 0) {
+            --owner.corrections;
+            CallAfter([this] {
+                if (m_owner) SetSize(m_owner->wanted);
+            });
+        }
+        owner.Changed();
+    }
+
     VQToolkitPrintPreview::Impl* m_owner;
 };
 
@@ -297,9 +321,6 @@ VQToolkitPrintPreview::VQToolkitPrintPreview(VQToolkitFrame* parent, const std::
     auto* frame = new PreviewFrame(owner, wxString::FromUTF8(title), *m_impl);
     m_impl->canvas = new PreviewCanvas(frame, *m_impl);
     m_impl->frame = frame;
-    frame->Show();
-    // The page keys are the page canvas's.
-    m_impl->canvas->SetFocus();
     m_impl->ok = true;
 }
 
@@ -317,7 +338,27 @@ int32_t VQToolkitPrintPreview::GetPageCount() const { return IsOpen() ? m_impl->
 void VQToolkitPrintPreview::SetOnChange(std::function<void()> onChange) { m_impl->onChange = std::move(onChange); }
 
 void VQToolkitPrintPreview::Place(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (wxFrame* frame = m_impl->frame.get()) frame->SetSize(x, y, std::max(200, width), std::max(200, height));
+    wxFrame* frame = m_impl->frame.get();
+    if (!frame) return;
+    constexpr int kCorrections = 3;
+    m_impl->wanted = wxRect(x, y, std::max(200, width), std::max(200, height));
+    m_impl->corrections = kCorrections;
+    frame->SetSize(m_impl->wanted);
+    if (frame->IsShown()) return;
+    // Placed before it is first shown, the window manager maps it where it is asked.
+    frame->Show();
+    // The page keys are the page canvas's.
+    if (m_impl->canvas) m_impl->canvas->SetFocus();
+}
+
+bool VQToolkitPrintPreview::GetPagesPlace(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+    if (!IsOpen() || !m_impl->frame->IsShown()) return false;
+    const wxRect place = m_impl->canvas->GetScreenRect();
+    x = place.x;
+    y = place.y;
+    width = place.width;
+    height = place.height;
+    return true;
 }
 
 void VQToolkitPrintPreview::ShowPage(int32_t page) {
@@ -395,6 +436,16 @@ bool PrintToPdf(const std::string& path, VQToolkitPaper paper, bool landscape,
 }
 
 }  // namespace
+
+bool VQToolkitPageSetup(VQToolkitFrame* parent, VQToolkitPaper& paper, bool& landscape) {
+    wxPageSetupDialogData data(PrintDataFor(paper, landscape));
+    wxPageSetupDialog dialog(parent ? VQToolkitFrameAccess::Window(parent) : nullptr, &data);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    const wxPrintData& chosen = dialog.GetPageSetupDialogData().GetPrintData();
+    paper = chosen.GetPaperId() == wxPAPER_LETTER ? VQToolkitPaper::letter : VQToolkitPaper::a4;
+    landscape = chosen.GetOrientation() == wxLANDSCAPE;
+    return true;
+}
 
 bool VQToolkitPrintToFile(const std::string& path, VQToolkitPaper paper, bool landscape,
                           const std::vector<VQToolkitPrintPage>& pages, std::string& error) {

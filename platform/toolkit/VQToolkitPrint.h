@@ -40,10 +40,14 @@ bool VQToolkitPrintToFile(const std::string& path, VQToolkitPaper paper, bool la
 
 class VQToolkitFrame;
 
+// The system's page setup dialog over parent, on a paper and an orientation; true (with
+// the choice) on OK. A paper other than Letter counts as A4, the paper the printouts know.
+bool VQToolkitPageSetup(VQToolkitFrame* parent, VQToolkitPaper& paper, bool& landscape);
+
 // The print preview window of the pages, over parent: one or two pages side by side at
 // the chosen zoom, moved through by the page keys (Page Up and Down, Home, End). Its
-// buttons are its owner's (the ribbon's print-preview category). The window goes when
-// the user closes it (Escape too) or this object goes.
+// buttons are its owner's (the ribbon's print-preview category). The window shows once it
+// is first placed, and goes when the user closes it (Escape too) or this object goes.
 class VQToolkitPrintPreview {
 public:
     VQToolkitPrintPreview(VQToolkitFrame* parent, const std::string& title, VQToolkitPaper paper, bool landscape,
@@ -58,8 +62,11 @@ public:
     bool IsOpen() const;
     int32_t GetCurrentPage() const;
     int32_t GetPageCount() const;
-    // Puts the window at x, y of the screen with that outer size.
+    // Puts the window at x, y of the screen with that outer size (shown the first time);
+    // a place the window manager gives it instead is corrected.
     void Place(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Where the pages are shown on the screen; false while the window is not shown.
+    bool GetPagesPlace(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
     // The page shown first (clamped to the pages).
     void ShowPage(int32_t page);
     // Two pages side by side (the page shown and the next) or one.
@@ -69,8 +76,8 @@ public:
     static constexpr int32_t kZoomSteps = 3;
     void SetZoom(int32_t step);
     int32_t GetZoom() const;
-    // Called when the page shown, the page count shown or the zoom changes and when the
-    // window closes.
+    // Called when the page shown, the page count shown or the zoom changes, when the
+    // window moves and when it closes.
     void SetOnChange(std::function<void()> onChange);
 
     struct Impl;

@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include "foundation/change/VQChangeListener.h"
 #include "foundation/geometry/VQPoint.h"
-#include "foundation/uniqueid/VQUniqueID.h"
 #include "foundation/undo/VQNamedUndoObject.h"
+#include "foundation/uniqueid/VQUniqueID.h"
 #include "presentation/data/VQActionTextHandleTable.h"
+#include "presentation/document/VQScenePictureCache.h"
 #include "presentation/section/VQPresentationAspect.h"
 #include "script/value/VQRenderActionObject.h"
 
@@ -395,6 +397,15 @@ public:
     // A copy of the chain for printing (the caller deletes it), or null.
     VQPresentationPlaybackPoint* CopyPlaybackChain();
     void FreePointPreviews();
+    // Every point's picture at the renderer's view into the dictionary as "__VQPP-<id>":
+    // the picture kept from an earlier call where the point's stage did not change, else
+    // one drawn now (time frozen) and kept. shared digests what every picture depends on
+    // beyond the chain (the theme, the stage size, the colour). Without a renderer only
+    // the kept pictures that still hold are added.
+    void ExportScenePictures(VQPresentationRenderer* renderer, VQRenderDictionary* dictionary, uint64_t shared);
+    // Forgets the kept pictures (the theme changed in a way the chain does not show).
+    void ForgetScenePictures();
+    const VQScenePictureCache& GetScenePictures() const { return *m_scenePictures; }
 
     // ---- undo and listening ----
     // The renderer that shows this presentation's stage outside a show (not owned; a
@@ -425,8 +436,11 @@ private:
     // points before them replayed): into the placements that lack one, or into every
     // point's own picture. Answers the number rendered.
     // Only the points whose stage holds the actor are drawn, unless it is -1.
+    // Into the chain, only the points of only are drawn when it is given; a line is
+    // replayed no further than its last such point.
     int RenderChainPreviews(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from, bool startLine,
-                            bool sameLayoutOnly, bool intoChain, int32_t actorId = -1);
+                            bool sameLayoutOnly, bool intoChain, int32_t actorId = -1,
+                            const std::unordered_set<VQPresentationPlaybackPoint*>* only = nullptr);
     // The preview renderings' common frame around the rendering proper.
     struct PreviewFrame;
     void BeginPreviewFrame(VQPresentationRenderer* renderer, PreviewFrame& frame, bool hideMarks, uint32_t runFlags);
@@ -477,6 +491,7 @@ private:
     uint32_t m_nextID = 1;
     VQLiveSender* m_liveSender = nullptr;  // not owned
     VQPresentationRenderer* m_stageRenderer = nullptr;  // not owned
+    std::unique_ptr<VQScenePictureCache> m_scenePictures = std::make_unique<VQScenePictureCache>();
     // Set while a replay changed the structure and the chain awaits its rebuild; the
     // point to make current then (an undone current point the old chain did not hold).
     bool m_chainStale = false;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/undo/VQUndoManager.h"
@@ -20,6 +22,7 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationSection.h"
 #include "presentation/state/VQPresentationState.h"
+#include "swf/core/VQRenderDictionary.h"
 
 namespace {
 
@@ -137,7 +140,8 @@ void VQPresentation::EndPreviewFrame(VQPresentationRenderer* renderer, PreviewFr
 }
 
 int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPresentationPlaybackPoint* from,
-                                        bool startLine, bool sameLayoutOnly, bool intoChain, int32_t actorId) {
+                                        bool startLine, bool sameLayoutOnly, bool intoChain, int32_t actorId,
+                                        const std::unordered_set<VQPresentationPlaybackPoint*>* only) {
     if (!renderer || !from) return 0;
     int count = 0;
     // The points to replay before the next picture, oldest first.
@@ -153,9 +157,17 @@ int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPres
         const Line line = lines.back();
         lines.pop_back();
         std::vector<VQPresentationPlaybackPoint*> visited;
+        // Past the last point wanted of the line nothing more is replayed; its branches
+        // still start lines of their own.
+        VQPresentationPlaybackPoint* lastWanted = nullptr;
+        if (only)
+            for (VQPresentationPlaybackPoint* p = line.head; p; p = p->GetNext())
+                if (only->count(p) != 0) lastWanted = p;
+        bool replaying = !only || lastWanted;
         for (VQPresentationPlaybackPoint* p = line.head; p; p = p->GetNext()) {
             if (p != line.head && sameLayoutOnly && p->GetLayout() != line.head->GetLayout()) break;
             visited.push_back(p);
+            if (!replaying) continue;
             if (p == line.head && line.start) {
                 // A new line starts from a clean stage with the points before it.
                 renderer->RunPendingCalls();
@@ -171,8 +183,10 @@ int VQPresentation::RenderChainPreviews(VQPresentationRenderer* renderer, VQPres
             }
             pending.push_back({p, nullptr});
             VQPresentationLayout* layout = p->GetLayout();
-            const bool wanted = intoChain || (layout && p->GetPoint() && !layout->HasPointPreview(p->GetPoint()) &&
-                                              (actorId == -1 || p->GetState().HoldsActor(actorId)));
+            const bool wanted = intoChain ? !only || only->count(p) != 0
+                                          : layout && p->GetPoint() && !layout->HasPointPreview(p->GetPoint()) &&
+                                                (actorId == -1 || p->GetState().HoldsActor(actorId));
+            if (p == lastWanted) replaying = false;
             if (!wanted) continue;
             for (const PreviewsPending& q : pending)
                 if (q.point->GetPoint()) ReplayPoint(renderer, q.point, nullptr, intoChain ? q.actors : &p->GetState());
@@ -380,3 +394,35 @@ VQPresentationPlaybackPoint* VQPresentation::CopyPlaybackChain() {
 void VQPresentation::FreePointPreviews() {
     if (m_headPoint) m_headPoint->FreePreviews();
 }
+
+void VQPresentation::ExportScenePictures(VQPresentationRenderer* renderer, VQRenderDictionary* dictionary,
+                                         uint64_t shared) {
+    VQScenePictureCache& cache = *m_scenePictures;
+    cache.SetDrawnCount(0);
+    if (!m_headPoint || !dictionary) return;
+    const std::vector<VQScenePictureCache::PointDigest> chain = VQScenePictureCache::DigestChain(m_headPoint, shared);
+    cache.KeepOnly(chain);
+    std::unordered_set<VQPresentationPlaybackPoint*> changed;
+    for (const VQScenePictureCache::PointDigest& point : chain)
+        if (!cache.Find(point.point->GetId(), point.digest)) changed.insert(point.point);
+    if (renderer && !changed.empty()) {
+        m_runFlags |= kRunRenderingChain | kRunTimeFrozen;
+        RenderChainPreviews(renderer, m_headPoint, true, false, true, -1, &changed);
+        m_runFlags &= ~(kRunRenderingChain | kRunTimeFrozen);
+        int drawn = 0;
+        for (const VQScenePictureCache::PointDigest& point : chain) {
+            if (changed.count(point.point) == 0 || !point.point->HasPreview()) continue;
+            if (std::unique_ptr<VQRenderDefinition> picture = VQScenePictureCache::Encode(point.point->GetPreview())) {
+                cache.Keep(point.point->GetId(), point.digest, std::move(picture));
+                ++drawn;
+            }
+        }
+        cache.SetDrawnCount(drawn);
+        m_headPoint->FreePreviews();
+    }
+    for (const VQScenePictureCache::PointDigest& point : chain)
+        if (const VQRenderDefinition* picture = cache.Find(point.point->GetId(), point.digest))
+            dictionary->AddEncodedImageSymbol(*picture, point.point->GetPreviewName());
+}
+
+void VQPresentation::ForgetScenePictures() { m_scenePictures->Clear(); }

@@ -163,6 +163,16 @@ bool VQCPresentation::SetPrintLayout(int32_t layout) {
     return true;
 }
 
+bool VQCPresentation::SetStudioOption(uint32_t bit, bool on, const char16_t* description) {
+    if (bit != kOptionCloseActorsAtLayoutStart && bit != kOptionClicksStopPlayback) return false;
+    const uint32_t options = on ? GetOptions() | bit : GetOptions() & ~bit;
+    if (options == GetOptions()) return true;
+    RecordIntChange(int32_t(GetOptions()), kChangeStudioOptions, description, false);
+    SetOptions(options);
+    NotifyChange(kChangeStudioOptions, nullptr);
+    return true;
+}
+
 bool VQCPresentation::SetTakeAwayLayout(int32_t layout) {
     if (layout < 0 || layout >= kTakeAwayLayoutCount) return false;
     if (layout == m_takeAwayLayout) return true;
@@ -301,6 +311,14 @@ void VQCPresentation::ApplyUndo(VQUndoData* entry) {
     }
     case kChangePrintLayout: SetPrintLayout(entry->GetInt()); return;
     case kChangeTakeAwayLayout: SetTakeAwayLayout(entry->GetInt()); return;
+    case kChangeStudioOptions: {
+        // The replay puts the recorded word's two bits back (the record of that change
+        // goes onto the other stack).
+        const uint32_t recorded = uint32_t(entry->GetInt());
+        for (uint32_t bit : {kOptionCloseActorsAtLayoutStart, kOptionClicksStopPlayback})
+            SetStudioOption(bit, (recorded & bit) != 0);
+        return;
+    }
     default: VQPresentation::ApplyUndo(entry); return;
     }
 }

@@ -41,6 +41,8 @@ public:
     static constexpr int32_t kChangeTakeAwayLayout = 7502;
     // Undo property id of the remembered point (no change is sent for it).
     static constexpr int32_t kUndoRememberedPoint = 7503;
+    // The Studio's two option bits below changed (recorded and sent).
+    static constexpr int32_t kChangeStudioOptions = 7504;
     // The print layouts of the print options' gallery and the take-away layouts (each a
     // template movie): indexes from 0 below these counts.
     static constexpr int32_t kPrintLayoutCount = 15;
@@ -113,6 +115,10 @@ public:
     // range (nothing changes).
     bool SetPrintLayout(int32_t layout);
     bool SetTakeAwayLayout(int32_t layout);
+    // Sets or clears kOptionCloseActorsAtLayoutStart or kOptionClicksStopPlayback,
+    // recorded (7504, described by description) and sent when it changes; false for any
+    // other bit (nothing changes).
+    bool SetStudioOption(uint32_t bit, bool on, const char16_t* description = nullptr);
     // The remembered point's id (null when none) and the point it names in the chain now.
     // A document stored without one remembers the point that was current when it loaded.
     const VQUniqueID& GetRememberedPointId() const;

@@ -1,69 +1,41 @@
 // The published presentation's player: builds the presentation from its definition (the
-// scene classes publishing wrote) and shows one scene at a time, its picture fitted to
-// the stage. A click, Space, Right or Page Down goes to the next scene of the line, Left
-// or Page Up back, Home to the first; a scene with a play delay moves on by itself. Each
-// scene shown is traced as "scene <id>", so that a player's trace shows the way taken.
+// scene classes publishing wrote) and plays it on a stage clip as the presentation
+// engine plays it (see __VQShow), with the theme's actors and the natives they call
+// (__VQMovieClip, __VQActor) defined in the movie itself.
 stop();
-Stage.scaleMode = "showAll";
+// The stage at its own size from the top left corner, as the Viewer draws it: the movie's
+// frame ends a twip short of the stage, and a player that rounds it down would otherwise
+// scale every edge off the pixel grid.
+Stage.scaleMode = "noScale";
+Stage.align = "TL";
 
-var kNoDelay:Number = 4294967295;
 // The classes the scene code builds on, named so that they stay in the movie.
 var pointClass:Function = __VQPresentationPoint;
 var actionClass:Function = __VQPresentationPointAction;
 var formatClass:Function = __VQTextFormat;
+var actorClass:Function = __VQActor;
+__VQMovieClip.Install();
+__VQSound.Install();
+
 var definition:__VQPresentationDefinition = new __VQPresentationDefinition();
 var headScene:Object = definition.GetPresentationLayout();
-var currentScene:Object = null;
-var sceneTimer:Number = 0;
+var mPresentationMovieClip:MovieClip = _root.createEmptyMovieClip("mPresentationMovieClip", 10);
+var show:__VQShow = new __VQShow(mPresentationMovieClip, headScene, definition.mClickToAdvance);
 
-function ShowScene(scene:Object):Void {
-    if (scene == null) return;
-    if (sceneTimer != 0) clearInterval(sceneTimer);
-    sceneTimer = 0;
-    currentScene = scene;
-    var picture:MovieClip = _root.attachMovie("__VQPP-" + scene.mPointID, "mScene", 10);
-    if (picture == undefined) {
-        _root.createEmptyMovieClip("mScene", 10);
-        trace("scene " + scene.mPointID + " without a picture");
-    } else {
-        var width:Number = picture._width;
-        var height:Number = picture._height;
-        if (width > 0 && height > 0) {
-            var scale:Number = Math.min(Stage.width / width, Stage.height / height);
-            picture._xscale = picture._yscale = scale * 100;
-            // The picture's own origin may lie anywhere in it: its bounds place it.
-            var bounds:Object = picture.getBounds(picture);
-            picture._x = (Stage.width - width * scale) / 2 - bounds.xMin * scale;
-            picture._y = (Stage.height - height * scale) / 2 - bounds.yMin * scale;
-        }
-        trace("scene " + scene.mPointID);
-    }
-    var delay:Number = scene.mAutoPlayDelay;
-    if (scene.mNext != null && delay != undefined && delay != kNoDelay && delay >= 0)
-        sceneTimer = setInterval(NextScene, Math.max(delay, 1));
-}
-
-function NextScene():Void {
-    if (currentScene != null && currentScene.mNext != null) ShowScene(currentScene.mNext);
-}
-
-function PreviousScene():Void {
-    if (currentScene != null && currentScene.mPrev != null) ShowScene(currentScene.mPrev);
-}
-
+var ticker:MovieClip = _root.createEmptyMovieClip("mShowTicker", 9);
+ticker.onEnterFrame = function() {
+    show.Tick();
+};
 var keys:Object = new Object();
 keys.onKeyDown = function() {
-    var code:Number = Key.getCode();
-    if (code == Key.SPACE || code == Key.RIGHT || code == Key.PGDN) NextScene();
-    else if (code == Key.LEFT || code == Key.PGUP) PreviousScene();
-    else if (code == Key.HOME) ShowScene(headScene);
+    show.OnKey(Key.getCode(), Key.getAscii());
 };
 Key.addListener(keys);
 var mouse:Object = new Object();
-mouse.onMouseDown = function() {
-    NextScene();
+mouse.onMouseUp = function() {
+    show.OnMouseUp();
 };
 Mouse.addListener(mouse);
 
 if (headScene == null) trace("no scenes");
-else ShowScene(headScene);
+else show.Start();

@@ -141,6 +141,10 @@ G = {
  'blockBackground': [S(YELLOW, rect(4, 4, 24, 24), 1)] + text_lines(8, 11, 16, 3, 5, DARK),
  'blockBorder': [S(None, rect(4, 4, 24, 24), 3, RED)] + text_lines(9, 11, 14, 3, 5, DARK),
  'textColor': [L(4, DARK, "M7 22 L16 3 L25 22 M10.5 15 H21.5"), S(RED, rect(3, 25, 26, 5), 0)],
+ # print preview
+ 'twoPages': page(1, 4, 14, 22) + page(17, 4, 14, 22) + text_lines(3, 13, 8, 2) + text_lines(19, 13, 8, 2),
+ 'pageNext': page(2, 2, 19, 26) + text_lines(5, 10, 10, 3) + [S(GREEN, "M20 13 H28 V21 H32 L24 31 L16 21 H20 Z", 1)],
+ 'pagePrevious': page(2, 2, 19, 26) + text_lines(5, 10, 10, 3) + [S(GREEN, "M24 12 L32 22 H28 V30 H20 V22 H16 Z", 1)],
 }
 
 def write(path, title, glyphs, size, note):
@@ -183,10 +187,15 @@ TOOLS = ['paste', 'cut', 'copy', 'volume', 'balance', 'opacity', 'rotate', 'scal
 FONT = ['grow', 'shrink', 'clear', 'bold', 'italic', 'underline', 'case', 'fontColor']
 PARAGRAPH = ['bullets', 'outdent', 'indent', 'spacing', 'alignLeft', 'center', 'alignRight', 'justify']
 STYLE = ['bold', 'italic', 'underline', 'textColor']
+# The print preview's category: its small pictures (the category's own first), then its
+# large ones.
+PREVIEW_SMALL = ['preview', 'twoPages', 'pageNext', 'pagePrevious', 'printer', 'close', 'zoomIn', 'zoomOut']
+PREVIEW_LARGE = ['printer', 'zoomIn', 'zoomOut', 'close', 'twoPages']
 assert len(MAIN) == 40 and len(PUBLISH) == 15 and len(TOOLS) == 16
 d = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
 for ident, glyphs, size in [(516, MAIN, 16), (517, MAIN, 32), (466, PUBLISH, 19), (465, PUBLISH, 38),
-                            (359, TOOLS, 16), (358, TOOLS, 32)]:
+                            (359, TOOLS, 16), (358, TOOLS, 32), (17090, PREVIEW_SMALL, 16),
+                            (17089, PREVIEW_LARGE, 32)]:
     write(f"{d}/strip_{ident}.movie", f"Button strip {ident}", glyphs, size, '')
 
 # Gallery pictures: a printed or folded page per item, drawn at the picture's own size.

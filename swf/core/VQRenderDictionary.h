@@ -104,10 +104,16 @@ public:
     // ---- editing and publishing ----
     // A bitmap symbol from a device-independent bitmap (through the renderer's factory).
     void AddImageSymbol(const VQMemoryDIB& dib, const VQString& name);
+    // The same symbol from a bitmap encoded beforehand (a definition of no dictionary,
+    // copied under a new id): a picture kept encoded is not encoded again.
+    void AddEncodedImageSymbol(const VQRenderDefinition& encoded, const VQString& name);
     VQRenderDictionary* CreateShallowCopy();
     void ReleaseAll();
     bool Merge(VQRenderDictionary* other, VQMapStringToDWord* fontNames, VQMapDWordToDWord& idMap, bool keepOwnClasses,
                bool onlyMarked);
+    // Copies the source's marked definitions (under their new ids when remapped), in the
+    // order of their ids: the copy is the same whatever order the source's map keeps
+    // (an installed theme's, or the few definitions a document carries of it).
     bool CopyMarked(VQRenderDictionary* source);
     bool CopyMarkedRemapped(VQRenderDictionary* source);
     void ExportFontsByName();
@@ -128,6 +134,8 @@ public:
 private:
     // Removes the definition under the id together with its name.
     void RemoveWithName(int32_t id);
+    // Stores a new bitmap definition under the id with its wrapper sprite named name.
+    void AddBitmapSymbol(VQRenderDefinition* bitmap, int32_t bitmapId, const VQString& name);
     int32_t FindFreeIdIn(int32_t first, int32_t last) const;
 
     VQRenderDefinition* m_jpegTables = nullptr;

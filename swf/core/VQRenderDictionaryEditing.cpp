@@ -1,5 +1,6 @@
 // The set operations of the dictionary used by editing and publishing: merging, copying
 // what a publication uses, removal with dependencies, and class-prefix shortening.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -63,10 +64,23 @@ void VQRenderDictionary::RemoveWithName(int32_t id) {
 void VQRenderDictionary::AddImageSymbol(const VQMemoryDIB& dib, const VQString& name) {
     VQRenderCharacterHooks* hooks = VQRenderCharacterHooks::Get();
     if (!hooks) return;
-    int32_t bitmapId = FindFreeIdHigh();
+    const int32_t bitmapId = FindFreeIdHigh();
     if (bitmapId < 0) return;
     VQRenderDefinition* bitmap = hooks->CreateBitmap(dib, bitmapId, *this);
     if (!bitmap) return;  // an empty image makes no symbol
+    AddBitmapSymbol(bitmap, bitmapId, name);
+}
+
+void VQRenderDictionary::AddEncodedImageSymbol(const VQRenderDefinition& encoded, const VQString& name) {
+    const int32_t bitmapId = FindFreeIdHigh();
+    if (bitmapId < 0) return;
+    VQRenderDefinition* bitmap = encoded.Clone();
+    if (!bitmap) return;
+    bitmap->SetId(bitmapId);
+    AddBitmapSymbol(bitmap, bitmapId, name);
+}
+
+void VQRenderDictionary::AddBitmapSymbol(VQRenderDefinition* bitmap, int32_t bitmapId, const VQString& name) {
     bitmap->SetRefCounted();
     bitmap->SetDictionary(this);
     SetDefinition(bitmapId, bitmap);
@@ -230,6 +244,8 @@ bool CopyMarkedImpl(VQRenderDictionary* self, VQRenderDictionary* source, bool r
     source->ForEachDefinition([&](int32_t id, VQRenderDefinition* d) {
         if (id != -1 && d && d->IsMarked()) marked.emplace_back(id, d);
     });
+    std::sort(marked.begin(), marked.end(),
+              [](const auto& a, const auto& b) { return uint32_t(a.first) < uint32_t(b.first); });
     std::set<VQRenderDefinition*> copied;
     auto copyOne = [&](int32_t id, VQRenderDefinition* d) {
         if (!copied.insert(d).second) return;

@@ -8,7 +8,9 @@
 #   tools/vqsample/check_swf_with_oracle.sh [BUILD_DIR] [FRAMES]
 #
 # ORACLE=DIR names the oracle's folder (default ../shared/tools/oracle; its setup.sh
-# installs what it needs). Exit status 0 when both players traced the same lines.
+# installs what it needs). Exit status 0 when both players traced the same lines. Then
+# both players' pictures of the title scene in the middle of its entry (frame 20) and at
+# its end (frame 60) are compared (compare_pictures.py) and the counts printed.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
@@ -25,3 +27,9 @@ else
   echo "the players traced differently (- oracle, + ours)" >&2
   exit 1
 fi
+for frame in 20 60; do
+  "$build/bin/swfrender" "$work/sample.swf" --frame "$frame" --out "$work/ours-$frame.png" > /dev/null
+  "$oracle/ruffle_shot.sh" "$work/sample.swf" "$frame" "$work/oracle-$frame.png" > /dev/null
+  echo "frame $frame:"
+  python3 "$root/tools/vqsample/compare_pictures.py" "$work/ours-$frame.png" "$work/oracle-$frame.png"
+done

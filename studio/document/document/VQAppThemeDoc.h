@@ -179,7 +179,7 @@ public:
     // What a publish reads of this document; the progress text goes to the host.
     VQPublishContext GetPublishContext();
     // The publish dictionary (one reference for the caller), null without a presentation.
-    VQRenderDictionary* BuildPublishSprite(bool forSwf, bool freePreviews);
+    VQRenderDictionary* BuildPublishSprite(bool forSwf);
     // The file name a publish proposes: the title cut at its last '.' (unless that is its
     // first character) and before any ':', '/' or '\\', and the extension.
     VQString ProposedPublishName(const VQString& extension) const;
@@ -247,6 +247,8 @@ public:
     // no reader knows to Pictures; the first category when that one is gone. Null
     // without any (the library's own folders then).
     virtual VQCAsset* DefaultMediaCategory(const std::string& path) const;
+    // Told of each file before it is imported (the Designer names its output after it).
+    virtual void OnImportingAssetFile(const std::string& /*path*/) {}
     // The user interface around an import: the views let go of the theme, the status
     // bar shows an endless progress; and back.
     void BeginAssetImport();

@@ -84,6 +84,7 @@ bool VQAppThemeDoc::ImportAssetFile(const std::string& path, int32_t kind, VQCAs
     if (!theme) return false;
     // The library's own folders for media are shown by no palette.
     if (!target && kind == kImportMedia) target = DefaultMediaCategory(path);
+    OnImportingAssetFile(path);
     VQString status;
     status.Format(u"Loading Asset: \"%s\"", DisplayNameOf(path).c_str());
     m_host.SetProgressText(status, 0);
@@ -184,7 +185,10 @@ void VQAppThemeDoc::CollectBrokenActions() {
             // Only actions bound to a theme asset (the stage's own kinds name none).
             const VQString assetName = action->GetSymbolName();
             if (assetName.IsEmpty()) continue;
+            // The action stores its asset's unique name: the symbol of an asset made from
+            // a symbol (a design element's shown name differs), else its name.
             VQCAsset* asset = theme->FindByName(assetName);
+            if (!asset) asset = theme->FindBySymbolName(assetName);
             VQCAsset* found = asset ? asset->FindByName(action->GetActionName()) : nullptr;
             if (auto* sequence = VQDynamicCast<VQCAssetSequenceAction>(found)) {
                 action->SetDuration(sequence->GetDuration());

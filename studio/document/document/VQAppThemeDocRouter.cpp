@@ -42,6 +42,9 @@ void VQAppThemeDoc::React(VQDocumentReaction reaction, VQChangeObject* sender, v
     else if (reaction == R::kUpdateStatusPanes) UpdateStatusPanes();
     else if (reaction == R::kUpdateCurrentScenePane) UpdateCurrentScenePane();
     else if (reaction == R::kUpdateCurrentActPane) UpdateCurrentActPane();
+    // The theme's assets were taken again: a kept scene picture may show an old one.
+    else if (reaction == R::kRendererReloaded && m_contents.presentation)
+        m_contents.presentation->ForgetScenePictures();
     m_host.React(reaction, sender, parameter);
 }
 

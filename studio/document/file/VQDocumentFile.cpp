@@ -100,6 +100,9 @@ void VQDocumentFile::WriteUsedActors(VQArchive& archive, const VQDocumentContent
         used->CopyMarked(theme);
         theme->ClearMarks(false);
         used->ClearMarks(false);
+        // Which asset source a definition came from is the theme's own business (a carried
+        // theme is keyed afresh on every open): the copies name none.
+        used->SetAssetKey(-1);
         used->Serialize(archive);
     } catch (...) {
         theme->ClearMarks(false);

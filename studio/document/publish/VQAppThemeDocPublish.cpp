@@ -81,10 +81,10 @@ VQPublishContext VQAppThemeDoc::GetPublishContext() {
     return context;
 }
 
-VQRenderDictionary* VQAppThemeDoc::BuildPublishSprite(bool forSwf, bool freePreviews) {
+VQRenderDictionary* VQAppThemeDoc::BuildPublishSprite(bool forSwf) {
     const StageRendererLoan loan(*this);
     PublishProgressBar bar(m_host);
-    return VQPublishDictionary::Build(ContextWithProgress(*this, bar), forSwf, freePreviews);
+    return VQPublishDictionary::Build(ContextWithProgress(*this, bar), forSwf);
 }
 
 VQString VQAppThemeDoc::ProposedPublishName(const VQString& extension) const {

@@ -13,9 +13,10 @@
 //
 // Building renders the previews with the presentation's renderer, whose view rectangle
 // is set to the preview base size meanwhile and restored afterwards; the theme's
-// dictionary is marked and its marks cleared again. The presentation and the theme are
-// otherwise left as they were, except that freePreviews frees the playback points'
-// cached preview pictures (they are rendered again when next needed).
+// dictionary is marked and its marks cleared again. The presentation keeps each scene's
+// picture encoded (VQScenePictureCache) and draws only the scenes that changed since the
+// last build; the playback points keep no picture. The presentation and the theme are
+// otherwise left as they were.
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,6 @@ inline constexpr const char16_t* kAddingSnapshotsText = u"Adding Snapshots...";
 // The publish dictionary (one reference for the caller), or null with the reason in
 // problem: no presentation or theme, the player movie cannot be read, or the scene code
 // cannot be generated.
-VQRenderDictionary* Build(const VQPublishContext& context, bool forSwf, bool freePreviews, VQString* problem = nullptr);
+VQRenderDictionary* Build(const VQPublishContext& context, bool forSwf, VQString* problem = nullptr);
 
 }  // namespace VQPublishDictionary

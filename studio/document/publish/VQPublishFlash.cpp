@@ -17,7 +17,7 @@ bool VQPublishFlash::BuildFlashMovie(const VQPublishContext& context, std::vecto
     out.clear();
     if (embeddedMovies) *embeddedMovies = false;
     VQString problem;
-    VQRenderDictionary* dictionary = VQPublishDictionary::Build(context, true, true, &problem);
+    VQRenderDictionary* dictionary = VQPublishDictionary::Build(context, true, &problem);
     if (!dictionary) {
         if (failure) failure->reason = problem;
         return false;

@@ -157,7 +157,7 @@ bool VQPublisher::CompressPublishImage(const VQPublishContext& context, VQCompre
                                        VQPublishFailure* failure) {
     out = VQCompressedImage();
     VQString problem;
-    VQRenderDictionary* dictionary = VQPublishDictionary::Build(context, false, true, &problem);
+    VQRenderDictionary* dictionary = VQPublishDictionary::Build(context, false, &problem);
     if (!dictionary) {
         if (failure) failure->reason = problem;
         return false;

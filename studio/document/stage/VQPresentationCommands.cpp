@@ -152,10 +152,15 @@ bool ToggleOption(VQAppThemeDoc& doc, uint32_t bit) {
     VQCPresentation* p = doc.GetPresentation();
     if (!p || (bit != VQCPresentation::kOptionCloseActorsAtLayoutStart && bit != VQCPresentation::kOptionClicksStopPlayback))
         return false;
-    p->SetOptions(p->GetOptions() ^ bit);
-    // Stored with the presentation, but no undo step: the document is changed all the same.
-    doc.SetModifiedFlag(true);
-    return true;
+    // One undo step named as the check box, so that undoing back to the saved state
+    // leaves the document as saved.
+    VQUndoTransaction step(OptionName(bit));
+    return p->SetStudioOption(bit, (p->GetOptions() & bit) == 0);
+}
+
+const char16_t* OptionName(uint32_t bit) {
+    return bit == VQCPresentation::kOptionCloseActorsAtLayoutStart ? u"Remove Actors When Adding Acts"
+                                                                   : u"Mouse Clicks Stop Playback";
 }
 
 bool IsOptionSet(const VQAppThemeDoc& doc, uint32_t bit) {

@@ -2,8 +2,7 @@
 // The document's commands that change the presentation as a whole or the way the stage
 // shows it: the operating mode, aspects, the background colour, acts, the current
 // scene's name and two presentation options, with their command states. Each model
-// change is one undo step; the option toggles are no undo step but mark the document
-// modified. The ribbon's controls are read by the shell and passed in as values.
+// change is one undo step. The ribbon's controls are read by the shell and passed in as values.
 
 #include <cstdint>
 #include <vector>
@@ -65,8 +64,9 @@ bool AddAct(VQAppThemeDoc& doc, VQStageEditor* editor);
 bool SetSceneName(VQAppThemeDoc& doc, const VQString& name);
 
 // "Remove Actors When Adding Acts" (33670, bit 0x80) and "Mouse Clicks Stop Playback"
-// (33672, bit 0x100): toggled without an undo step, the document marked modified.
+// (33672, bit 0x100): each toggle is one undo step named as its check box.
 bool ToggleOption(VQAppThemeDoc& doc, uint32_t bit);
+const char16_t* OptionName(uint32_t bit);
 bool IsOptionSet(const VQAppThemeDoc& doc, uint32_t bit);
 
 }  // namespace VQPresentationCommands

@@ -7,12 +7,12 @@
 #include "player/display/VQPlayerDisplayObject.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/data/VQActionTransformData.h"
-#include "render/raster/VQRasterizer.h"
-#include "script/player/VQRenderActionDisplayObject.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/studio/VQActorName.h"
 #include "presentation/studio/VQCPresentation.h"
-#include "presentation/studio/VQCPresentationPointAction.h"
+#include "render/raster/VQRasterizer.h"
+#include "script/player/VQRenderActionDisplayObject.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageStrings.h"
@@ -207,12 +207,7 @@ VQPresentationPointAction* VQStageEditor::AddActionOfActor(int32_t actorId) cons
 
 VQString VQStageEditor::ActorName(int32_t actorId) const {
     const VQCPresentation* p = GetPresentation();
-    VQPresentationPointAction* first = p ? p->FindActorFirstAction(actorId, true) : nullptr;
-    if (!first && p) first = p->FindActorFirstAction(actorId, false);
-    if (auto* studio = dynamic_cast<VQCPresentationPointAction*>(first)) {
-        if (studio->GetAsset()) return studio->GetAssetName();
-    }
-    return VQString(VQStageText::kNoAssetName);
+    return p ? VQActorNameIn(*p, actorId) : VQActorNameOf(nullptr);
 }
 
 void VQStageEditor::UpdateSelectionHandles() {
@@ -290,15 +285,25 @@ bool VQStageEditor::BeginTransformEditing() {
     }
     SetState(kTransformEditing, true);
     UpdateSelectionHandles();
-    ShowTransformControls();
-    // A transform action's tools; an actor's placement has only the stage's handles.
+    // A transform action's tools; an actor's placement has its opacity tools, in the
+    // category of its add action when the theme made one, else in their own. The
+    // controls take their values once their category shows.
     if (!HasState(kInitialPlacementEditing)) m_host.ShowContextCategory(kCategoryTransformTools, true);
+    ShowInitialTransformTools(HasState(kInitialPlacementEditing) && !HasState(kActionCategoryShown));
+    ShowTransformControls();
     Invalidate();
     return true;
 }
 
+void VQStageEditor::ShowInitialTransformTools(bool show) {
+    if (show == HasState(kInitialToolsShown)) return;
+    SetState(kInitialToolsShown, show);
+    m_host.ShowContextCategory(kCategoryInitialTransformTools, show);
+}
+
 void VQStageEditor::EndTransformEditing() {
     CloseOpacityChange();
+    ShowInitialTransformTools(false);
     if (!HasState(kTransformEditing)) return;
     if (!HasState(kInitialPlacementEditing)) m_host.ShowContextCategory(kCategoryTransformTools, false);
     SetState(kTransformEditing | kInitialPlacementEditing | kTransformChangeMask | kHandleDragStarted, false);

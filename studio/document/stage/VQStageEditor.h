@@ -69,7 +69,8 @@ public:
     static constexpr uint32_t kSoundActionSelected = 0x10;  // a sound action's tools are shown
     // The ribbon's contextual categories of the selection.
     static constexpr int32_t kCategorySoundTools = 190, kCategorySoundVolumeTools = 191,
-                             kCategorySoundBalanceTools = 192, kCategoryTransformTools = 193;
+                             kCategorySoundBalanceTools = 192, kCategoryTransformTools = 193,
+                             kCategoryInitialTransformTools = 199;
     static constexpr uint32_t kVolumeChangeOpen = 0x20;     // a volume slider drag is open
     static constexpr uint32_t kBalanceChangeOpen = 0x40;    // a balance slider drag is open
     static constexpr uint32_t kTransformEditing = 0x80;     // handles shown
@@ -81,6 +82,7 @@ public:
     static constexpr uint32_t kOpacityChangeOpen = 0x100000;        // an opacity slider drag is open
     static constexpr uint32_t kInitialPlacementEditing = 0x200000;  // the actor's placement is edited
     static constexpr uint32_t kCutInProgress = 0x400000;            // Delete Actor runs for a cut
+    static constexpr uint32_t kInitialToolsShown = 0x800000;        // "Initial Transform Tools" shown
     static constexpr uint32_t kHandleDragStarted = 0x10000000;
     static constexpr uint32_t kActMapMode = 0x20000000;
     // While one of these is set a transform change runs (a handle drag or an opacity
@@ -301,6 +303,20 @@ public:
     // 32-bit milliseconds.
     void OnSoundDuration(uint32_t controlId, const VQString& text, const VQNumberSeparators& separators);
 
+    // ---- the ribbon's value controls (VQStageControlCommands.cpp) ----
+    // The boxes and sliders of the transform and sound tools, which carry a value with
+    // their command: whether an id is one, whether it takes a value now, and a value
+    // entered (a box's text; a slider's position and whether its thumb is still held).
+    static bool IsValueControl(uint32_t id);
+    bool IsValueControlEnabled(uint32_t id) const;
+    bool HasEditedTransform() const;
+    // The opacity slider takes a value while a transform or a placement is edited, or an
+    // actor is selected whose placement it then edits.
+    bool CanChangeOpacity() const;
+    // The loop count of the selected sound action, unless it loops for ever.
+    bool CanSetLoopCount() const;
+    void OnValueControl(uint32_t id, const VQString& text, int32_t position, bool thumbHeld);
+
     // ---- content and the theme's actions (VQStageContentCommands.cpp) ----
     // The asset behind an actor clip: the asset of its first action at the current scene
     // when that is a design element or a sound; null otherwise.
@@ -359,6 +375,10 @@ private:
     // Closes a handle drag: what it changed becomes one undo step.
     void FinishTransformDrag();
     void ShowTransformControls();
+    // The "Initial Transform Tools" category while an actor's placement is edited and
+    // no category of the selected action carries its controls already.
+    void ShowInitialTransformTools(bool show);
+
     void CloseOpacityChange();
     void ShowSoundControls();
     void CloseSoundChange();

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "foundation/archive/VQArchive.h"
+#include "foundation/image/VQMemoryDIB.h"
 #include "foundation/io/VQMemoryFile.h"
 #include "foundation/storage/VQStorage.h"
 #include "foundation/storage/VQStorageFormat.h"
@@ -105,6 +106,26 @@ TEST_F(SavedDocument, ReopensThroughTheIndexAndSavesAgainByteForByte) {
     EXPECT_EQ(ReadAll(folder + "again.vqcs"), ReadAll(docPath));
 }
 
+// The snapshot a save writes is a scene's picture even when no stage ever showed the
+// scene: a picture of the document's aspect, not one plain colour.
+TEST_F(SavedDocument, TheSnapshotIsASceneOfThePresentationNeverShownOnAStage) {
+    VQStorage storage;
+    ASSERT_TRUE(storage.Open(Path(docPath), VQStorage::kOpenRead));
+    VQArchive archive(&storage, DS::kLoadMode);
+    ASSERT_NE(archive.OpenStream(VQString(DS::kPreviewSnapshot), VQStorage::kStreamRead), nullptr);
+    VQMemoryDIB snapshot;
+    snapshot.Serialize(archive);
+    ASSERT_GT(snapshot.GetWidth(), 0);
+    ASSERT_GT(snapshot.GetHeight(), 0);
+    const auto* first = reinterpret_cast<const uint32_t*>(snapshot.GetRow(0));
+    int differing = 0;
+    for (int32_t y = 0; y < snapshot.GetHeight(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(snapshot.GetRow(y));
+        for (int32_t x = 0; x < snapshot.GetWidth(); ++x) differing += (row[x] & 0xFFFFFF) != (first[0] & 0xFFFFFF);
+    }
+    EXPECT_GT(differing, snapshot.GetWidth());
+}
+
 TEST_F(SavedDocument, AMissingThemeOpensOnTheSubstituteAndKeepsTheReference) {
     RecordingHost host;  // no themes installed
     VQAppThemeDoc doc(host);
@@ -125,6 +146,27 @@ TEST_F(SavedDocument, AMissingThemeOpensOnTheSubstituteAndKeepsTheReference) {
     EXPECT_EQ(again.themeId, first.themeId);
     EXPECT_EQ(again.major, 2u);
     EXPECT_EQ(again.minor, 5u);
+}
+
+// A document opened on the theme it carries and saved unchanged keeps what it carries:
+// the theme stream and the published image come back byte for byte, as they do with
+// the theme installed; saved once more, it is stable too.
+TEST_F(SavedDocument, AnUnchangedDocumentOnTheCarriedThemeSavesItsStreamsByteForByte) {
+    RecordingHost host;  // no themes installed
+    VQAppThemeDoc doc(host);
+    ASSERT_TRUE(doc.OnOpenDocument(Path(docPath))) << doc.GetLastError().ToUtf8();
+    ASSERT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringThemeMissing});
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
+    ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "twice.vqcs")));
+    for (const char16_t* stream :
+         {DS::kTheme, DS::kPreviewPresentation, DS::kPreviewSnapshot, DS::kPresentation, DS::kPresentationAsset}) {
+        SCOPED_TRACE(VQString(stream).ToUtf8());
+        const Bytes original = StreamBytes(docPath, stream);
+        ASSERT_FALSE(original.empty());
+        EXPECT_TRUE(StreamBytes(folder + "again.vqcs", stream) == original);
+        EXPECT_TRUE(StreamBytes(folder + "twice.vqcs", stream) == original);
+    }
+    EXPECT_EQ(ReadAll(folder + "again.vqcs"), ReadAll(docPath));
 }
 
 TEST_F(SavedDocument, AnInstalledThemeThatCannotBeReadFallsBackToTheSubstitute) {

@@ -67,7 +67,7 @@ struct Publishing : ::testing::Test {
 }  // namespace
 
 TEST_F(Publishing, ThePublishDictionaryHoldsWhatTheShowUsesAndAPictureOfEveryScene) {
-    VQRenderDictionary* published = doc->BuildPublishSprite(false, false);
+    VQRenderDictionary* published = doc->BuildPublishSprite(false);
     ASSERT_NE(published, nullptr);
     EXPECT_NE(published->GetFlags() & VQRenderDictionary::kFlagPublishing, 0u);
     for (const std::string& id : MainLineIds(doc->GetPresentation()))

@@ -8,14 +8,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document_test_support.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerMovieClip.h"
 #include "player/headless/VQEngineSession.h"
+#include "player/headless/VQHeadlessPlayer.h"
 #include "player/text/VQRenderActionTextField.h"
 #include "players/tests/view_test_support.h"
 #include "players/view/VQPlaybackView.h"
@@ -97,15 +101,15 @@ std::string Lines(const VQString& text) {
     return lines;
 }
 
-// Pixels that differ by more than a few levels in a channel, outside what the stage's
-// picture leaves out.
-size_t DifferingPixels(const std::vector<uint8_t>& shown, const stage_picture::ScenePicture& stage) {
+// Pixels that differ by more than a few levels in a channel (16 unless given), outside
+// what the stage's picture leaves out.
+size_t DifferingPixels(const std::vector<uint8_t>& shown, const stage_picture::ScenePicture& stage, int levels = 16) {
     if (shown.size() != stage.rgb.size()) return std::max(shown.size(), stage.rgb.size()) / 3;
     size_t differing = 0;
     for (size_t i = 0; i + 2 < shown.size(); i += 3) {
         if (stage.LeftOut(int32_t(i / 3 % size_t(stage.width)), int32_t(i / 3 / size_t(stage.width)))) continue;
         for (size_t c = 0; c < 3; ++c)
-            if (std::abs(int(shown[i + c]) - int(stage.rgb[i + c])) > 16) {
+            if (std::abs(int(shown[i + c]) - int(stage.rgb[i + c])) > levels) {
                 ++differing;
                 break;
             }
@@ -139,6 +143,82 @@ protected:
     RecordingHost documentHost;
     std::unique_ptr<VQAppThemeDoc> doc;
 };
+
+// The encoded picture of every scene in a publish dictionary, by scene id.
+std::map<std::string, std::vector<uint8_t>> ScenePictures(VQRenderDictionary* published, VQPresentation* p) {
+    std::map<std::string, std::vector<uint8_t>> pictures;
+    p->GetHeadPoint()->ForEach([&](VQPresentationPlaybackPoint* point) {
+        const int32_t sprite = published->LookupName(point->GetPreviewName());
+        if (sprite < 0) return;
+        // The wrapper sprite is made right after its bitmap.
+        const VQRenderDefinition* bitmap = published->GetDefinition(sprite - 1);
+        if (!bitmap || bitmap->GetTagBody().empty()) return;
+        pictures[point->GetPreviewName().ToUtf8()] = bitmap->GetTagBody();
+    });
+    return pictures;
+}
+
+// Every publish (and every save, whose image holds them too) keeps the scene pictures it
+// drew: the next one draws only the scenes whose stage changed, an undo finds the earlier
+// pictures again, and what is stored is what a drawing of every scene stores.
+TEST_F(SampleDocument, AChangedScenesPictureIsDrawnAgainAndTheOthersAreKept) {
+    VQPresentation* p = doc->GetPresentation();
+    const auto publish = [&] {
+        VQRenderDictionary* published = doc->BuildPublishSprite(false);
+        auto pictures = ScenePictures(published, p);
+        published->Release();
+        return pictures;
+    };
+    const auto drawn = [p] { return p->GetScenePictures().GetDrawnCount(); };
+    const auto first = publish();
+    const int scenes = int(first.size());
+    ASSERT_GT(scenes, 4);
+    EXPECT_EQ(drawn(), scenes);
+    EXPECT_EQ(publish(), first);
+    EXPECT_EQ(drawn(), 0);
+
+    // An actor that comes on in a scene after the first moves.
+    VQPresentationPlaybackPoint* scene = nullptr;
+    VQPresentationPointAction* action = nullptr;
+    for (VQPresentationPlaybackPoint* q = p->GetHeadPoint()->GetNext(); q && !action; q = q->GetNext()) {
+        if (q == p->GetHeadPoint()->GetNext() || !q->GetActions()) continue;
+        for (VQUndoObject* object : *q->GetActions()) {
+            auto* candidate = static_cast<VQPresentationPointAction*>(object);
+            if (candidate->GetActionName() == VQString(u"VQAddActor")) {
+                scene = q;
+                action = candidate;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(action, nullptr);
+    {
+        VQUndoTransaction step(u"Move", doc.get());
+        action->OffsetPositionPixels(60, 40);
+    }
+    const auto moved = publish();
+    const std::string name = scene->GetPreviewName().ToUtf8();
+    EXPECT_NE(moved.at(name), first.at(name));
+    int differing = 0;
+    for (const auto& [id, picture] : moved) differing += picture != first.at(id) ? 1 : 0;
+    EXPECT_GE(drawn(), differing);
+    EXPECT_LT(drawn(), scenes);
+
+    // The same pictures as a drawing of every scene, and the same saved file.
+    const std::string kept = folder + "kept.vqcs", fresh = folder + "fresh.vqcs";
+    ASSERT_TRUE(doc->OnSaveDocument(Path(kept)));
+    EXPECT_EQ(drawn(), 0);
+    p->ForgetScenePictures();
+    EXPECT_EQ(publish(), moved);
+    EXPECT_EQ(drawn(), scenes);
+    ASSERT_TRUE(doc->OnSaveDocument(Path(fresh)));
+    EXPECT_EQ(ReadAll(kept), ReadAll(fresh));
+
+    doc->OnUndo(-1);
+    EXPECT_EQ(publish(), first);
+    EXPECT_GE(drawn(), 1);
+    EXPECT_LT(drawn(), scenes);
+}
 
 // The sample published as a viewer file and playing in the playback view.
 class PublishedSample : public SampleDocument {
@@ -232,7 +312,7 @@ protected:
 // after the symbol) with its bases and the helpers their code names, the markers the
 // highlight attaches; and not what no actor of the sample uses.
 TEST_F(SampleDocument, ThePublishDictionaryHoldsEveryClassAndSymbolTheActorsUse) {
-    VQRenderDictionary* published = doc->BuildPublishSprite(false, false);
+    VQRenderDictionary* published = doc->BuildPublishSprite(false);
     ASSERT_NE(published, nullptr);
     struct Row {
         const char16_t* name;
@@ -415,4 +495,51 @@ TEST_F(PublishedSample, TheSoundActorAndTheScenePickerPlayWithTheirClasses) {
     EXPECT_EQ(Shown()->GetRunFlags() & VQPresentation::kRunPickerShown, 0u);
     EXPECT_EQ(SceneIndex(), 1);
     ExpectSceneAsOnTheStage("the scene the picker chose");
+}
+
+// The sample published as a SWF plays in a player without the engine's natives as its
+// stage shows it: the movie's own classes run the actors, and each scene of the main line,
+// reached with Space once the one before has ended, ends on the stage's picture of it.
+TEST_F(SampleDocument, ThePublishedSwfEndsEveryMainLineSceneAsTheStageShowsIt) {
+    const VQPresentationAspect& aspect = doc->GetPresentation()->GetAspect();
+    const int32_t width = aspect.GetWidth() / 20, height = aspect.GetHeight() / 20;
+    const std::string path = folder + "Sample.swf";
+    VQPublishFailure failure;
+    ASSERT_TRUE(doc->WriteFlashMovie(path, &failure)) << failure.reason.ToUtf8();
+    std::vector<VQPresentationPlaybackPoint*> mainLine;
+    for (VQPresentationPlaybackPoint* p = doc->GetPresentation()->GetHeadPoint(); p; p = p->GetNext())
+        mainLine.push_back(p);
+    ASSERT_GE(mainLine.size(), 3u);
+    // Each scene gets 100 frames (the sample's longest takes 2.4 s); Space starts the next.
+    std::string input = "[";
+    for (size_t i = 0; i < mainLine.size(); ++i) {
+        if (i > 0)
+            input += "{ \"type\": \"KeyDown\", \"key\": \"Space\" }, { \"type\": \"KeyUp\", \"key\": \"Space\" }, ";
+        for (int frame = 0; frame < 100; ++frame) input += "{ \"type\": \"Wait\" }, ";
+    }
+    input += "{ \"type\": \"Wait\" }]\n";
+    std::ofstream(folder + "input.json") << input;
+    VQHeadlessPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.Load(path, error)) << error;
+    ASSERT_TRUE(player.LoadInput(folder + "input.json", error)) << error;
+    for (size_t i = 0; i < mainLine.size(); ++i) {
+        player.PlayFrames(100);
+        player.Render(1.0, 4);
+        const stage_picture::ScenePicture stage = stage_picture::DrawStageScene(*doc, mainLine[i], width, height);
+        // The movie's frame ends a twip short of the stage: its last column and row are
+        // the stage's but for that twip.
+        const std::vector<uint8_t>& rgba = player.GetRGBA();
+        std::vector<uint8_t> shown(stage.rgb);
+        for (int32_t y = 0; y < std::min(height, player.GetPixelHeight()); ++y)
+            for (int32_t x = 0; x < std::min(width, player.GetPixelWidth()); ++x)
+                for (int c = 0; c < 3; ++c)
+                    shown[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] =
+                        rgba[(size_t(y) * size_t(player.GetPixelWidth()) + size_t(x)) * 4 + size_t(c)];
+        // The movie's texts are set run by run through the player's text formats, and
+        // their glyphs' edges shade up to 64 levels away from the stage's (about a
+        // thousand pixels a scene); a missing or misplaced actor, text or picture differs
+        // by far more than that in thousands.
+        EXPECT_LE(DifferingPixels(shown, stage, 64), kDifferingPixels) << "scene " << i;
+    }
 }

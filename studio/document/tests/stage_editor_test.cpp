@@ -250,7 +250,8 @@ TEST_F(SampleStage, ADragMovesTheActorAsOneUndoStep) {
     const Bytes after = Stored();
     EXPECT_NE(after, before);
     ASSERT_EQ(UndoCount(), 1);
-    EXPECT_EQ(NewestUndoName().Left(17), VQString(u"Transform Actor: "));
+    // Named for the actor as the gallery names it: the sample's title slide.
+    EXPECT_EQ(NewestUndoName(), VQString(u"Transform Actor: Plain Title"));
 
     Undo();
     EXPECT_SAME_BYTES(Stored(), before);
@@ -350,7 +351,7 @@ TEST_F(SampleStage, DeleteRemovesOnlyAfterTheAddingSceneAndShiftDeleteDeletes) {
 
     editor->OnKeyDown(Editor::kVirtualKeyDelete, 0, Editor::kKeyShift);
     EXPECT_EQ(UndoCount(), 1);
-    EXPECT_EQ(NewestUndoName().Left(14), VQString(u"Delete Actor: "));
+    EXPECT_EQ(NewestUndoName(), VQString(u"Delete Actor: Plain Title"));
     EXPECT_EQ(Presentation()->FindActorFirstAction(id, false), nullptr);
     EXPECT_TRUE(editor->GetSelectedPath().IsEmpty());
     EXPECT_EQ(SceneActor(), nullptr);
@@ -628,17 +629,25 @@ TEST_F(SampleStage, ChoosingAThemeAspectIsOneStep) {
     EXPECT_EQ(UndoCount(), 1);
 }
 
-// Regression: the option toggles left the document unmodified, so closing lost them.
-TEST_F(SampleStage, OptionTogglesMarkTheDocumentModifiedWithoutAnUndoStep) {
+// Regression: the option toggles left the document unmodified, so closing lost them;
+// without a step of their own, undoing back to the saved state kept the changed option.
+TEST_F(SampleStage, OptionTogglesAreOneUndoStepEachAndMarkTheDocumentModified) {
+    auto steps = UndoCount();
     for (uint32_t bit : {VQCPresentation::kOptionCloseActorsAtLayoutStart, VQCPresentation::kOptionClicksStopPlayback}) {
         doc->SetModifiedFlag(false);
         const bool was = Commands::IsOptionSet(*doc, bit);
         ASSERT_TRUE(Commands::ToggleOption(*doc, bit));
         EXPECT_NE(Commands::IsOptionSet(*doc, bit), was);
         EXPECT_TRUE(doc->IsModified());
-        EXPECT_EQ(UndoCount(), 0);
+        EXPECT_EQ(UndoCount(), ++steps);
+        EXPECT_EQ(NewestUndoName(), VQString(Commands::OptionName(bit)));
+        doc->OnUndo(-1);
+        EXPECT_EQ(Commands::IsOptionSet(*doc, bit), was);
+        doc->OnRedo(-1);
+        EXPECT_NE(Commands::IsOptionSet(*doc, bit), was);
     }
     EXPECT_FALSE(Commands::ToggleOption(*doc, 0x2));
+    EXPECT_EQ(UndoCount(), steps);
 }
 
 TEST_F(SampleStage, BackgroundColourAndSceneName) {
@@ -718,12 +727,17 @@ TEST_F(TransformStage, TheTransformToolsShowWhileATransformIsEdited) {
     editor->OnLButtonUp(0, below);
     EXPECT_EQ(stageHost.categories,
               (Shown{{Editor::kCategoryTransformTools, true}, {Editor::kCategoryTransformTools, false}}));
-    // The actor's placement (the scene that adds it) is edited with the handles alone.
+    // The actor's placement (the scene that adds it) is edited with the handles and the
+    // opacity of "Initial Transform Tools", there being no category of its add action.
     stageHost.categories.clear();
     editor->OnGoToPreviousScene();
     SelectSceneActor();
     EXPECT_TRUE(editor->HasState(Editor::kInitialPlacementEditing));
-    EXPECT_TRUE(stageHost.categories.empty());
+    EXPECT_EQ(stageHost.categories, (Shown{{Editor::kCategoryInitialTransformTools, true}}));
+    EXPECT_EQ(stageHost.values[Editor::kControlOpacity], 100);
+    editor->SelectDisplayObject(nullptr, false, true, true);
+    EXPECT_EQ(stageHost.categories,
+              (Shown{{Editor::kCategoryInitialTransformTools, true}, {Editor::kCategoryInitialTransformTools, false}}));
 }
 
 TEST_F(TransformStage, TransformActorAddsOneTransformToEdit) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "foundation/change/VQChangeListener.h"
 #include "foundation/change/VQChangeObject.h"
 #include "foundation/image/VQMemoryDIB.h"
+#include "foundation/undo/VQUndoManager.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -166,6 +168,14 @@ TEST_F(TimelineFixture, RowPerActorAndAction) {
     }
     EXPECT_EQ(timeline->ContentHeight(), expected * 18 + 2);
     EXPECT_FALSE(timeline->Caption().IsEmpty());
+}
+
+// The rows name the actors as the gallery names their theme assets, never by the
+// symbols the actions store ("PlainTitle", "_VQImageActor").
+TEST_F(TimelineFixture, RowsNameTheActorsAsTheGalleryDoes) {
+    std::set<std::u16string> names;
+    for (const VQTimeline::Row& row : timeline->Rows()) names.insert(row.name.c_str());
+    EXPECT_EQ(names, (std::set<std::u16string>{u"Plain Title", u"SampleChime"}));
 }
 
 // What the pointer is on, place by place: an actor row and its three flag icons, the
@@ -611,6 +621,14 @@ TEST_F(TimelineFixture, PaintedBarsShowTheirKindsGlossyGradient) {
 // on a bar with a duration the very pixels of the unselected picture, and a bar without
 // duration fading out into the highlighted row.
 TEST_F(TimelineFixture, HighlightedRowsAreLaidOverAtTheBarsAlpha) {
+    // A bar without duration beside those with one: the chime's entry, which lasts as
+    // long as its fade, made instantaneous.
+    {
+        VQUndoRecordingSuspender quiet;
+        for (const VQTimeline::Row& row : timeline->Rows())
+            if (row.action && row.action->IsSoundAction()) row.action->SetDuration(0);
+    }
+    timeline->Refresh();
     const VQTimelineColours colours;
     VQMemoryDIB plainFrame, highlightedFrame;
     ASSERT_TRUE(plainFrame.Create(800, 400, 32));
@@ -651,7 +669,7 @@ TEST_F(TimelineFixture, HighlightedRowsAreLaidOverAtTheBarsAlpha) {
         }
     }
     EXPECT_GT(withDuration, 0);
-    EXPECT_GT(withoutDuration, 0) << "the sample's first scene has a bar without duration";
+    EXPECT_GT(withoutDuration, 0) << "the first scene has a bar without duration";
 }
 
 // The line under each row, in the time area beside the bars and in the name column: a
@@ -974,6 +992,84 @@ TEST_F(TimelineFixture, PartlyScrolledRowsAreCutAtTheRowsArea) {
     for (int32_t x = 0; x < timeline->RowsRight(); ++x)
         moved += before.PixelAt(x, kRowsTop + 8) != after.PixelAt(x, kRowsTop + 8);
     EXPECT_GT(moved, 0);
+}
+
+// The scroll bars' requests move the time by ticks and the rows by lines, a page by what
+// shows, the thumb where it is put; each stays within the content and does nothing at an
+// end. The bars offer what is hidden and are off while everything shows.
+TEST_F(TimelineFixture, ScrollBarsAndTheWheelMoveTheTimeAndTheRowsWithinTheContent) {
+    // A timeline given its time before its size (as its pane makes it) starts at time 0.
+    {
+        VQTimeline unsized(17, 16);
+        unsized.SetPresentation(Presentation());
+        unsized.SetCurrentTime(0);
+        unsized.SetClientSize(300, 80);
+        EXPECT_EQ(unsized.HorizontalOffset(), 0);
+        unsized.SetPresentation(nullptr);
+    }
+    // 300 x 80: less time and fewer rows show than the scene has.
+    timeline->SetClientSize(300, 80);
+    const int32_t hMax = timeline->MaxHorizontalOffset(), vMax = timeline->MaxVerticalOffset();
+    ASSERT_GT(hMax, 200);
+    ASSERT_GE(vMax, 40);
+    const int32_t hPage = timeline->RowsRight() - timeline->TimeAreaLeft();
+    const int32_t vPage = timeline->RowsBottom() - kRowsTop;
+    const VQTimeline::ScrollBar h = timeline->GetScrollBar(true), v = timeline->GetScrollBar(false);
+    EXPECT_TRUE(h.shown && h.enabled && v.shown && v.enabled);
+    EXPECT_EQ(h.range, timeline->ContentWidth());
+    EXPECT_EQ(h.page, hPage);
+    EXPECT_EQ(v.range, timeline->ContentHeight());
+    EXPECT_EQ(v.page, vPage);
+    using R = VQTimeline::ScrollRequest;
+    struct Case {
+        bool horizontal;
+        R request;
+        int32_t from, position, to;
+    };
+    const Case cases[] = {
+        {true, R::kLineDown, 0, 0, 50},       {true, R::kLineUp, 70, 0, 20},
+        {true, R::kLineUp, 0, 0, 0},          {true, R::kLineDown, hMax, 0, hMax},
+        {true, R::kPageDown, 0, 0, hPage},    {true, R::kPageUp, 10, 0, 0},
+        {true, R::kThumb, 0, 120, 120},       {true, R::kThumb, 0, hMax + 500, hMax},
+        {false, R::kLineDown, 0, 0, 14},      {false, R::kLineUp, 20, 0, 6},
+        {false, R::kLineDown, vMax, 0, vMax}, {false, R::kPageDown, 0, 0, std::min(vPage, vMax)},
+        {false, R::kThumb, 0, 9, 9},          {false, R::kThumb, 5, -3, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.horizontal) timeline->SetHorizontalOffset(c.from);
+        else timeline->SetVerticalOffset(c.from);
+        const bool moved = timeline->Scroll(c.horizontal, c.request, c.position);
+        const int32_t now = c.horizontal ? timeline->HorizontalOffset() : timeline->VerticalOffset();
+        EXPECT_EQ(now, c.to) << c.horizontal << " " << int(c.request) << " from " << c.from;
+        EXPECT_EQ(moved, c.to != c.from) << c.horizontal << " " << int(c.request) << " from " << c.from;
+    }
+    EXPECT_EQ(timeline->GetScrollBar(false).position, timeline->VerticalOffset());
+
+    // The wheel: the rows, a line a notch; the time with Shift.
+    timeline->SetHorizontalOffset(100);
+    timeline->SetVerticalOffset(20);
+    EXPECT_TRUE(timeline->OnWheel(-1, false));
+    EXPECT_EQ(timeline->VerticalOffset(), 34);
+    EXPECT_EQ(timeline->HorizontalOffset(), 100);
+    EXPECT_TRUE(timeline->OnWheel(1, true));
+    EXPECT_EQ(timeline->HorizontalOffset(), 50);
+    EXPECT_TRUE(timeline->OnWheel(3, false));
+    EXPECT_EQ(timeline->VerticalOffset(), 0);
+    EXPECT_FALSE(timeline->OnWheel(1, false));
+
+    // Every row shows: the wheel scrolls the time, the vertical bar is off.
+    timeline->SetClientSize(300, 2000);
+    EXPECT_FALSE(timeline->GetScrollBar(false).enabled);
+    EXPECT_TRUE(timeline->GetScrollBar(false).shown);
+    timeline->SetHorizontalOffset(100);
+    EXPECT_TRUE(timeline->OnWheel(-1, false));
+    EXPECT_EQ(timeline->HorizontalOffset(), 150);
+
+    // Without a presentation nothing shows and nothing scrolls.
+    timeline->SetPresentation(nullptr);
+    EXPECT_FALSE(timeline->GetScrollBar(true).shown);
+    EXPECT_FALSE(timeline->Scroll(true, R::kLineDown));
+    EXPECT_FALSE(timeline->OnWheel(-1, false));
 }
 
 // Each bar carries its label in the window colour from 7 pixels in, never on its first 5

@@ -6,6 +6,7 @@
 
 #include "assets/content/VQCAssetContentContainer.h"
 #include "assets/design/VQCAssetDesignElement.h"
+#include "assets/media/VQCAssetSequenceAction.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/display/VQPlayerMovieClip.h"
@@ -405,10 +406,16 @@ bool VQCustomPropertyControls::OnCreateCustomAction(uint32_t id) {
     VQString fullPath;
     selected->GetPath(fullPath);
     const VQString path = VQTextEditor::RelativeClipPath(fullPath);
+    // The step names the action as the theme's menu shows it.
+    const auto* described = VQDynamicCast<VQCAssetSequenceAction>(custom);
+    const VQString shown =
+        described && !described->GetMenuPrompt().IsEmpty() ? described->GetMenuPrompt() : custom->GetName();
     VQPresentationPointAction* created = nullptr;
     {
-        VQUndoTransaction step(VQTextStringWith(VQTextText::kCreateAction, custom->GetName()).c_str());
+        VQUndoTransaction step(VQTextStringWith(VQTextText::kCreateAction, shown).c_str());
         created = p->AddActorAction(actorId, element, name, VQString(), 0);
+        // Its display name makes it a theme's own action, with a category of its own.
+        if (created) created->SetCaption(shown);
         if (created && !path.IsEmpty() && path != actor->GetName()) created->SetTargetPath(path);
         if (created) {
             if (auto* clip = dynamic_cast<VQPlayerMovieClip*>(actor))
@@ -417,7 +424,8 @@ bool VQCustomPropertyControls::OnCreateCustomAction(uint32_t id) {
     }
     if (!created) return false;
     m_stage.RefreshStage(true);
-    m_stage.SelectActorById(actorId);
+    // The new action is the selection, with its own controls showing its values.
+    m_stage.SelectSequenceAction(created, true, false);
     m_host.RenderActor(actorId);
     return true;
 }

@@ -30,8 +30,9 @@ void VQStudioFolders::CreateMissing() const {
     std::filesystem::create_directories(documents, ignored);
 }
 
-VQStudioSettings::VQStudioSettings(VQSettingsStore& store, const VQStudioVersion& version) : m_store(store) {
-    m_profileKey = VQString::FromUtf8("Software\\Velquar\\Corvantide\\" + version.ProductMajorText() + "\\Studio");
+VQStudioSettings::VQStudioSettings(VQSettingsStore& store, const VQStudioVersion& version, const std::string& program)
+    : m_store(store), m_adoptsEarlier(program == "Studio") {
+    m_profileKey = VQString::FromUtf8("Software\\Velquar\\Corvantide\\" + version.ProductMajorText() + "\\" + program);
     m_settingsKey = m_profileKey + u"\\Settings";
     m_foldersKey = m_profileKey + u"\\Settings\\Folders";
 }
@@ -46,7 +47,7 @@ void VQStudioSettings::WriteSettingsInt(const VQString& name, int32_t value) {
 
 void VQStudioSettings::AdoptEarlierSettings() {
     const VQString earlier(kEarlierProfileKey);
-    if (m_profileKey == earlier) return;
+    if (!m_adoptsEarlier || m_profileKey == earlier) return;
     const char16_t* const keys[] = {u"", u"\\Settings", u"\\Settings\\Folders", u"\\Settings\\Web"};
     for (const char16_t* key : keys)
         if (!m_store.GetValueNames(m_profileKey + key).empty()) return;

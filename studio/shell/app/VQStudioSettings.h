@@ -36,9 +36,10 @@ public:
     // Every one-time notice shows until its bit is cleared.
     static constexpr int32_t kDefaultWarningFlags = -1;
 
-    VQStudioSettings(VQSettingsStore& store, const VQStudioVersion& version);
+    // program: the last part of the profile key, the program's own ("Studio", "Designer").
+    VQStudioSettings(VQSettingsStore& store, const VQStudioVersion& version, const std::string& program = "Studio");
 
-    // "Software\Velquar\Corvantide\2011\Studio".
+    // "Software\Velquar\Corvantide\2011\Studio" (the Designer's: "...\Designer").
     const VQString& GetProfileKey() const { return m_profileKey; }
     // An integer of the "Settings" section, and writing one (kept until the next save).
     int32_t GetSettingsInt(const VQString& name, int32_t defaultValue) const;
@@ -46,7 +47,7 @@ public:
 
     // Start-up: the look, the notice flags and the remembered folders. A profile that
     // holds nothing yet first takes the values builds before the version resource kept
-    // under the earlier key (kEarlierProfileKey), once.
+    // under the earlier key (kEarlierProfileKey), once (the Studio only).
     void Load();
     static constexpr const char16_t* kEarlierProfileKey = u"Software\\Velquar\\Corvantide\\0\\Studio";
     // Exit: the notice flags and the folders, then the store is saved.
@@ -84,6 +85,7 @@ private:
     void AdoptEarlierSettings();
 
     VQSettingsStore& m_store;
+    bool m_adoptsEarlier;
     VQString m_profileKey;
     VQString m_settingsKey;
     VQString m_foldersKey;

@@ -1,8 +1,15 @@
 #include "studio/shell/commands/VQCommandDispatcher.h"
 
+// Handlers are kept by their row's first id: one handler serves a range of generated ids.
 bool VQCommandDispatcher::Bind(uint32_t id, Handler handler) {
-    if (!VQCommandTable::Find(id) || !handler) return false;
-    return m_handlers.emplace(id, std::move(handler)).second;
+    const VQCommand* command = VQCommandTable::Find(id);
+    if (!command || !handler) return false;
+    return m_handlers.emplace(command->id, std::move(handler)).second;
+}
+
+bool VQCommandDispatcher::IsBound(uint32_t id) const {
+    const VQCommand* command = VQCommandTable::Find(id);
+    return command && m_handlers.count(command->id) != 0;
 }
 
 std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQCommandSurface surface) const {
@@ -36,6 +43,7 @@ std::optional<VQCommandState> VQCommandDispatcher::GetState(uint32_t id, VQComma
             return VQCommandState{false, false};
         }
         case VQCommandEnabled::kStage: return c.GetStageState(id).value_or(VQCommandState{false, false});
+        case VQCommandEnabled::kProgram: return c.GetProgramState(id).value_or(VQCommandState{false, false});
     }
     switch (command->checked) {
         case VQCommandChecked::kNever:
@@ -58,7 +66,8 @@ bool VQCommandDispatcher::IsChecked(uint32_t id) const {
 }
 
 bool VQCommandDispatcher::Execute(uint32_t id) {
-    const auto found = m_handlers.find(id);
+    const VQCommand* command = VQCommandTable::Find(id);
+    const auto found = command ? m_handlers.find(command->id) : m_handlers.end();
     if (found == m_handlers.end() || !IsEnabled(id)) return false;
     // A copy: the handler may bind or close what holds this dispatcher.
     const Handler handler = found->second;

@@ -40,6 +40,8 @@ public:
     virtual std::optional<VQCommandState> GetTextToolsState(uint32_t /*id*/) const { return std::nullopt; }
     // The stage's state of one of its commands; nothing without a stage.
     virtual std::optional<VQCommandState> GetStageState(uint32_t /*id*/) const { return std::nullopt; }
+    // The state of a command of the program built on the Studio; nothing without one.
+    virtual std::optional<VQCommandState> GetProgramState(uint32_t /*id*/) const { return std::nullopt; }
 };
 
 // Where a state is shown: a menu item has no state of its own, a ribbon element or a
@@ -52,10 +54,11 @@ public:
 
     explicit VQCommandDispatcher(const VQCommandContext& context) : m_context(context) {}
 
-    // Binds the handler of a command of the table; false (and nothing bound) when the
-    // table has no such command or it has a handler already.
+    // Binds the handler of a command of the table (of every id of a generated range, which
+    // the handler is given); false (and nothing bound) when the table has no such command
+    // or it has a handler already.
     bool Bind(uint32_t id, Handler handler);
-    bool IsBound(uint32_t id) const { return m_handlers.count(id) != 0; }
+    bool IsBound(uint32_t id) const;
 
     // The state of a command on a surface; nothing when nothing decides it there (a
     // command outside the table, or one left as drawn).

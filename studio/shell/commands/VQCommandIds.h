@@ -12,7 +12,7 @@
 namespace VQFileCommands {
 inline constexpr uint32_t kNew = 57600, kOpen = 57601, kClose = 57602, kSave = 57603, kSaveAs = 57604;
 inline constexpr uint32_t kPrintSetup = 57606, kPrint = 57607, kPrintPreview = 57609;
-inline constexpr uint32_t kCloseFile = 33362, kSaveAndCloseFile = 33363;
+inline constexpr uint32_t kCloseFile = 33362, kSaveAndCloseFile = 33363, kSaveAndClose = 33346;
 inline constexpr uint32_t kExit = 57665;
 }  // namespace VQFileCommands
 
@@ -38,6 +38,8 @@ namespace VQWorkspaceIds {
 inline constexpr uint32_t kPresentations = 33560, kAuthoring = 33561, kPublish = 33562, kResources = 33563,
                           kHelp = 33564;
 inline constexpr uint32_t kFirst = 33560, kLast = 33599;
+// The Designer's start page, the theme-selection page: its Presentations workspace.
+inline constexpr uint32_t kThemes = 33530;
 }  // namespace VQWorkspaceIds
 
 // The application looks: the framework's (9100 to 9108, and any other id up to 9200) and
@@ -153,6 +155,12 @@ inline constexpr uint32_t kAddActor = 33261, kRemoveActor = 33262, kExchangeCont
                           kClear = 33315, kImportMedia = 33665, kAddContent = 33708, kNextCustomAction = 33709,
                           kCustomAction = 33710;
 }  // namespace VQPreviewCommands
+// The ids the ribbon hands out to a theme's descriptions: the controls of a custom
+// action's parameters, and the buttons that create a custom action.
+namespace VQThemeControlIds {
+inline constexpr uint32_t kFirstProperty = 51000, kLastProperty = 54999;
+inline constexpr uint32_t kFirstCreate = 55000, kLastCreate = 56999;
+}  // namespace VQThemeControlIds
 // The theme's own fonts.
 namespace VQThemeFontCommands {
 inline constexpr uint32_t kAddThemeFont = 33245;
@@ -168,6 +176,9 @@ inline constexpr uint32_t kAddScene = 33312, kDeleteScene = 33313, kPrintScene =
 namespace VQDesignerCommands {
 inline constexpr uint32_t kOutputBar = 32773, kThemeAssetBar = 33290, kPublishForStudio = 33714;
 inline constexpr uint32_t kAssetManagement = 33420, kSamplePresentation = 33421;
+// The "Trace" menu's switches of the diagnostics.
+inline constexpr uint32_t kTraceActions = 33235, kTraceActionProcessor = 33236, kTraceMovieLoader = 33237,
+                          kTraceVerbose = 33238, kTraceToDebugger = 33239;
 }  // namespace VQDesignerCommands
 // The theme's own aspects and background colour (the Designer's "Theme Aspects" panel).
 namespace VQThemeAspectCommands {

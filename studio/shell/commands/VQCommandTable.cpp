@@ -40,14 +40,18 @@ constexpr VQCommand kCommands[] = {
     {VQFileCommands::kSaveAs, "file.saveAs", "Save &As...", "Save the active document with a new name\nSave As", 24,
      E::kDocumentOpen},
     {VQFileCommands::kPrintSetup, "file.printSetup", "P&rint Setup...",
-     "Change the printer and printing options\nPrint Setup"},
+     "Change the printer and printing options\nPrint Setup", -1, E::kAlways},
     {VQFileCommands::kPrint, "file.print", "&Print...", "Print the active document\nPrint", -1, E::kDocumentOpen,
      C::kNever, {Key(kCtrl, 'P', kEditing)}},
-    {VQFileCommands::kPrintPreview, "file.printPreview", "Print Pre&view", "Display full pages\nPrint Preview"},
+    {VQFileCommands::kPrintPreview, "file.printPreview", "Print Pre&view", "Display full pages\nPrint Preview", -1,
+     E::kDocumentOpen},
     {VQFileCommands::kCloseFile, "file.closeFile", "&Close", "Close the open presentation\nClose File", -1,
      E::kDocumentOpen},
     {VQFileCommands::kSaveAndCloseFile, "file.saveAndCloseFile", "Save And Close File",
-     "Save the open presentation, then close it\nSave And Close File"},
+     "Save and close the current file\nSave And Close File", -1, E::kDocumentOpen},
+    {VQFileCommands::kSaveAndClose, "file.saveAndClose", "Save and Close",
+     "Save and then close the current Corvantide Studio presentation document\nSave and Close", -1,
+     E::kDocumentOpen},
     {VQFileCommands::kExit, "file.exit", "E&xit", "Close the Studio, offering to save the open presentation\nExit",
      -1, E::kAlways},
 
@@ -92,6 +96,9 @@ constexpr VQCommand kCommands[] = {
 
     // ---- the workspaces ----
     {VQWorkspaceIds::kPresentations, "workspace.presentations", "&Presentations", "Presentations", -1, E::kWorkspace,
+     C::kCurrentWorkspace},
+    {VQWorkspaceIds::kThemes, "workspace.themes", "T&hemes",
+     "Navigate to Theme Selection view to open and existing theme or create a new one.\nThemes", -1, E::kAlways,
      C::kCurrentWorkspace},
     {VQWorkspaceIds::kAuthoring, "workspace.authoring", "&Authoring", "Authoring", -1, E::kWorkspace,
      C::kCurrentWorkspace},
@@ -183,29 +190,31 @@ constexpr VQCommand kCommands[] = {
 
     // ---- the sound tools and the transform tools ----
     {VQSoundCommands::kLoopForever, "sound.loopForever", "Loop Infinitely",
-     "Loop the selected sound infinitely\nLoop Infinitely"},
+     "Loop the selected sound infinitely\nLoop Infinitely", -1, E::kStage},
     {VQSoundCommands::kLoopCount, "sound.loopCount", "Loop Count",
-     "Set the number of times the selected sound should loop\nLoop Count"},
+     "Set the number of times the selected sound should loop\nLoop Count", -1, E::kStage},
     {VQSoundCommands::kAddVolumeAction, "sound.addVolumeAction", "Add Sound Volume Action",
-     "Add a sound volume action for the selected sound object\nAdd Sound Volume Action", 35},
+     "Add a sound volume action for the selected sound object\nAdd Sound Volume Action", 35, E::kStage},
     {VQSoundCommands::kAddBalanceAction, "sound.addBalanceAction", "Add Sound Balance Action",
-     "Add a sound balance action for the selected sound object\nAdd Sound Balance Action", 35},
+     "Add a sound balance action for the selected sound object\nAdd Sound Balance Action", 35, E::kStage},
     {VQSoundCommands::kFinalVolume, "sound.finalVolume", "Final Sound Volume",
-     "Set the final sound volume\nFinal Sound Volume"},
+     "Set the final sound volume\nFinal Sound Volume", -1, E::kStage},
     {VQSoundCommands::kVolumeDuration, "sound.volumeDuration", "Sound Volume Duration",
-     "Set the duration in seconds to change the sound volume\nSound Volume Duration"},
+     "Set the duration in seconds to change the sound volume\nSound Volume Duration", -1, E::kStage},
     {VQSoundCommands::kFinalBalance, "sound.finalBalance", "Final Sound Balance",
-     "Set the final sound balance\nFinal Sound Balance"},
+     "Set the final sound balance\nFinal Sound Balance", -1, E::kStage},
     {VQSoundCommands::kBalanceDuration, "sound.balanceDuration", "Sound Balance Duration",
-     "Set the duration in seconds to change the sound balance\nSound Balance Duration"},
+     "Set the duration in seconds to change the sound balance\nSound Balance Duration", -1, E::kStage},
     {VQSoundCommands::kInitialVolume, "sound.initialVolume", "Initial Sound Volume",
-     "Set the initial sound volume\nInitial Sound Volume"},
+     "Set the initial sound volume\nInitial Sound Volume", -1, E::kStage},
     {VQSoundCommands::kInitialBalance, "sound.initialBalance", "Initial Sound Balance",
-     "Set the intial sound balance\nInitial Sound Balance"},
-    {VQTransformCommands::kDuration, "transform.duration", "Duration", "Set the duration of the transform\nDuration"},
-    {VQTransformCommands::kOpacity, "transform.opacity", "Opacity", "Set the opacity of the actor\nOpacity"},
+     "Set the intial sound balance\nInitial Sound Balance", -1, E::kStage},
+    {VQTransformCommands::kDuration, "transform.duration", "Duration", "Set the duration of the transform\nDuration", -1,
+     E::kStage},
+    {VQTransformCommands::kOpacity, "transform.opacity", "Opacity", "Set the opacity of the actor\nOpacity", -1,
+     E::kStage},
     {VQTransformCommands::kClearOpacity, "transform.clearOpacity", "Clear Opacity",
-     "Clear the opacity of the actor\nClear Opacity"},
+     "Clear the opacity of the actor\nClear Opacity", -1, E::kStage},
 
     // ---- the presentation's settings ----
     {VQSettingsCommands::kDisplayAspect, "settings.displayAspect", "Display Aspect Ratio",
@@ -224,9 +233,10 @@ constexpr VQCommand kCommands[] = {
     {VQSettingsCommands::kSequenceBar, "settings.sequenceBar", "Se&quence Bar",
      "Show or hide the presentation sequencer bar\nShow/Hide Sequence Bar", -1, E::kDocumentFrame},
     {VQSettingsCommands::kRemoveActorsWithNewAct, "settings.removeActorsWithNewAct", "Remove Actors When Adding Acts",
-     "Remove all existing Actors when adding a new Act to the presentation\nRemove Actors When Adding Acts"},
+     "Remove all existing Actors when adding a new Act to the presentation\nRemove Actors When Adding Acts", -1,
+     E::kStage},
     {VQSettingsCommands::kClicksStopPlayback, "settings.clicksStopPlayback", "Mouse Clicks Stop Playback",
-     "Allow mouse clicks on the stage to stop presentation preview.\nMouse Clicks Stop Playback"},
+     "Allow mouse clicks on the stage to stop presentation preview.\nMouse Clicks Stop Playback", -1, E::kStage},
     {VQSettingsCommands::kAutoSaveInterval, "settings.autoSaveInterval", "Auto Save Interval",
      "Set the auto-save interval in minutes.  Set this value to zero to disable auto-save.\nAuto Save Interval"},
 
@@ -438,6 +448,17 @@ constexpr VQCommand kCommands[] = {
      -1, E::kDocumentOpen},
     {VQDesignerCommands::kPublishForStudio, "designer.publishForStudio", "Publish for &Studio",
      "Publish the current theme for use with Corvantide Studio.\nPublish for Studio", -1, E::kDocumentOpen},
+    // The Designer's trace switches: check items over the diagnostics' switches.
+    {VQDesignerCommands::kTraceActions, "designer.trace.actions", "&Actions",
+     "Show what the movies and the presentation do on the Movie Trace tab\nTrace Actions", -1, E::kProgram},
+    {VQDesignerCommands::kTraceActionProcessor, "designer.trace.actionProcessor", "Action &Processor",
+     "Trace the action processor\nTrace Action Processor", -1, E::kProgram},
+    {VQDesignerCommands::kTraceMovieLoader, "designer.trace.movieLoader", "&Movie Loader",
+     "Trace the movie loader\nTrace Movie Loader", -1, E::kProgram},
+    {VQDesignerCommands::kTraceVerbose, "designer.trace.verbose", "&Verbose", "Trace in detail\nVerbose Trace", -1,
+     E::kProgram},
+    {VQDesignerCommands::kTraceToDebugger, "designer.trace.toDebugger", "To &Debugger",
+     "Copy every output line to the debug output\nTrace To Debugger", -1, E::kProgram},
     // The theme's aspects and background colour: the theme author's document decides.
     {VQThemeAspectCommands::kDefaultAspect, "theme.defaultAspect", "Default Aspect",
      "Select the default aspect ratio for the presentation.\nDefault Aspect Ratio", -1, E::kDocumentFrame},
@@ -449,6 +470,14 @@ constexpr VQCommand kCommands[] = {
      "Delete the currently selected aspect ratio from this theme.\nDelete Aspect Ratio", -1, E::kDocumentFrame},
     {VQThemeAspectCommands::kDefaultBackgroundColor, "theme.defaultBackgroundColor", "Default Background Color",
      "Edit the color of the current Theme's canvas.", -1, E::kDocumentFrame},
+
+    // ---- the theme's own controls of the selection: the stage decides ----
+    {VQThemeControlIds::kFirstProperty, "theme.propertyControl", "Custom Property",
+     "Change a property of the selected action\nCustom Property", -1, E::kStage, C::kNever, {},
+     VQThemeControlIds::kLastProperty},
+    {VQThemeControlIds::kFirstCreate, "theme.createAction", "Create Custom Action",
+     "Create a custom action for the selected Actor\nCreate Custom Action", -1, E::kStage, C::kNever, {},
+     VQThemeControlIds::kLastCreate},
 };
 // clang-format on
 
@@ -484,7 +513,7 @@ std::span<const VQCommand> VQCommandTable::All() { return kCommands; }
 
 const VQCommand* VQCommandTable::Find(uint32_t id) {
     for (const VQCommand& command : kCommands)
-        if (command.id == id) return &command;
+        if (command.Covers(id)) return &command;
     return nullptr;
 }
 

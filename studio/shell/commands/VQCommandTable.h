@@ -34,7 +34,7 @@ struct VQCommandKey {
 
 // When a command is enabled.
 enum class VQCommandEnabled : uint8_t {
-    kAsDrawn,        // nothing decides here: a ribbon element or a caption button keeps its own state
+    kAsDrawn,  // nothing decides here: a ribbon element or a caption button keeps its own state
     kAlways,
     kDocumentOpen,
     kUndoAvailable,  // the open document has a step to undo
@@ -47,6 +47,9 @@ enum class VQCommandEnabled : uint8_t {
     kTextTools,      // the text edited on the stage decides; without one it is off
     // The open document's stage decides; off without one.
     kStage,
+    // The program built on the Studio decides, check mark too (the Designer's trace
+    // switches); off without one.
+    kProgram,
 };
 
 // When a command shows its check mark.
@@ -61,12 +64,19 @@ struct VQCommand {
     VQCommandEnabled enabled = VQCommandEnabled::kAsDrawn;
     VQCommandChecked checked = VQCommandChecked::kNever;
     std::array<VQCommandKey, 2> keys{};
+    // A row of generated ids (a theme's controls): every id from id to lastId is this
+    // command; 0 for a row of one id.
+    uint32_t lastId = 0;
+
+    bool Covers(uint32_t commandId) const {
+        return commandId == id || (lastId && commandId > id && commandId <= lastId);
+    }
 };
 
 class VQCommandTable {
 public:
     static std::span<const VQCommand> All();
-    // Null when the table has no such command.
+    // Null when the table has no such command; a generated id gives its range's row.
     static const VQCommand* Find(uint32_t id);
     static const VQCommand* FindByName(std::string_view name);
 

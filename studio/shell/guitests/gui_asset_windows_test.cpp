@@ -3,6 +3,8 @@
 // media imported through the Open dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -66,6 +68,40 @@ protected:
         EXPECT_TRUE(WaitForState("print-preview", "1 2")) << State()["print-preview"] << studio.Log();
         return window;
     }
+    // Waits until the program shows the preview's pages below the ribbon's band (where the
+    // X server has the preview's window too): the band's buttons are not covered. bandTop:
+    // where the band must be (-1: anywhere), for a place read after the frame moved.
+    bool WaitForPreviewBelowRibbon(unsigned long preview, int bandTop, std::string& seen) {
+        return WaitForStates([&](std::map<std::string, std::string>& state) {
+            const std::vector<int> band = Numbers(state["band"]), pages = Numbers(state["print-preview-place"]);
+            int x = 0, y = 0, width = 0, height = 0;
+            if (band.size() != 4 || pages.size() != 4 || !display->ClientPlace(preview, x, y, width, height))
+                return false;
+            seen = "band " + state["band"] + ", pages " + state["print-preview-place"] + ", window " +
+                   std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                   std::to_string(height);
+            const int bandBottom = band[1] + band[3];
+            return (bandTop < 0 || band[1] == bandTop) && pages[1] >= bandBottom && y >= bandBottom &&
+                   std::abs(x - pages[0]) <= 1 && std::abs(y - pages[1]) <= 1;
+        });
+    }
+    // The pixels of a ribbon button on the screen in the green of the page arrows'
+    // pictures (a colour no look draws the ribbon in).
+    int ArrowGreenIn(uint32_t command) {
+        auto state = State();
+        const std::vector<int> band = Numbers(state["band"]),
+                               element = Numbers(state["ribbon-element-" + std::to_string(command)]);
+        gui_test::Picture screen;
+        std::string error;
+        if (band.size() != 4 || element.size() != 4 || !display->Screenshot(screen, error)) return 0;
+        int green = 0;
+        for (int y = band[1] + element[1]; y < band[1] + element[1] + element[3] && y < screen.height; ++y)
+            for (int x = band[0] + element[0]; x < band[0] + element[0] + element[2] && x < screen.width; ++x) {
+                const uint8_t* p = screen.At(std::max(0, x), std::max(0, y));
+                if (std::abs(p[0] - 0x3C) <= 12 && std::abs(p[1] - 0x9A) <= 12 && std::abs(p[2] - 0x3C) <= 12) ++green;
+            }
+        return green;
+    }
 };
 
 // File > Print Preview shows the stage's printed pages (twelve scenes six a page: two
@@ -113,6 +149,44 @@ TEST_F(GuiAssetWindowsTest, ThePrintPreviewShowsTheStagesPagesUnderTheRibbonsPre
     ASSERT_TRUE(display->Key(again, "Escape"));
     EXPECT_TRUE(WaitForState("print-preview-mode", "0 1 0 0")) << State()["print-preview-mode"];
     EXPECT_TRUE(WaitForState("active", activeBefore)) << State()["active"];
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+// The preview opens below the ribbon, whose buttons stay in reach, and goes with the
+// frame when the user moves it (it used to open over the menu and ribbon now and then,
+// and stayed where it was); its page buttons show their pictures.
+TEST_F(GuiAssetWindowsTest, ThePreviewStaysBelowTheRibbonAndItsPageButtonsShowPictures) {
+    auto studio = Start();
+    std::string activeBefore;
+    const unsigned long window = OpenPreview(*studio, activeBefore);
+    ASSERT_NE(window, 0ul);
+    const unsigned long preview = display->WaitForWindow("^Print Preview$", kWait);
+    ASSERT_NE(preview, 0ul) << studio->Log();
+    std::string seen;
+    EXPECT_TRUE(WaitForPreviewBelowRibbon(preview, -1, seen)) << seen;
+    // Next Page is on at the first page: its picture in colour.
+    int green = 0;
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return (green = ArrowGreenIn(58114)) >= 8; }, 30000)) << green;
+
+    // The user moves the frame: the preview comes along, below the ribbon.
+    const std::vector<int> band = Numbers(State()["band"]);
+    ASSERT_EQ(band.size(), 4u);
+    Xdotool({"windowmove", std::to_string(window), "40", std::to_string(band[1] + 60)});
+    ASSERT_TRUE(WaitForState("band", [&](const std::string& v) {
+        const std::vector<int> moved = Numbers(v);
+        return moved.size() == 4 && moved[1] > band[1];
+    })) << State()["band"];
+    const int movedTop = Numbers(State()["band"]).at(1);
+    EXPECT_TRUE(WaitForPreviewBelowRibbon(preview, movedTop, seen)) << seen;
+
+    // The band's buttons take their clicks: the next page, whose Previous Page shows its
+    // picture.
+    ASSERT_TRUE(ClickRibbon(58114));  // Next Page
+    EXPECT_TRUE(WaitForState("print-preview", "2 2")) << State()["print-preview"];
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return (green = ArrowGreenIn(58115)) >= 8; }, 30000)) << green;
+    ASSERT_TRUE(ClickRibbon(58112));  // Close Print Preview
+    EXPECT_TRUE(WaitForState("print-preview", "0 0")) << State()["print-preview"];
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }

@@ -15,14 +15,19 @@
 #include "player/headless/VQEngineSession.h"
 #include "players/tests/gui_support.h"
 #include "players/view/VQPlaybackView.h"
+#include "presentation/action/VQPresentationPointAction.h"
+#include "presentation/data/VQActionTransformData.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationAspect.h"
+#include "presentation/section/VQPresentationLists.h"
+#include "presentation/section/VQPresentationPoint.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQPresentationCommands.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageTransform.h"
+#include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/guitests/gui_studio_fixture.h"
 
 namespace {
@@ -415,6 +420,91 @@ TEST_F(GuiStageTest, TheTransformToolsShowWhileATransformIsEdited) {
     EXPECT_TRUE(WaitForState("active", before)) << State()["active"];
 
     Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
+}
+
+// The Transform Tools as an author uses them: a duration typed into its box and the
+// opacity slider dragged each make one step with its name; the saved document keeps
+// them, and the stage shows what the headless renderer draws of it.
+TEST_F(GuiStageTest, DISABLED_TheTransformToolsChangeTheDocumentFromTheRibbon) {
+    editor->InsertSceneAfter(document->GetPresentation()->GetCurrentPoint());
+    editor->OnGoToBeginning();
+    const VQString target = VQString::FromUtf8(talk());
+    ASSERT_TRUE(document->DoSave(&target, true)) << document->GetLastError().ToUtf8();
+    std::unique_ptr<gui_test::Process> studio;
+    const unsigned long window = StartOnStage(studio);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForState("stage-tool-33284", [](const std::string& v) { return !v.empty(); }));
+    const std::vector<int> rect = studioState.SettledStageRect();
+    ASSERT_EQ(rect.size(), 4u);
+    const std::vector<int> next = Numbers(State()["stage-tool-33284"]);
+    Click(Screen(next.at(0), next.at(1)));
+    ASSERT_TRUE(WaitForState("stage-scene", "1"));
+    // The first scene's actor takes a transform action from its context menu.
+    const std::pair<int, int> middle = Screen((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2);
+    const size_t windows = display->CountVisibleWindows();
+    Xdotool({"mousemove", std::to_string(middle.first), std::to_string(middle.second), "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return display->CountVisibleWindows() > windows; }, kWait))
+        << "no menu opened";
+    Xdotool({"key", "Up", "key", "Up", "key", "Up", "sleep", "0.2", "key", "Return"});
+    ASSERT_TRUE(WaitForState("active", "Transform@193")) << State()["active"];
+    const size_t start = UndoCount();
+    ASSERT_EQ(WaitForUndoCount(start), "Add Actor Transformation Action");
+
+    // The duration typed into its box: one step.
+    const auto element = [&](uint32_t command) {
+        std::vector<int> band, place;
+        EXPECT_TRUE(gui_test::WaitUntil(
+            [&] {
+                auto state = State();
+                band = Numbers(state["band"]);
+                place = Numbers(state["ribbon-element-" + std::to_string(command)]);
+                return band.size() == 4 && place.size() == 4;
+            },
+            kWait))
+            << "no place for " << command;
+        return band.size() == 4 && place.size() == 4
+                   ? std::vector<int>{band[0] + place[0], band[1] + place[1], place[2], place[3]}
+                   : std::vector<int>{0, 0, 0, 0};
+    };
+    const std::vector<int> duration = element(VQTransformCommands::kDuration);
+    Click({duration[0] + duration[2] - 10, duration[1] + duration[3] / 2});
+    Xdotool({"sleep", "0.3", "key", "ctrl+a", "type", "1.5"});
+    Xdotool({"key", "Return"});
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Change Transform Duration");
+
+    // The opacity slider dragged to the left: one step, however many moves it saw.
+    const std::vector<int> slider = element(VQTransformCommands::kOpacity);
+    const int sliderY = slider[1] + slider[3] / 2;
+    Xdotool({"mousemove", std::to_string(slider[0] + slider[2] - 30), std::to_string(sliderY), "sleep", "0.2",
+             "mousedown", "1", "mousemove", std::to_string(slider[0] + slider[2] / 2), std::to_string(sliderY), "sleep",
+             "0.1", "mousemove", std::to_string(slider[0] + slider[2] / 3), std::to_string(sliderY), "sleep", "0.1",
+             "mouseup", "1"});
+    EXPECT_EQ(WaitForUndoCount(start + 2), "Change Transform Opacity");
+    gui_test::Pause(500);
+    EXPECT_EQ(UndoCount(), start + 2);
+
+    // Saved, the document keeps each change; the stage shows the saved scene as the
+    // headless renderer draws it.
+    const auto saved = std::filesystem::last_write_time(talk());
+    ASSERT_TRUE(display->Key(window, "alt+f s"));
+    ASSERT_TRUE(gui_test::WaitUntil([&] { return std::filesystem::last_write_time(talk()) != saved; }, kWait));
+    const std::string copy = folder / "Saved.vqcs";
+    std::filesystem::copy_file(talk(), copy);
+    editor.reset();
+    document = std::make_unique<VQAppThemeDoc>(documentHost);
+    ASSERT_TRUE(document->OnOpenDocument(VQString::FromUtf8(copy))) << document->GetLastError().ToUtf8();
+    OpenStageEditor();
+    VQPresentationPointAction* transform = nullptr;
+    for (VQUndoObject* a : *Presentation()->GetCurrentPoint()->GetActions())
+        if (static_cast<VQPresentationPointAction*>(a)->GetActionName() == VQString(u"VQTransformActor"))
+            transform = static_cast<VQPresentationPointAction*>(a);
+    ASSERT_NE(transform, nullptr);
+    auto* data = VQDynamicCast<VQActionTransformData>(transform->FindActionData(u"VQTransformActor"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetTransformDuration(), 1500u);
+    EXPECT_LT(data->GetOpacity(), 0.9);
+    ExpectStageShowsHeadless("the saved scene with its transform");
+    Quit(window, *studio);
 }
 
 // Customize Aspect from the ribbon's Settings tab through the Edit Aspect Ratio dialog:

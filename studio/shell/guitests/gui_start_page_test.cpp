@@ -32,12 +32,15 @@ protected:
         ASSERT_TRUE(display->Ready()) << display->Error();
         VQBuiltinMovies::Register();
     }
-    std::unique_ptr<gui_test::Process> Start() {
+    // The Studio with these arguments, started in workingFolder (empty: the test's own).
+    std::unique_ptr<gui_test::Process> Start(const std::vector<std::string>& args = {},
+                                             const std::string& workingFolder = {}) {
         std::vector<std::string> environment = display->Environment();
         environment.push_back("VQ_TEST_STUDIO_STATE_FILE=" + folder / "state");
         environment.push_back("VQ_STUDIO_PROGRAM_FOLDER=" + folder / "program");
-        auto process = std::make_unique<gui_test::Process>(std::vector<std::string>{VQ_STUDIO_PATH, "--no-splash"},
-                                                           environment, folder / "program.log");
+        std::vector<std::string> argv{VQ_STUDIO_PATH, "--no-splash"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto process = std::make_unique<gui_test::Process>(argv, environment, folder / "program.log", workingFolder);
         EXPECT_TRUE(process->Started());
         return process;
     }
@@ -202,4 +205,42 @@ TEST_F(GuiStartPageTest, RecentDocumentsOpenFromThePageAndASavedOneComesFirst) {
     ASSERT_TRUE(display->Key(window, "alt+f x"));
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
     EXPECT_EQ(studio->Log().find("Sanitizer"), std::string::npos) << studio->Log();
+}
+
+// A document named relative to the folder the Studio starts in, then by another spelling
+// of its path from another folder, is one entry of the start page under its absolute
+// path, which opens from anywhere (it was listed twice, and the relative entry was taken
+// for deleted once the Studio ran from elsewhere).
+TEST_F(GuiStartPageTest, ADocumentNamedByARelativePathIsOneEntryUnderItsAbsolutePath) {
+    std::filesystem::create_directories(folder / "docs");
+    std::filesystem::create_directories(folder / "elsewhere");
+    const std::string docs = std::filesystem::canonical(folder / "docs").string();
+    const std::string talk = docs + "/Talk.vqcs";
+    MakePresentation(talk);
+    const std::string title = "Corvantide Studio " + VQCurrentStudioVersion().ProductMajorText();
+    // Each run writes its state afresh.
+    const auto openAndExit = [&](const std::string& named, const std::string& from) {
+        std::filesystem::remove(folder / "state");
+        auto studio = Start({named}, from);
+        ASSERT_TRUE(WaitForState("document", "Talk.vqcs")) << studio->Log();
+        const unsigned long window = display->WaitForWindow(" - Talk\\.vqcs$", kWait);
+        ASSERT_NE(window, 0u) << studio->Log();
+        ASSERT_TRUE(display->Key(window, "alt+f x"));
+        ASSERT_EQ(studio->Wait(kWait), 0) << studio->Log();
+    };
+    ASSERT_NO_FATAL_FAILURE(openAndExit("Talk.vqcs", docs));
+    ASSERT_NO_FATAL_FAILURE(openAndExit(docs + "/../docs/./Talk.vqcs", folder / "elsewhere"));
+
+    std::filesystem::remove(folder / "state");
+    auto studio = Start({}, folder / "elsewhere");
+    const unsigned long window = display->WaitForWindow("^" + title + "$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("frame", "startPage"));
+    ASSERT_TRUE(WaitForState("recent", "1")) << studio->Log();
+    std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, talk);
+    EXPECT_EQ(entries[0].status, "ok");
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }

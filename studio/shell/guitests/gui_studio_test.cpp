@@ -452,6 +452,60 @@ TEST_F(GuiStudioTest, ADamagedDocumentOnTheCommandLineGivesOneMessageAndTheFrame
     EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
 }
 
+// The notice of a damaged settings file asks for the warning icon: the box shows it at its
+// top left, a picture in colour beside the black text (the toolkit's own dialog showed no
+// icon at all).
+TEST_F(GuiStudioTest, TheDamagedSettingsNoticeShowsTheWarningIcon) {
+    const std::string config = folder / "home/.config/velquar";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "/corvantide-settings") << "VQSETTINGS 1\n[Other\\\\Program]\nn\tKept\t7\n"
+                                                      "n\tBroken\tnot a number\nVQSETTINGS END\n";
+    auto studio = Start({"--no-splash"});
+    const unsigned long message = display->WaitForWindow("^Corvantide Studio$", kWait);
+    ASSERT_NE(message, 0u) << studio->Log();
+    EXPECT_NE(studio->Log().find("were left out (line 4)"), std::string::npos) << studio->Log();
+    // Strongly coloured pixels where the icon goes (text and face are grey).
+    const auto colouredPixels = [&] {
+        gui_test::Picture box;
+        std::string error;
+        if (!display->Screenshot(box, error, message) || box.width < 64 || box.height < 64) return 0;
+        int coloured = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t* p = box.At(x, y);
+                if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 80) ++coloured;
+            }
+        return coloured;
+    };
+    int coloured = 0;
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return (coloured = colouredPixels()) >= 100; }, 30000)) << coloured;
+    ASSERT_TRUE(display->Key(message, "Return"));
+    EXPECT_TRUE(display->WaitForNoWindow("^Corvantide Studio$", kWait));
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
+// Print Preview is off without a document (it was on and then did nothing): the File
+// menu's item cannot be chosen, so the next command the program runs is the one after.
+TEST_F(GuiStudioTest, PrintPreviewIsOffWithoutADocument) {
+    auto studio = Start({"--no-splash"});
+    const unsigned long window = display->WaitForWindow("^Corvantide Studio ", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("workspace", "0"));
+    ASSERT_EQ(State()["document"], "none");
+    const int before = std::atoi(State()["commands"].c_str());
+    // v is Print Preview's key in the File menu; Escape closes the menu it leaves open.
+    ASSERT_TRUE(display->Key(window, "alt+f v Escape"));
+    // The first look of the Style menu is the command after it.
+    ASSERT_TRUE(display->Key(window, "alt+s Return"));
+    ASSERT_TRUE(WaitForState("command", "9109")) << StateText();
+    EXPECT_EQ(std::atoi(State()["commands"].c_str()), before + 1) << StateText();
+    ASSERT_TRUE(display->Key(window, "alt+f x"));
+    EXPECT_EQ(studio->Wait(kWait), 0) << studio->Log();
+}
+
 // A message during start-up comes up in the middle of the screen, in place of the splash
 // that would cover it (it used to appear at the screen's corner beside the splash).
 TEST_F(GuiStudioTest, AStartUpMessageComesUpInTheMiddleOfTheScreenInPlaceOfTheSplash) {

@@ -245,6 +245,125 @@ TEST_F(GuiTimelineTest, BarsRetimeRowsRestackAndFlagsToggleEachAsOneStep) {
     Quit(window, *studio);
 }
 
+// While a bar is dragged the information label under it shows the action's start, end
+// and duration as they change, and goes with the release. The scroll bars and the wheel
+// move the rows and the time (a long action gives more time than the pane shows).
+TEST_F(GuiTimelineTest, ADraggedBarShowsItsTimesAndTheScrollBarsAndTheWheelScroll) {
+    {
+        VQTimeline rows;
+        rows.SetClientSize(800, 400);
+        rows.SetPresentation(Presentation());
+        VQPresentationPointAction* last = nullptr;
+        for (const VQTimeline::Row& row : rows.Rows())
+            if (row.action) last = row.action;
+        rows.SetPresentation(nullptr);
+        ASSERT_NE(last, nullptr);
+        VQUndoRecordingSuspender quiet;
+        last->SetDuration(30000);
+    }
+    SaveDocument("Scroll.vqcs");
+    auto studio = Start("Scroll.vqcs");
+    const unsigned long window = display->WaitForWindow(" - Scroll\\.vqcs$", kWait);
+    ASSERT_NE(window, 0u) << studio->Log();
+    ASSERT_TRUE(WaitForState("stage-mode", "11")) << studio->Log();
+    std::map<std::string, std::string> state = LaidOut();
+    EXPECT_EQ(state["timeline-info"], "-");
+
+    // The pane made lower than its rows: the vertical bar is on, and takes the rows down;
+    // the wheel brings them back.
+    {
+        const std::vector<int> centre = Numbers(state["frame-centre"]), place = Numbers(state["place"]);
+        const int x = place.at(0) + centre.at(0) + centre.at(2) / 2;
+        const int y = place.at(1) + centre.at(1) + centre.at(3) + 2;
+        const int before = Numbers(state["pane-sequencer"]).at(4);
+        Drag({x, y}, {x, y + 50});
+        ASSERT_TRUE(
+            WaitForState("pane-sequencer", [&](const std::string& v) { return Numbers(v).at(4) < before - 30; }))
+            << State()["pane-sequencer"] << " from " << before;
+        state = LaidOut();
+    }
+    const std::vector<int> vbar = Numbers(state["timeline-vbar"]);
+    ASSERT_EQ(vbar.size(), 9u) << state["timeline-vbar"];
+    ASSERT_EQ(vbar[0], 1);
+    ASSERT_EQ(vbar[1], 1) << "every row shows: " << state["timeline-vbar"];
+    // The time starts at 0: nothing scrolled it while the pane had no room yet.
+    EXPECT_EQ(state["timeline-offset"], "0 0");
+    Click(OnScreen(state, (vbar[5] + vbar[7]) / 2, vbar[8] - 4));
+    int rowsScrolled = 0;
+    ASSERT_TRUE(WaitForState("timeline-offset", [&](const std::string& v) {
+        rowsScrolled = Numbers(v).at(1);
+        return rowsScrolled > 0;
+    })) << StateText();
+    const std::vector<int> rowsArea = Numbers(state["timeline-splitter"]);
+    const std::pair<int, int> overRows = OnScreen(state, rowsArea.at(2) + 60, (rowsArea.at(1) + vbar[8]) / 2 + 10);
+    Xdotool(
+        {"mousemove", std::to_string(overRows.first), std::to_string(overRows.second), "sleep", "0.2", "click", "4"});
+    ASSERT_TRUE(WaitForState("timeline-offset", [&](const std::string& v) {
+        return Numbers(v).at(1) < rowsScrolled && Numbers(v).at(0) == 0;
+    })) << StateText();
+
+    // The time: the horizontal bar takes it on, the wheel (every row showing now) back.
+    ASSERT_NO_FATAL_FAILURE(MakeRoomForRows(state));
+    state = LaidOut();
+    const std::vector<int> hbar = Numbers(state["timeline-hbar"]);
+    ASSERT_EQ(hbar.size(), 9u) << state["timeline-hbar"];
+    ASSERT_EQ(hbar[1], 1) << state["timeline-hbar"];
+    EXPECT_EQ(Numbers(state["timeline-vbar"]).at(1), 0) << state["timeline-vbar"];
+    Click(OnScreen(state, hbar[7] - 30, (hbar[6] + hbar[8]) / 2));
+    int scrolled = 0;
+    ASSERT_TRUE(WaitForState("timeline-offset", [&](const std::string& v) {
+        scrolled = Numbers(v).at(0);
+        return scrolled > 0;
+    })) << StateText();
+    // Each notch of the wheel takes the time three ticks back, to its start.
+    const std::pair<int, int> overTime = OnScreen(state, rowsArea.at(2) + 60, 40);
+    Xdotool(
+        {"mousemove", std::to_string(overTime.first), std::to_string(overTime.second), "sleep", "0.2", "click", "4"});
+    ASSERT_TRUE(WaitForState("timeline-offset", [&](const std::string& v) {
+        return Numbers(v).at(0) == std::max(scrolled - 150, 0);
+    })) << StateText();
+    Xdotool({"click", "--repeat", std::to_string(scrolled / 150 + 1), "--delay", "100", "4"});
+    ASSERT_TRUE(WaitForState("timeline-offset", "0 0")) << StateText();
+
+    // The long action's bar held and dragged half a second right.
+    state = State();
+    const std::vector<TimelineRow> rows = TimelineRows(state);
+    ASSERT_EQ(rows.size(), 4u) << state["timeline-rows"];
+    const TimelineRow& bar = rows[3];
+    ASSERT_TRUE(bar.action);
+    const int y = (bar.top + bar.bottom) / 2;
+    const size_t steps = UndoCount();
+    gui_studio::DragMotion held;
+    held.steps = 5;
+    held.letGo = false;
+    gui_studio::StudioWindowTest::Drag(OnScreen(state, bar.left + 5, y), OnScreen(state, bar.left + 5 + 50, y), held);
+    EXPECT_TRUE(WaitForState("timeline-info", "Start: 3.00 sec.  End: 33.00 sec.  Duration: 30.00 sec."))
+        << StateText();
+    // The label is on the screen below the bar, its text drawn.
+    ASSERT_TRUE(WaitForState("timeline-label", [](const std::string& v) {
+        const std::vector<int> n = Numbers(v);
+        return n.size() == 4 && n[2] > 40 && n[3] > 8;
+    })) << StateText();
+    const std::vector<int> label = Numbers(State()["timeline-label"]);
+    EXPECT_GE(label[1], OnScreen(state, 0, bar.bottom).second);
+    EXPECT_TRUE(gui_test::WaitUntil(
+        [&] {
+            gui_test::Picture shot;
+            std::string error;
+            if (!display->Screenshot(shot, error)) return false;
+            for (int py = label[1]; py < label[1] + label[3] && py < shot.height; ++py)
+                for (int px = label[0]; px < label[0] + label[2] && px < shot.width; ++px)
+                    if (Brightness(shot.At(px, py)) < 200) return true;
+            return false;
+        },
+        kWait));
+    ASSERT_NO_FATAL_FAILURE(PointerStep({"mouseup", "1"}, 'u', OnScreen(state, bar.left + 5 + 50, y)));
+    EXPECT_EQ(WaitForUndoCount(steps + 1), "Change Action Animation");
+    EXPECT_TRUE(WaitForState("timeline-info", "-")) << StateText();
+    EXPECT_TRUE(WaitForState("timeline-label", "0 0 0 0")) << StateText();
+    Quit(window, *studio);
+}
+
 // A step made, an action's bar chosen, then Ctrl+Z: the step goes and the selection with
 // it, in the timeline and on the stage (both kept it before).
 TEST_F(GuiTimelineTest, UndoLeavesNothingSelectedInTheTimelineOrOnTheStage) {

@@ -44,24 +44,35 @@ void VQRibbonPropertyControls::SetSelected(uint32_t id, int32_t index) {
     if (!element) return;
     // An index the element does not list selects nothing.
     element->selectedItem = index >= 0 && size_t(index) < element->items.size() ? index : -1;
+    m_changed = true;
     if (element->kind == VQRibbonElementKind::ComboBox && element->selectedItem >= 0)
         element->text = element->items[size_t(element->selectedItem)];
 }
 
 void VQRibbonPropertyControls::SetText(uint32_t id, const VQString& text) {
-    if (VQRibbonElement* element = Find(id, true)) element->text = text.ToUtf8();
+    VQRibbonElement* element = Find(id, true);
+    if (!element) return;
+    element->text = text.ToUtf8();
+    m_changed = true;
 }
 
 void VQRibbonPropertyControls::SetColor(uint32_t id, uint32_t rgb) {
     VQRibbonElement* element = Find(id, true);
-    if (element && element->colorPicker) element->colorPicker->initialColor = rgb & 0xFFFFFF;
+    if (!element || !element->colorPicker) return;
+    element->colorPicker->initialColor = rgb & 0xFFFFFF;
+    m_changed = true;
 }
 
 void VQRibbonPropertyControls::SetPosition(uint32_t id, int32_t position) {
-    if (VQRibbonElement* element = Find(id, true))
-        element->position = std::clamp(position, element->minimum, std::max(element->minimum, element->maximum));
+    VQRibbonElement* element = Find(id, true);
+    if (!element) return;
+    element->position = std::clamp(position, element->minimum, std::max(element->minimum, element->maximum));
+    m_changed = true;
 }
 
 void VQRibbonPropertyControls::SetTime(uint32_t id, int64_t unixMilliseconds) {
-    if (VQRibbonElement* element = Find(id, true)) element->dateTimeValue = unixMilliseconds;
+    VQRibbonElement* element = Find(id, true);
+    if (!element) return;
+    element->dateTimeValue = unixMilliseconds;
+    m_changed = true;
 }

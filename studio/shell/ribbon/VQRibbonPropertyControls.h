@@ -3,6 +3,8 @@
 // stage's property controls (VQCustomPropertyControls) read from and set on the
 // elements the frame built from the theme's descriptions, by command id.
 
+#include <utility>
+
 #include "studio/document/text/VQCustomPropertyControls.h"
 #include "studio/shell/ribbon/VQRibbonModel.h"
 
@@ -18,6 +20,8 @@ public:
     void SetTime(uint32_t id, int64_t unixMilliseconds) override;
     // A slider's thumb is held while the view drags it.
     void SetThumbHeld(bool held) { m_thumbHeld = held; }
+    // Whether a value was set since the last call: the ribbon is to show it.
+    bool TakeChanged() { return std::exchange(m_changed, false); }
 
 private:
     // The element of the id: in a shown category when visibleOnly, else anywhere (never
@@ -26,4 +30,5 @@ private:
 
     VQRibbonModel& m_model;
     bool m_thumbHeld = false;
+    bool m_changed = false;
 };

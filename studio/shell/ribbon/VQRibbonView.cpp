@@ -1,6 +1,7 @@
 #include "studio/shell/ribbon/VQRibbonView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/image/VQMemoryDIB.h"
 #include "studio/shell/frame/VQWorkspaceTitle.h"
@@ -901,17 +902,10 @@ void VQRibbonView::Press(const Part& part, int32_t x, int32_t y) {
             m_model.Activate(const_cast<VQRibbonCategory*>(part.category));
             Layout();
             return;
-        case PartKind::slider: {
+        case PartKind::slider:
             // The thumb goes where the track was pressed; the command tells the handler.
-            auto* slider = const_cast<VQRibbonElement*>(part.element);
-            const int32_t zoom = slider->zoomButtons ? kZoomButton : 0;
-            const int32_t left = part.rect.left + zoom, right = part.rect.right - kItemGap - zoom - 6;
-            if (right > left) {
-                const int64_t span = int64_t(slider->maximum) - slider->minimum;
-                slider->position = int32_t(slider->minimum + span * std::clamp(x - left, 0, right - left) / (right - left));
-            }
+            SetSliderPosition(part, x);
             break;
-        }
         case PartKind::galleryItem:
             const_cast<VQRibbonElement*>(part.element)->selectedItem = part.item;
             break;
@@ -1012,6 +1006,48 @@ bool VQRibbonView::OpenDropDown(const Part& part) {
     return true;
 }
 
+bool VQRibbonView::SetSliderPosition(const Part& part, int32_t x) {
+    auto* slider = const_cast<VQRibbonElement*>(part.element);
+    const int32_t zoom = slider->zoomButtons ? kZoomButton : 0;
+    const int32_t left = part.rect.left + zoom, right = part.rect.right - kItemGap - zoom - 6;
+    if (right <= left) return false;
+    const int64_t span = int64_t(slider->maximum) - slider->minimum;
+    const int32_t position = int32_t(slider->minimum + span * std::clamp(x - left, 0, right - left) / (right - left));
+    if (position == slider->position) return false;
+    slider->position = position;
+    return true;
+}
+
+bool VQRibbonView::SliderDrag(int32_t x, int32_t y, int event, bool& changed) {
+    if (event == 4) {
+        const Part* part = HitTest(x, y);
+        if (!part || part->kind != PartKind::slider || !IsEnabled(part->command)) return false;
+        m_sliderCommand = part->command;
+        m_pressed = m_hot = int(part - m_parts.data());
+        SetSliderPosition(*part, x);
+        changed = true;
+        m_sliderChange(part->command, true);
+        return true;
+    }
+    if (m_sliderCommand == 0 || (event != 3 && event != 5)) return false;
+    // Looked up at each step: a command the drag ran may have laid the bar out again.
+    const auto part = std::find_if(m_parts.begin(), m_parts.end(), [this](const Part& p) {
+        return p.kind == PartKind::slider && p.command == m_sliderCommand;
+    });
+    const int32_t command = std::exchange(m_sliderCommand, event == 5 ? 0 : m_sliderCommand);
+    // Gone from the bar (its category went): the drag still ends where it was.
+    const bool moved = part != m_parts.end() && SetSliderPosition(*part, x);
+    if (event == 5) {
+        m_pressed = -1;
+        changed = true;
+        m_sliderChange(command, false);
+    } else if (moved) {
+        changed = true;
+        m_sliderChange(command, true);
+    }
+    return true;
+}
+
 int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& changed) {
     changed = CatchUp();
     int cursor = 0;
@@ -1023,6 +1059,10 @@ int VQRibbonView::OnMouse(int32_t x, int32_t y, int event, bool leftDown, bool& 
             m_pressed = -1;
             return cursor;
         }
+    }
+    if (m_sliderChange && SliderDrag(x, y, event, changed)) {
+        if (changed) Draw();
+        return cursor;
     }
     const Part* part = HitTest(x, y);
     const int index = part ? int(part - m_parts.data()) : -1;

@@ -76,6 +76,11 @@ public:
     // The workspace title, shown while no category is.
     void SetWorkspaceTitle(const VQWorkspaceTitle* title) { m_title = title; }
     void SetCommandState(CommandState state) { m_state = std::move(state); }
+    // A slider's drag: called at the press, at each position the thumb takes while held
+    // and where it is let go, with whether the thumb is still held. Without it a slider
+    // posts its command once, where it is let go.
+    using SliderChange = std::function<void(int32_t command, bool thumbHeld)>;
+    void SetSliderChange(SliderChange change) { m_sliderChange = std::move(change); }
     // How the bar shows a menu: a menu button's items, a colour button's colours.
     void SetPanelMenu(ShowMenu show) { m_showPanelMenu = std::move(show); }
     // The image strips are read as PNG resources of this type (magenta is transparent).
@@ -213,6 +218,11 @@ private:
     // A gallery's drop-down lists its items by name: it opens only when each has one.
     static bool GalleryOpens(const VQRibbonElement& gallery);
     void OpenGallery(const Part& part);
+    // The slider of a part takes the position at x; false when it had it already.
+    static bool SetSliderPosition(const Part& part, int32_t x);
+    // A press, move or release of a slider's drag (SetSliderChange); false when the event
+    // is none of it.
+    bool SliderDrag(int32_t x, int32_t y, int event, bool& changed);
     // The element of a command with the strips of its category.
     std::pair<const VQRibbonElement*, const VQRibbonImageStrips*> FindElement(int32_t commandId) const;
 
@@ -247,6 +257,8 @@ private:
     size_t m_openPanelFirstPart = 0;
     std::vector<VQRect> m_openPanelSeparators;
     int m_hot = -1, m_pressed = -1;
+    SliderChange m_sliderChange;
+    int32_t m_sliderCommand = 0;  // the slider whose thumb is held; 0 for none
     int32_t m_menuCommand = 0;  // the element the right-click menu is for
     VQLookSurface m_surface;
 };

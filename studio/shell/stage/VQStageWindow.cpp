@@ -79,6 +79,10 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
     m_textTools->SetAfterCommand([this] { AfterTextCommand(); });
     m_toolbar.CreateRenderer();
     m_toolbar.SetBackgroundColor(m_background);
+    // Every scene's picture from the start, not only those of the scenes visited: the
+    // scene strip, the act windows and the saved document's snapshot show them.
+    if (VQCPresentation* p = document.GetPresentation(); p && m_editor->GetRenderer())
+        p->RenderPreviews(m_editor->GetRenderer(), false, true);
     m_editor->RefreshStage(false);
     m_editor->TakeRedraw();
     m_actMap = std::make_unique<VQStageActMapView>(document);
@@ -341,6 +345,8 @@ std::optional<std::pair<bool, bool>> VQStageWindow::GetCommandState(uint32_t com
     }
     if (VQStageActMapView::IsActCommand(command)) return m_actMap->GetCommandState(command);
     if (IsAspectCommand(command)) return GetAspectCommandState(command);
+    if (IsOptionCommand(command)) return GetOptionCommandState(command);
+    if (VQStageEditor::IsValueControl(command)) return std::make_pair(m_editor->IsValueControlEnabled(command), false);
     if (!VQStageEditor::FindCommand(command)) return std::nullopt;
     return std::make_pair(m_editor->IsCommandEnabled(command), m_editor->IsCommandChecked(command));
 }
@@ -356,7 +362,12 @@ bool VQStageWindow::RunCommand(uint32_t command) {
         return true;
     }
     if (IsAspectCommand(command)) return RunAspectCommand(command);
-    if (!m_editor->RunCommand(command)) return false;
+    if (IsOptionCommand(command)) return RunOptionCommand(command);
+    if (VQStageEditor::IsValueControl(command)) {
+        if (!RunValueControl(command)) return false;
+    } else if (!m_editor->RunCommand(command)) {
+        return false;
+    }
     FollowActMapMode();
     AfterEditorEvent(false);
     RepaintStage();
@@ -453,6 +464,26 @@ bool VQStageWindow::GoToScene(VQPresentationLayout* act, VQPresentationPoint* sc
     CompleteActMapTransition();
     if (!act || !scene) return false;
     m_editor->GoToScene(act, scene);
+    AfterEditorEvent(false);
+    RepaintStage();
+    m_parent.RefreshCommandStates();
+    return true;
+}
+
+bool VQStageWindow::InsertSceneAfter(VQPresentationPoint* scene) {
+    CompleteActMapTransition();
+    if (!scene || m_editor->IsPresentationPlaying()) return false;
+    m_editor->InsertSceneAfter(scene);
+    AfterEditorEvent(false);
+    RepaintStage();
+    m_parent.RefreshCommandStates();
+    return true;
+}
+
+bool VQStageWindow::DeleteScene(VQPresentationPoint* scene) {
+    CompleteActMapTransition();
+    if (!scene || m_editor->IsPresentationPlaying()) return false;
+    m_editor->DeleteScene(scene);
     AfterEditorEvent(false);
     RepaintStage();
     m_parent.RefreshCommandStates();

@@ -74,6 +74,8 @@ public:
     bool SetOperatingMode(int32_t mode) override;
     void OnDocumentChanged() override;
     bool GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
+    bool InsertSceneAfter(VQPresentationPoint* scene) override;
+    bool DeleteScene(VQPresentationPoint* scene) override;
     std::vector<VQToolkitPrintPage> MakePrintPages(VQToolkitPaper paper, bool landscape) override;
     std::vector<std::string> GetAspectChoices(int32_t& selected) const override;
     bool ChooseAspect(int32_t index) override;
@@ -109,6 +111,13 @@ private:
     void RefreshCommandStates() override;
     void ShowContextCategory(int32_t id, bool show) override { m_parent.ShowContextCategory(id, show); }
     bool ShowAssetCategory(VQCAsset& asset, bool show) override { return m_parent.ShowAssetCategory(asset, show); }
+    // The ribbon's boxes and sliders of the stage's tools (VQStageWindowControls.cpp).
+    void SetControlText(uint32_t id, const VQString& text) override;
+    void SetControlValue(uint32_t id, int32_t value) override;
+    void Beep() override { m_parent.Beep(); }
+    // A value entered in one of them reaches the editor; false when it takes none now or
+    // the ribbon has no such control.
+    bool RunValueControl(uint32_t command);
     // ---- VQSelectionLink::StageSide: what the timeline chose ----
     void SelectActionFromTimeline(VQPresentationPointAction* action) override;
     void SelectActorFromTimeline(int32_t actorId) override;
@@ -170,6 +179,11 @@ private:
     static bool IsAspectCommand(uint32_t command);
     std::pair<bool, bool> GetAspectCommandState(uint32_t command) const;
     bool RunAspectCommand(uint32_t command);
+    // "Remove Actors When Adding Acts" and "Mouse Clicks Stop Playback": checked by the
+    // presentation's option, each toggle one undo step.
+    static bool IsOptionCommand(uint32_t command);
+    std::pair<bool, bool> GetOptionCommandState(uint32_t command) const;
+    bool RunOptionCommand(uint32_t command);
     // The renderer shows the presentation's aspect (after it changed).
     void FollowAspect();
     // "stage-aspect width height name" (pixels) for the window tests.

@@ -1,7 +1,7 @@
 // The presentation as a whole from the stage: Customize Aspect shows the frame's aspect
 // dialog on the presentation's aspect and makes what it gives the presentation's own
-// aspect (one undo step), and the stage takes the new shape at once; the printout of the
-// scene previews.
+// aspect (one undo step), and the stage takes the new shape at once; the two option
+// check boxes of the Settings tab; the printout of the scene previews.
 #include <ostream>
 
 #include "presentation/renderer/VQPresentationRenderer.h"
@@ -15,8 +15,28 @@
 namespace {
 
 constexpr uint32_t kCustomizeAspect = 33388;
+constexpr uint32_t kRemoveActorsWithNewAct = 33670, kClicksStopPlayback = 33672;
+
+uint32_t OptionBitOf(uint32_t command) {
+    return command == kRemoveActorsWithNewAct ? VQCPresentation::kOptionCloseActorsAtLayoutStart
+           : command == kClicksStopPlayback   ? VQCPresentation::kOptionClicksStopPlayback
+                                              : 0;
+}
 
 }  // namespace
+
+bool VQStageWindow::IsOptionCommand(uint32_t command) { return OptionBitOf(command) != 0; }
+
+std::pair<bool, bool> VQStageWindow::GetOptionCommandState(uint32_t command) const {
+    return {m_document.GetPresentation() != nullptr,
+            VQPresentationCommands::IsOptionSet(m_document, OptionBitOf(command))};
+}
+
+bool VQStageWindow::RunOptionCommand(uint32_t command) {
+    if (!VQPresentationCommands::ToggleOption(m_document, OptionBitOf(command))) return false;
+    m_parent.RefreshCommandStates();
+    return true;
+}
 
 bool VQStageWindow::IsAspectCommand(uint32_t command) { return command == kCustomizeAspect; }
 

@@ -5,12 +5,20 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/files/VQAbsolutePath.h"
 #include "platform/settings/VQSettingsStore.h"
 
 void VQRecentFileList::Load(const VQSettingsStore& store, const VQString& key) {
     m_paths.clear();
-    for (const VQString& path : store.GetRecentFiles(key, kMaxEntries))
-        if (!path.IsEmpty()) m_paths.push_back(path.ToUtf8());
+    for (const VQString& stored : store.GetRecentFiles(key, kMaxEntries)) {
+        if (stored.IsEmpty()) continue;
+        // Two spellings of one file, as a list written before the paths were made whole
+        // may hold, are listed once. A relative path stays as it is: the folder it was
+        // relative to is not known.
+        std::string path = stored.ToUtf8();
+        if (path[0] == '/') path = VQAbsoluteFilePath(path);
+        if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end()) m_paths.push_back(path);
+    }
 }
 
 bool VQRecentFileList::Save(VQSettingsStore& store, const VQString& key) const {
@@ -19,7 +27,9 @@ bool VQRecentFileList::Save(VQSettingsStore& store, const VQString& key) const {
     return store.SetRecentFiles(key, paths, kMaxEntries);
 }
 
-void VQRecentFileList::Add(const std::string& path) {
+void VQRecentFileList::Add(const std::string& named) {
+    // Listed as the absolute path, whatever folder it was named from.
+    const std::string path = VQAbsoluteFilePath(named);
     if (path.empty()) return;
     Remove(path);
     m_paths.insert(m_paths.begin(), path);

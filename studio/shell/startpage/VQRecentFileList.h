@@ -24,7 +24,9 @@ public:
     // False when the store refused the values.
     bool Save(VQSettingsStore& store, const VQString& key) const;
 
-    // Puts path first; an entry already there moves up, and the ninth falls off.
+    // Puts the path first, made absolute from the current folder and without "." and
+    // ".." steps (one file, one entry); an entry already there moves up, and the ninth
+    // falls off.
     void Add(const std::string& path);
     // Removes the entry of exactly this path; true when it was there.
     bool Remove(const std::string& path);

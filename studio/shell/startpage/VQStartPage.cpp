@@ -1,5 +1,6 @@
 #include "studio/shell/startpage/VQStartPage.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "studio/shell/startpage/VQRecentFileList.h"
@@ -11,8 +12,14 @@ void VQStartPage::Refresh() {
     StopPreview();
     m_list.RemoveGone();
     m_entries.clear();
-    for (const std::string& path : m_list.GetPaths())
+    std::vector<std::string> paths = m_list.GetPaths();
+    if (m_kind.morePaths)
+        for (std::string& path : m_kind.morePaths())
+            if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+    for (const std::string& path : paths) {
         m_entries.push_back(VQReadRecentFileEntry(path, m_localeName.c_str()));
+        if (m_kind.complete) m_kind.complete(m_entries.back());
+    }
 }
 
 std::optional<VQOpenRequest> VQStartPage::RequestOpen(size_t index) const {
@@ -31,7 +38,7 @@ void VQStartPage::OpenFailed(const std::string& path) {
 }
 
 bool VQStartPage::StartPreview(size_t index) {
-    if (index >= m_entries.size() || !m_entries[index].CanOpen()) return false;
+    if (!m_kind.previews || index >= m_entries.size() || !m_entries[index].CanOpen()) return false;
     if (m_playing != int32_t(index)) StopPreview();
     m_playing = int32_t(index);
     return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "studio/shell/startpage/VQRecentFileEntry.h"
+#include "studio/shell/startpage/VQStartPageKind.h"
 
 class VQRecentFileList;
 
@@ -24,7 +25,11 @@ class VQStartPage {
 public:
     explicit VQStartPage(VQRecentFileList& list, std::string localeName = std::string());
 
-    // Drops the entries whose files are gone from the list, then reads every entry again.
+    // The program's page (the Studio's until set); the next Refresh lists its documents.
+    void SetKind(VQStartPageKind kind) { m_kind = std::move(kind); }
+    const VQStartPageKind& GetKind() const { return m_kind; }
+    // Drops the entries whose files are gone from the list, then reads every entry again
+    // (the recent ones, then the kind's others).
     // A playing preview stops.
     void Refresh();
     const std::vector<VQRecentFileEntry>& GetEntries() const { return m_entries; }
@@ -50,6 +55,7 @@ public:
 private:
     VQRecentFileList& m_list;
     std::string m_localeName;
+    VQStartPageKind m_kind;
     std::vector<VQRecentFileEntry> m_entries;
     int32_t m_playing = -1;
     std::function<void()> m_previewStopped;

@@ -86,8 +86,8 @@ void VQStartPageView::Draw(VQLookSurface& surface, const VQRect& client) const {
             DrawSnapshot(surface, *entries[i].snapshot, SnapshotRect(button), client);
     }
     VQRibbonText& text = VQRibbonText::Get();
-    for (const auto& [wide, label] : {std::pair{layout.GetNewButton(), "New Presentation"},
-                                      std::pair{layout.GetOpenButton(), "Open Presentation"}}) {
+    for (const auto& [wide, label] : {std::pair{layout.GetNewButton(), m_page.GetKind().newLabel},
+                                      std::pair{layout.GetOpenButton(), m_page.GetKind().openLabel}}) {
         const VQRect rect = Place(wide, client);
         surface.FillRect(rect, kWideButtonRgb);
         VQFrameRect(surface, rect, kButtonBorderRgb);
@@ -163,7 +163,8 @@ VQStartPageView::Hit VQStartPageView::HitTest(const VQRect& client, int32_t x, i
     for (size_t i = 0; i < layout.GetButtons().size(); ++i) {
         if (!Contains(layout.GetButtons()[i], x, y)) continue;
         const bool onSnapshot = Contains(SnapshotRect(layout.GetButtons()[i]), x, y);
-        return {onSnapshot && i < entries.size() && entries[i].CanOpen() ? Hit::Kind::preview : Hit::Kind::entry, i};
+        const bool previews = m_page.GetKind().previews && i < entries.size() && entries[i].CanOpen();
+        return {onSnapshot && previews ? Hit::Kind::preview : Hit::Kind::entry, i};
     }
     return {};
 }

@@ -112,10 +112,19 @@ TEST(CommandDispatcher, TheConditionsDecideTheStateAndWhetherTheHandlerRuns) {
         {VQWebCommands::kNavigateBack, true, true, on, on},
         {VQWebCommands::kNavigateForward, true, true, off, off},
         // Left as drawn: nothing answers.
-        {VQFileCommands::kPrintSetup, true, false, std::nullopt, std::nullopt},
-        // Print needs a document to print.
+        {VQEditCommands::kSelectAll, true, false, std::nullopt, std::nullopt},
+        // The page setup needs no document.
+        {VQFileCommands::kPrintSetup, false, false, on, on},
+        {VQFileCommands::kSaveAndClose, true, false, on, on},
+        {VQFileCommands::kSaveAndCloseFile, false, false, off, off},
+        // A theme's control of the selection without a stage: off.
+        {VQThemeControlIds::kFirstProperty + 17, true, false, off, off},
+        {VQThemeControlIds::kLastCreate, true, false, off, off},
+        // Print and its preview need a document to print.
         {VQFileCommands::kPrint, true, false, on, on},
         {VQFileCommands::kPrint, false, false, off, off},
+        {VQFileCommands::kPrintPreview, true, false, on, on},
+        {VQFileCommands::kPrintPreview, false, false, off, off},
         // The document frame's step without a frame: a menu shows it off, the ribbon and
         // the caption keep what they show.
         {VQStepCommands::kPublish, true, false, off, std::nullopt},
@@ -181,4 +190,31 @@ TEST(CommandDispatcher, ADocumentCommandTheProgramHoldsBackIsOff) {
     EXPECT_TRUE(dispatcher.Execute(VQFileCommands::kSaveAs));
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(savesAs, 1);
+}
+
+// The ids a theme's descriptions are given are one row each range: every id finds it, one
+// handler serves them all and is told which id ran.
+TEST(CommandDispatcher, AThemesGeneratedIdsRunTheirRangesHandler) {
+    struct Stage : OpenDocument {
+        std::optional<VQCommandState> GetStageState(uint32_t) const override { return VQCommandState{true, false}; }
+    } context;
+    VQCommandDispatcher dispatcher(context);
+    std::vector<uint32_t> ran;
+    ASSERT_TRUE(dispatcher.Bind(VQThemeControlIds::kFirstProperty, [&](uint32_t id) { ran.push_back(id); }));
+    ASSERT_TRUE(dispatcher.Bind(VQThemeControlIds::kLastCreate, [&](uint32_t id) { ran.push_back(id); }));
+    // The range is bound already, by any of its ids.
+    EXPECT_FALSE(dispatcher.Bind(VQThemeControlIds::kLastProperty, [](uint32_t) {}));
+    for (uint32_t id : {VQThemeControlIds::kFirstProperty, 52345u, VQThemeControlIds::kLastProperty,
+                        VQThemeControlIds::kFirstCreate, VQThemeControlIds::kLastCreate}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(dispatcher.IsBound(id));
+        EXPECT_EQ(dispatcher.GetState(id, VQCommandSurface::ribbon), (VQCommandState{true, false}));
+        EXPECT_TRUE(dispatcher.Execute(id));
+    }
+    EXPECT_EQ(ran, (std::vector<uint32_t>{51000, 52345, 54999, 55000, 56999}));
+    // Beside the ranges nothing is there.
+    for (uint32_t id : {50999u, 57000u}) {
+        EXPECT_EQ(VQCommandTable::Find(id), nullptr) << id;
+        EXPECT_FALSE(dispatcher.Execute(id)) << id;
+    }
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "foundation/image/VQMemoryDIB.h"
@@ -216,6 +217,35 @@ TEST(RibbonStripsTest, NavigateBackPointsLeftAndForwardRight) {
         EXPECT_GT(OpaqueInColumn(strip, size, 31, head), OpaqueInColumn(strip, size, 31, shaft)) << id;
         EXPECT_GT(OpaqueInColumn(strip, size, 32, shaft), OpaqueInColumn(strip, size, 32, head)) << id;
     }
+}
+
+// Each command button of each category, the print preview's too, finds its pictures in
+// its category's strips (a strip missing from the resources leaves its buttons bare).
+TEST_F(RibbonViewTest, EveryCategorysButtonsHaveTheirPicturesInItsStrips) {
+    const VQRibbonModel& model = ribbon.GetModel();
+    size_t checked = 0;
+    for (size_t i = 0; i < model.GetCategoryCount(); ++i) {
+        const VQRibbonCategory& category = model.GetCategory(i);
+        for (const auto& panel : category.panels)
+            for (const VQRibbonElement& element : panel->elements) {
+                if (element.kind != VQRibbonElementKind::Button || element.id <= 0) continue;
+                for (const auto& [index, stripId, size] :
+                     {std::tuple{element.smallImage, category.strips.smallStrip, category.strips.smallSize},
+                      std::tuple{element.largeImage, category.strips.largeStrip, category.strips.largeSize}}) {
+                    if (index < 0) continue;
+                    VQMemoryDIB strip;
+                    ASSERT_TRUE(strip.LoadFromResource(uint32_t(stripId), u"PNG"))
+                        << category.name << ": strip " << stripId;
+                    ASSERT_LE((index + 1) * size, strip.GetWidth()) << category.name << " " << element.id;
+                    int opaque = 0;
+                    for (int32_t column = 0; column < size; ++column)
+                        opaque += OpaqueInColumn(strip, size, index, column);
+                    EXPECT_GT(opaque, size * size / 8) << category.name << " " << element.id << " " << index;
+                    ++checked;
+                }
+            }
+    }
+    EXPECT_GT(checked, 50u);
 }
 
 TEST_F(RibbonViewTest, ToolbarButtonsTakeTheirPicturesFromTheToolbarsStrip) {

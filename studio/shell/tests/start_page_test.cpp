@@ -121,6 +121,40 @@ TEST(RecentFileList, KeepsEightMostRecentFirstAndComesBackFromTheSettings) {
     EXPECT_FALSE(loaded.Remove("/docs/9.vqcs"));
 }
 
+// A document named relative to the folder the program runs in, or with "." and ".."
+// steps, is one entry under its absolute path: it was listed twice, and taken for gone
+// when the program ran from another folder.
+TEST(RecentFileList, EachSpellingOfADocumentIsOneEntryUnderItsAbsolutePath) {
+    ShellTestFolder folder;
+    std::filesystem::create_directories(folder / "docs/sub");
+    std::ofstream(folder / "docs/Talk.vqcs") << "x";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder / "docs");
+    const std::string talk = std::filesystem::current_path().string() + "/Talk.vqcs";
+    VQRecentFileList list;
+    for (const char* spelling : {"Talk.vqcs", "./Talk.vqcs", "sub/../Talk.vqcs"}) list.Add(spelling);
+    list.Add(talk);
+    list.Add(std::filesystem::current_path().string() + "/./Talk.vqcs");
+    EXPECT_EQ(list.GetPaths(), std::vector<std::string>{talk});
+    // From another folder the entry still names the file.
+    std::filesystem::current_path(folder / "docs/sub");
+    EXPECT_FALSE(list.RemoveGone());
+    // A list written with two spellings of one absolute path loads as one entry.
+    const VQString key(u"Software\\Velquar\\Corvantide\\2011\\Studio\\Recent File List");
+    {
+        VQSettingsStore store(folder / "settings");
+        ASSERT_TRUE(store.SetRecentFiles(
+            key, {VQString::FromUtf8(talk), VQString::FromUtf8(folder / "docs/sub/../Talk.vqcs")}, 8));
+        ASSERT_TRUE(store.Save());
+    }
+    VQSettingsStore store(folder / "settings");
+    store.Load();
+    VQRecentFileList loaded;
+    loaded.Load(store, key);
+    EXPECT_EQ(loaded.GetPaths(), std::vector<std::string>{talk});
+    std::filesystem::current_path(before);
+}
+
 // Only a file missing from a folder that is there is gone: a folder that cannot be
 // reached may be a disk that is not mounted now.
 TEST(RecentFileList, OnlyFilesThatAreGoneLeaveTheList) {

@@ -175,3 +175,26 @@ TEST_F(StudioSettingsTest, SettingsOfEarlierBuildsAreTakenOnceUnderTheProductsKe
     settings.Load();
     EXPECT_EQ(settings.GetApplicationLook(), 9114);
 }
+
+// The Designer keeps its settings under its own key beside the Studio's: what one
+// program writes the other never reads, and the Studio's earlier settings stay its own.
+TEST_F(StudioSettingsTest, TheDesignerKeepsItsOwnKeyBesideTheStudios) {
+    const VQString earlier(VQStudioSettings::kEarlierProfileKey);
+    {
+        VQSettingsStore store(StorePath());
+        store.SetNumber(earlier + u"\\Settings", u"ApplicationLook", 9110);
+        ASSERT_TRUE(store.Save());
+    }
+    VQSettingsStore store(StorePath());
+    store.Load();
+    VQStudioSettings designer(store, version, "Designer");
+    designer.Load();
+    EXPECT_EQ(designer.GetProfileKey(), u"Software\\Velquar\\Corvantide\\2011\\Designer");
+    EXPECT_EQ(designer.GetApplicationLook(), VQStudioSettings::kDefaultLook);
+    designer.SetApplicationLook(9111);
+    VQStudioSettings studio(store, version);
+    studio.Load();
+    EXPECT_EQ(studio.GetProfileKey(), u"Software\\Velquar\\Corvantide\\2011\\Studio");
+    EXPECT_EQ(studio.GetApplicationLook(), 9110);
+    EXPECT_EQ(designer.GetApplicationLook(), 9111);
+}

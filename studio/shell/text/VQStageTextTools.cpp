@@ -63,8 +63,9 @@ std::optional<std::pair<bool, bool>> VQStageTextTools::GetCommandState(uint32_t 
     }
     if (IsCreateCommand(command)) return std::make_pair(true, false);
     if (IsPropertyCommand(command)) {
+        // Unknown to the selected action: the control keeps its default, enabled state.
         const VQCustomPropertyControls::State state = m_properties->GetCommandState(command);
-        if (!state.known) return std::nullopt;
+        if (!state.known) return std::make_pair(true, false);
         return std::make_pair(state.enabled, state.checked);
     }
     return std::nullopt;

@@ -35,8 +35,12 @@ public:
     VQPrintPreviewState GetState() const;
     // The paging, page-count and zoom buttons (print and close are the owner's).
     void RunCommand(uint32_t command);
-    // Puts the window at x, y of the screen with that outer size.
+    // Puts the window at x, y of the screen with that outer size (shown the first time).
     void Place(int32_t x, int32_t y, int32_t width, int32_t height) { m_preview->Place(x, y, width, height); }
+    // Where the pages are shown on the screen; false while the window is not shown.
+    bool GetPagesPlace(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {
+        return m_preview->GetPagesPlace(x, y, width, height);
+    }
     // Called when the pages shown change and when the window closes.
     void SetOnChange(std::function<void()> onChange) { m_preview->SetOnChange(std::move(onChange)); }
 

@@ -113,6 +113,8 @@ public:
     // Whether the panes are laid out for the lasting client (at once for a frame made
     // after the view settled).
     bool IsLayoutFinal() const { return m_layoutFinal; }
+    // Whether the arrangements are the first run's defaults (none was saved).
+    bool HasDefaultLayout() const { return m_madeDefaults; }
     // The arrangement as it stands once laid out for the settled view (the program's own
     // panes too), for ReopenLayoutForLateSettle.
     void NoteSettledLayout() { m_settledLayout = m_dock->SaveLayout(); }

@@ -13,6 +13,7 @@
 
 #include "foundation/text/VQString.h"
 #include "platform/toolkit/VQToolkit.h"
+#include "studio/shell/startpage/VQStartPageKind.h"
 
 class VQAppThemeFrame;
 class VQCommandDispatcher;
@@ -45,10 +46,16 @@ public:
     // title ("Corvantide Designer").
     virtual const char* GetProgramName() const = 0;
     virtual std::string GetProductName() const = 0;
+    // The last part of the program's settings key ("...\Corvantide\2011\Studio"): its
+    // recent files, workspaces and toolbars are its own.
+    virtual std::string GetProfileName() const { return "Studio"; }
     // The Open and Save dialogs' filters of its documents ("Name (*.ext)|*.ext"); empty:
     // the Studio's.
     virtual std::string GetOpenFilter() const { return {}; }
     virtual std::string GetSaveFilter() const { return {}; }
+    // Its start page in place of the Studio's recent presentations (left as it is: the
+    // Studio's).
+    virtual void DescribeStartPage(VQStartPageKind& /*kind*/) const {}
     // Menus after the Studio's.
     virtual std::vector<VQToolkitMenu> GetMenus() const { return {}; }
     // The ribbon was built: the program's own categories and changes go in.
@@ -64,8 +71,8 @@ public:
     virtual int32_t GetAuthoringMainCategory() const { return 1; }
     // Binds its commands.
     virtual void BindCommands(VQCommandDispatcher& /*dispatcher*/) {}
-    // The state (enabled, checked) of a command the document's frame decides, when it is
-    // one of the program's own; nothing otherwise.
+    // The state (enabled, checked) of a command the document's frame or the program
+    // decides, when it is one of the program's own; nothing otherwise.
     virtual std::optional<std::pair<bool, bool>> GetCommandState(uint32_t /*id*/) const { return std::nullopt; }
     // Whether a command of the open document that is otherwise on is held back.
     virtual bool IsDocumentCommandHeld(uint32_t /*id*/) const { return false; }

@@ -86,7 +86,8 @@ bool VQStudioApplication::Start(const VQStudioCommandLine& line) {
                                                                  : VQStudioFolders::ProgramFolderOf(ExecutablePath()));
     m_folders.CreateMissing();
     m_store.Load();
-    m_settings = std::make_unique<VQStudioSettings>(m_store, m_version);
+    m_settings = std::make_unique<VQStudioSettings>(m_store, m_version,
+                                                    m_addOn ? m_addOn->GetProfileName() : std::string("Studio"));
     m_settings->Load();
 
     ShowSplash();
@@ -121,6 +122,11 @@ void VQStudioApplication::ContinueStart() {
     ApplyLook(m_settings->GetApplicationLook(), false);
     if (!m_look) ApplyLook(VQStudioSettings::kDefaultLook, false);
     m_recentFiles.Load(m_store, RecentFilesKey());
+    if (m_addOn) {
+        VQStartPageKind kind;
+        m_addOn->DescribeStartPage(kind);
+        m_startPage.SetKind(std::move(kind));
+    }
     m_startPage.Refresh();
     m_previewTicker = std::make_unique<VQToolkitTicker>([this] {
         if (m_preview) m_preview->OnTick();
@@ -180,6 +186,13 @@ void VQStudioApplication::ContinueStart() {
     VQStudioRibbonBand::Services ribbonServices;
     ribbonServices.commandState = [this](int32_t command) { return CommandState(command); };
     ribbonServices.changed = [this] { WriteTestState(); };
+    ribbonServices.sliderChanged = [this](int32_t command, bool thumbHeld) {
+        if (m_closing || command <= 0) return;
+        VQRibbonPropertyControls* controls = RibbonControls();
+        if (controls) controls->SetThumbHeld(thumbHeld);
+        OnCommand(uint32_t(command));
+        if (controls) controls->SetThumbHeld(false);
+    };
     m_ribbon = std::make_unique<VQStudioRibbonBand>(*m_frame, m_commands, m_fonts.get(), m_look.get(), &m_title,
                                                     std::move(ribbonServices));
     if (m_addOn) {
@@ -275,7 +288,7 @@ void VQStudioApplication::SwitchWorkspace(uint32_t id) {
     // The preview plays only while the start page shows.
     if (id != VQWorkspaceIds::kPresentations && m_preview) m_preview->Stop();
     if (id == VQWorkspaceIds::kPresentations) {
-        m_title.SetTitle("Recent Presentations");
+        m_title.SetTitle(m_startPage.GetKind().title);
         // What another program did to the files meanwhile shows.
         m_startPage.Refresh();
     }
@@ -386,6 +399,7 @@ void VQStudioApplication::OnViewSize(int32_t width, int32_t height) {
     m_view.Resize(width, height);
     if (m_web) m_web->Place(m_view.GetClientRect());
     if (m_themeFrame) m_themeFrame->Place(m_view.GetClientRect());
+    PlacePrintPreview();
     UpdateStatusControls();
     Redraw();
 }

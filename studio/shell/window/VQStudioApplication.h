@@ -28,6 +28,7 @@
 #include "platform/toolkit/VQToolkitPointerWatch.h"
 #include "platform/toolkit/VQToolkitPrint.h"
 #include "platform/toolkit/VQToolkitStatusBar.h"
+#include "studio/shell/app/VQDocumentKinds.h"
 #include "studio/shell/app/VQOneTimeNotices.h"
 #include "studio/shell/app/VQStudioCommandLine.h"
 #include "studio/shell/app/VQStudioDocumentSlot.h"
@@ -75,6 +76,11 @@ public:
     static constexpr const char* kMessageCaption = "Corvantide Studio";
     // The program's own: the Studio's, or the name of the program built on it.
     std::string MessageCaption() const { return m_addOn ? m_addOn->GetProductName() : std::string(kMessageCaption); }
+    // Whose documents this program opens: the Studio's, or the Designer's.
+    VQDocumentProgram OwnDocumentProgram() const {
+        return m_addOn && m_addOn->GetProfileName() == "Designer" ? VQDocumentProgram::kDesigner
+                                                                  : VQDocumentProgram::kStudio;
+    }
 
     // addOn: what a program built on the Studio adds (null: the Studio).
     explicit VQStudioApplication(VQStudioDocumentFactory makeDocument, VQStudioAddOn* addOn = nullptr);
@@ -93,8 +99,12 @@ public:
     void OnViewSettledLate(int32_t width, int32_t height) override;
     // The tests' state: the view's size is now the lasting one ("layout-final").
     void OnViewSizeFinal() override { WriteTestState(); }
-    // The tests' state gives the view's place on the screen.
-    void OnFrameMoved() override { WriteTestState(); }
+    // The print preview goes with the frame; the tests' state gives the view's place on
+    // the screen.
+    void OnFrameMoved() override {
+        PlacePrintPreview();
+        WriteTestState();
+    }
     // A click on the start page opens its document or runs its button's command.
     void OnViewMouse(int32_t x, int32_t y, int event, bool leftDown, bool doubleClick) override;
     void OnViewKeyDown(int, bool) override {}
@@ -147,6 +157,7 @@ private:
     bool IsCurrentLook(uint32_t id) const override;
     std::optional<VQCommandState> GetWebFrameState(uint32_t id) const override;
     std::optional<VQCommandState> GetDocumentFrameState(uint32_t id) const override;
+    std::optional<VQCommandState> GetProgramState(uint32_t id) const override;
 
     // ---- the document (VQStudioApplicationDocument.cpp) ----
     // Opens a presentation and shows it in the Authoring workspace; a file that cannot be
@@ -176,6 +187,7 @@ private:
     // The stage's printed pages of the open presentation in the print preview, its
     // buttons on the ribbon.
     void OpenPrintPreview();
+    void PlacePrintPreview();
     // A preview whose window the user closed goes.
     void ClosePrintPreview();
     void BindPrintPreviewCommands();
@@ -186,6 +198,9 @@ private:
     // File > Print: the stage's printout of the scene previews into a PDF or PostScript
     // file the user names (VQStudioApplicationPresentation.cpp).
     void PrintScenesToFile();
+    // File > Print Setup: the system's page setup dialog chooses the paper and the
+    // orientation of the printouts.
+    void ChoosePageSetup();
     // The Display Aspect combo: filled from the stage's presentation, its choice applied.
     void BindPresentationSettings();
     void FillDisplayAspectCombo();
@@ -204,8 +219,9 @@ private:
     std::optional<bool> ChangeOperatingMode(int32_t mode) override;
     bool KeepsEditModeWorkspaces() const override { return !m_addOn || !m_addOn->HasOwnWorkspaces(); }
     bool IsViewSettled() const override { return m_frame && m_frame->IsViewSettled(); }
-    // Saves the open document to its file, or under a name the author chooses.
-    void SaveDocument(bool chooseName);
+    // Saves the open document to its file, or under a name the author chooses; false when
+    // nothing was saved.
+    bool SaveDocument(bool chooseName);
     // Undo or redo of the open document's newest step, or of the steps picked in the
     // button's list.
     void ReplayDocumentStep(bool undo);
@@ -306,6 +322,10 @@ private:
     void BindStageTextCommands();
     void ConnectStageText(VQStudioStagePageHost& host);
     void ShowTextTools(bool show);
+    // The ribbon shows the values the stage set in its controls since the last call.
+    void FollowRibbonControls();
+    // The ribbon's controls as the stage reads and sets them (made with the first call).
+    VQRibbonPropertyControls* RibbonControls();
     // The text tools' buttons and the mini toolbar on the screen, for the window tests.
     void WriteStageTextState(std::ostream& out) const;
     // The Settings tab and Customize Aspect on the screen (VQStudioApplicationPresentation.cpp).
@@ -355,6 +375,9 @@ private:
     std::unique_ptr<VQToolkitFrame> m_frame;
     // The print preview window's pages (the window goes with it).
     std::unique_ptr<VQAppPrintPreviewView> m_printPreview;
+    // The paper and orientation Print Setup chose for the printouts.
+    VQToolkitPaper m_printPaper = VQToolkitPaper::a4;
+    bool m_printLandscape = false;
     std::unique_ptr<VQToolkitStatusControls> m_statusControls;
     std::unique_ptr<VQToolkitSplashWindow> m_splash;
     std::chrono::steady_clock::time_point m_splashShownAt;

@@ -25,8 +25,14 @@ void VQStudioApplication::BindFileCommands() {
     m_dispatcher.Bind(VQFileCommands::kSave, [this](uint32_t) { SaveDocument(false); });
     m_dispatcher.Bind(VQFileCommands::kSaveAs, [this](uint32_t) { SaveDocument(true); });
     m_dispatcher.Bind(VQFileCommands::kCloseFile, [this](uint32_t) { CloseDocument(); });
+    // The document's Save and Close goes to the frame's Save And Close File.
+    for (uint32_t command : {VQFileCommands::kSaveAndCloseFile, VQFileCommands::kSaveAndClose})
+        m_dispatcher.Bind(command, [this](uint32_t) {
+            if (SaveDocument(false)) CloseDocument();
+        });
     m_dispatcher.Bind(VQFileCommands::kPrintPreview, [this](uint32_t) { OpenPrintPreview(); });
     m_dispatcher.Bind(VQFileCommands::kPrint, [this](uint32_t) { PrintScenesToFile(); });
+    m_dispatcher.Bind(VQFileCommands::kPrintSetup, [this](uint32_t) { ChoosePageSetup(); });
     m_dispatcher.Bind(VQPreviewCommands::kImportMedia, [this](uint32_t) {
         if (m_document && m_document->IsOpen()) m_document->ImportAssets();
     });
@@ -48,6 +54,10 @@ void VQStudioApplication::BindEditCommands() {
 void VQStudioApplication::BindViewCommands() {
     for (uint32_t id = VQWorkspaceIds::kPresentations; id <= VQWorkspaceIds::kHelp; ++id)
         m_dispatcher.Bind(id, [this](uint32_t workspace) { SwitchWorkspace(workspace); });
+    // A program's own start page (the Designer's "Themes") is the start-page workspace.
+    if (m_addOn)
+        m_dispatcher.Bind(VQWorkspaceIds::kThemes,
+                          [this](uint32_t) { SwitchWorkspace(VQWorkspaceIds::kPresentations); });
     for (int32_t look = VQLookIds::kFirst; look <= VQLookIds::kSilver; ++look)
         m_dispatcher.Bind(uint32_t(look), [this](uint32_t id) { ApplyLook(int32_t(id), true); });
     // The document's frame takes its panes' toggles and the presentation's steps.
@@ -84,6 +94,7 @@ void VQStudioApplication::OnCommand(uint32_t command) {
     m_lastCommand = command;
     ++m_commandCount;
     m_dispatcher.Execute(command);
+    FollowRibbonControls();
     // What the command did may change the states the caption movie shows.
     if (m_ribbon) m_ribbon->WakeCaption();
     // The state goes with the frame once the frame closes.
@@ -118,7 +129,9 @@ bool VQStudioApplication::IsWorkspaceEnabled(uint32_t id) const {
     return VQWorkspaces::IsEnabled(id, ExistingFrames());
 }
 
-bool VQStudioApplication::IsCurrentWorkspace(uint32_t id) const { return m_workspaces.IsChecked(id); }
+bool VQStudioApplication::IsCurrentWorkspace(uint32_t id) const {
+    return m_workspaces.IsChecked(id == VQWorkspaceIds::kThemes ? VQWorkspaceIds::kPresentations : id);
+}
 
 bool VQStudioApplication::IsCurrentLook(uint32_t id) const { return m_look && int32_t(id) == m_look->GetLookId(); }
 
@@ -138,6 +151,12 @@ std::optional<VQCommandState> VQStudioApplication::GetDocumentFrameState(uint32_
         if (const std::optional<std::pair<bool, bool>> stage = pane->GetCommandState(id))
             state.enabled = state.enabled && stage->first;
     return state;
+}
+
+std::optional<VQCommandState> VQStudioApplication::GetProgramState(uint32_t id) const {
+    const std::optional<std::pair<bool, bool>> own = m_addOn ? m_addOn->GetCommandState(id) : std::nullopt;
+    if (!own) return std::nullopt;
+    return VQCommandState{own->first, own->second};
 }
 
 std::vector<VQToolkitShortcut> VQStudioApplication::DocumentShortcuts() {
@@ -167,7 +186,8 @@ std::vector<VQToolkitMenu> VQStudioApplication::BuildMenus() const {
             }
             const bool checkable = command->checked == VQCommandChecked::kCurrentWorkspace ||
                                    command->checked == VQCommandChecked::kCurrentLook ||
-                                   command->enabled == VQCommandEnabled::kDocumentFrame;
+                                   command->enabled == VQCommandEnabled::kDocumentFrame ||
+                                   command->enabled == VQCommandEnabled::kProgram;
             built.items.push_back({VQCommandTable::MenuLabel(id), id, checkable});
         }
         return built;

@@ -3,8 +3,10 @@
 // dialog, the ribbon's theme categories).
 #include <cstdio>
 
+#include "platform/files/VQAbsolutePath.h"
 #include "platform/files/VQUserFolders.h"
 #include "platform/toolkit/VQToolkitDialogs.h"
+#include "studio/shell/app/VQDocumentKinds.h"
 #include "studio/shell/app/VQOneTimeNotices.h"
 #include "studio/shell/dialogs/VQMessageBoxModel.h"
 #include "studio/shell/frame/VQFrameDrop.h"
@@ -26,11 +28,24 @@ constexpr const char* kVideoTutorialsNotice =
 
 }  // namespace
 
-bool VQStudioApplication::OpenDocumentFile(const std::string& path, VQSaveQuestion question) {
+bool VQStudioApplication::OpenDocumentFile(const std::string& named, VQSaveQuestion question) {
     if (!m_document) return false;
+    // The document keeps the path it was opened by: whole, so that the recent list and
+    // the check below know the file by one name whatever folder it was named from.
+    const std::string path = VQAbsoluteFilePath(named);
+    if (path.empty()) {
+        fprintf(stderr, "%s could not be opened (the current folder cannot be read)\n", named.c_str());
+        return false;
+    }
     // A document already open is shown, not read again.
     if (m_document->IsOpenAt(path)) {
         SwitchWorkspace(VQWorkspaceIds::kAuthoring);
+        return false;
+    }
+    // The other program's file is named as such, not read as a broken one of this kind.
+    if (const std::string foreign = VQForeignDocumentMessage(path, OwnDocumentProgram()); !foreign.empty()) {
+        fprintf(stderr, "%s\n", foreign.c_str());
+        VQToolkitMessageBox(m_frame.get(), foreign, MessageCaption(), VQToolkitMessageKind::warning);
         return false;
     }
     // The stage goes before its document may.
@@ -154,13 +169,15 @@ void VQStudioApplication::ChooseAndOpenDocument() {
         OpenDocumentFile(path);
 }
 
-void VQStudioApplication::SaveDocument(bool chooseName) {
-    if (!m_document || !m_document->IsOpen()) return;
-    if (chooseName ? m_document->SaveAs() : m_document->Save()) {
+bool VQStudioApplication::SaveDocument(bool chooseName) {
+    if (!m_document || !m_document->IsOpen()) return false;
+    const bool saved = chooseName ? m_document->SaveAs() : m_document->Save();
+    if (saved) {
         UpdateTitle();
         RememberRecentDocument();
     }
     WriteTestState();
+    return saved;
 }
 
 void VQStudioApplication::ReplayDocumentStep(bool undo) {
@@ -338,34 +355,41 @@ bool VQStudioApplication::ChooseSavePath(std::string& path) {
 void VQStudioApplication::OpenPrintPreview() {
     VQStudioStagePane* pane = m_document && m_document->IsOpen() ? GetStagePane() : nullptr;
     if (!pane) return;
-    std::vector<VQToolkitPrintPage> pages = pane->MakePrintPages(VQToolkitPaper::a4, false);
+    std::vector<VQToolkitPrintPage> pages = pane->MakePrintPages(m_printPaper, m_printLandscape);
     if (pages.empty()) {
         ShowMessage("The presentation has no scenes to print.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
         return;
     }
     // The new preview opens before the old one goes, so that the ribbon stays in its mode.
     std::unique_ptr<VQAppPrintPreviewView> preview =
-        VQAppPrintPreviewView::Start(*this, m_frame.get(), std::move(pages), VQToolkitPaper::a4, false);
+        VQAppPrintPreviewView::Start(*this, m_frame.get(), std::move(pages), m_printPaper, m_printLandscape);
     if (!preview) {
         ShowMessage("The print preview could not be prepared.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
         return;
     }
     m_printPreview = std::move(preview);
-    // Over the frame's view below the ribbon, which carries its buttons.
+    m_printPreview->SetOnChange([this] {
+        if (m_closing) return;
+        // A preview the user closed goes once its window has gone.
+        if (m_printPreview && !m_printPreview->IsOpen()) VQToolkitCallAfter([this] { ClosePrintPreview(); });
+        // The page keys and buttons change what the ribbon's buttons can do: they are
+        // drawn again.
+        if (m_ribbon) m_ribbon->Relayout();
+        WriteTestState();
+    });
+    PlacePrintPreview();
+    WriteTestState();
+}
+
+void VQStudioApplication::PlacePrintPreview() {
+    if (!m_printPreview || !m_printPreview->IsOpen() || !m_frame) return;
+    // Over the frame's view below the ribbon, which carries its buttons; it goes with the
+    // frame when the frame moves or changes its size.
     const VQRect client = m_view.GetClientRect();
     int32_t viewX = 0, viewY = 0;
     m_frame->GetViewScreenPosition(viewX, viewY);
     m_printPreview->Place(viewX + client.left, viewY + client.top, client.right - client.left,
                           client.bottom - client.top);
-    m_printPreview->SetOnChange([this] {
-        if (m_closing) return;
-        // A preview the user closed goes once its window has gone.
-        if (m_printPreview && !m_printPreview->IsOpen()) VQToolkitCallAfter([this] { ClosePrintPreview(); });
-        // The page keys change what the ribbon's buttons can do.
-        if (m_ribbon) m_ribbon->WakeCaption();
-        WriteTestState();
-    });
-    WriteTestState();
 }
 
 void VQStudioApplication::ClosePrintPreview() {

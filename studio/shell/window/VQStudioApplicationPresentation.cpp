@@ -1,7 +1,8 @@
 // The presentation's settings and printout from the Studio's frame: the Display Aspect
 // combo of the Settings tab follows the stage's presentation and changes its aspect;
 // File > Print has the stage print the scene previews in its print layout, which the
-// toolkit's printing writes to a PDF or PostScript file the user names.
+// toolkit's printing writes to a PDF or PostScript file the user names, on the paper
+// File > Print Setup chose.
 #include <ostream>
 
 #include "platform/files/VQUserFolders.h"
@@ -19,7 +20,7 @@ constexpr const char* kPrintFilter = "PDF Files (*.pdf)|*.pdf|PostScript Files (
 void VQStudioApplication::PrintScenesToFile() {
     VQStudioStagePane* pane = m_document && m_document->IsOpen() ? GetStagePane() : nullptr;
     if (!pane) return;
-    const std::vector<VQToolkitPrintPage> pages = pane->MakePrintPages(VQToolkitPaper::a4, false);
+    const std::vector<VQToolkitPrintPage> pages = pane->MakePrintPages(m_printPaper, m_printLandscape);
     if (pages.empty()) {
         ShowMessage("The presentation has no scenes to print.", VQMessageButtons::kOk, VQMessageIcon::kExclamation);
         return;
@@ -29,12 +30,20 @@ void VQStudioApplication::PrintScenesToFile() {
     path = VQUserDocumentsFolder() + "/" + (path.empty() ? std::string("Presentation") : path) + ".pdf";
     if (!VQToolkitChooseSaveFile(m_frame.get(), "Print to File", kPrintFilter, path)) return;
     std::string error;
-    if (!VQToolkitPrintToFile(path, VQToolkitPaper::a4, false, pages, error))
+    if (!VQToolkitPrintToFile(path, m_printPaper, m_printLandscape, pages, error))
         ShowMessage("The printout could not be written to " + path + ": " + error + ".", VQMessageButtons::kOk,
                     VQMessageIcon::kExclamation);
 }
 
+void VQStudioApplication::ChoosePageSetup() {
+    // The paper and orientation of the printouts and the print preview from now on.
+    VQToolkitPageSetup(m_frame.get(), m_printPaper, m_printLandscape);
+    WriteTestState();
+}
+
 void VQStudioApplication::WriteStageSettingsState(std::ostream& out) const {
+    out << "print-setup " << (m_printPaper == VQToolkitPaper::letter ? "letter" : "a4") << " "
+        << (m_printLandscape ? 1 : 0) << "\n";
     if (!m_ribbon) return;
     int32_t rect[4] = {};
     if (m_ribbon->GetTabScreenRect("Settings", rect))

@@ -3,6 +3,7 @@
 // frame goes; its commands run through the command table.
 #include "studio/shell/commands/VQCommandIds.h"
 #include "studio/shell/commands/VQCommandTable.h"
+#include "studio/shell/commands/VQStageCommandBinding.h"
 #include "studio/shell/window/VQStudioApplication.h"
 
 void VQStudioApplication::AttachStage() {
@@ -16,6 +17,7 @@ void VQStudioApplication::AttachStage() {
                                                             UpdateTitle();
                                                             FillDisplayAspectCombo();
                                                             FollowZoomSlider();
+                                                            FollowRibbonControls();
                                                             WriteTestState();
                                                         });
     host->SetCategoryHandler([this](int32_t id, bool show) {
@@ -42,6 +44,7 @@ void VQStudioApplication::AttachTimeline() {
                                                             // The timeline's edits show on the stage.
                                                             if (VQStudioStagePane* stage = GetStagePane())
                                                                 stage->OnDocumentChanged();
+                                                            FollowRibbonControls();
                                                             UpdateTitle();
                                                             WriteTestState();
                                                         });
@@ -83,20 +86,11 @@ void VQStudioApplication::ShowStageBackground() {
 
 void VQStudioApplication::BindStageCommands() {
     BindStageTextCommands();
-    for (const VQCommand& command : VQCommandTable::All()) {
-        if (command.enabled != VQCommandEnabled::kStage) continue;
-        m_dispatcher.Bind(command.id, [this](uint32_t id) {
-            if (VQStudioStagePane* pane = IsStageShown() ? GetStagePane() : nullptr) pane->RunCommand(id);
-        });
-    }
+    VQStageCommandBinding::Bind(m_dispatcher, [this] { return IsStageShown() ? GetStagePane() : nullptr; });
 }
 
 std::optional<VQCommandState> VQStudioApplication::GetStageState(uint32_t id) const {
-    VQStudioStagePane* pane = IsStageShown() ? GetStagePane() : nullptr;
-    if (!pane) return std::nullopt;
-    const std::optional<std::pair<bool, bool>> state = pane->GetCommandState(id);
-    if (!state) return std::nullopt;
-    return VQCommandState{state->first, state->second};
+    return VQStageCommandBinding::StateOf(IsStageShown() ? GetStagePane() : nullptr, id);
 }
 
 std::optional<bool> VQStudioApplication::ChangeOperatingMode(int32_t mode) {

@@ -33,12 +33,7 @@ std::optional<VQCommandState> VQStudioApplication::GetTextToolsState(uint32_t id
 void VQStudioApplication::ConnectStageText(VQStudioStagePageHost& host) {
     VQStudioStagePageHost::TextServices services;
     services.showTextTools = [this](bool show) { ShowTextTools(show); };
-    services.ribbonControls = [this]() -> VQPropertyControlHost* {
-        if (!m_ribbon) return nullptr;
-        if (!m_ribbonControls)
-            m_ribbonControls = std::make_unique<VQRibbonPropertyControls>(m_ribbon->GetRibbon().GetModel());
-        return m_ribbonControls.get();
-    };
+    services.ribbonControls = [this]() -> VQPropertyControlHost* { return RibbonControls(); };
     services.commandState = [this](uint32_t command) {
         const std::optional<VQCommandState> state = m_dispatcher.GetState(command, VQCommandSurface::ribbon);
         return state ? std::make_pair(state->enabled, state->checked) : std::make_pair(false, false);
@@ -47,6 +42,18 @@ void VQStudioApplication::ConnectStageText(VQStudioStagePageHost& host) {
         ShowMessage(text, VQMessageButtons::kOk, VQMessageIcon::kInformation);
     };
     host.SetTextServices(std::move(services));
+}
+
+VQRibbonPropertyControls* VQStudioApplication::RibbonControls() {
+    if (!m_ribbon) return nullptr;
+    if (!m_ribbonControls)
+        m_ribbonControls = std::make_unique<VQRibbonPropertyControls>(m_ribbon->GetRibbon().GetModel());
+    return m_ribbonControls.get();
+}
+
+void VQStudioApplication::FollowRibbonControls() {
+    // The stage wrote values into the ribbon's boxes and sliders: they show them.
+    if (m_ribbon && m_ribbonControls && m_ribbonControls->TakeChanged()) m_ribbon->Relayout();
 }
 
 void VQStudioApplication::ShowTextTools(bool show) {

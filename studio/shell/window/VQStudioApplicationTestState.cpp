@@ -20,12 +20,19 @@ const char* FrameName(VQWorkspaceFrame frame) {
 
 // The preview's pages ("shown-first count"), then its open previews, one or two pages and
 // zoom step, and whether the ribbon is in its print-preview mode; zeros without a preview.
+// Last, where its pages are on the screen (x y width height; none while not shown).
 std::string VQStudioApplication::PrintPreviewStateLine() const {
     const VQPrintPreviewState state =
         m_printPreview && m_printPreview->IsOpen() ? m_printPreview->GetState() : VQPrintPreviewState{0, 0};
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    const bool placed = m_printPreview && m_printPreview->GetPagesPlace(x, y, width, height);
     return std::to_string(state.current) + " " + std::to_string(state.count) + "\nprint-preview-mode " +
            std::to_string(VQPrintPreviewCount::Get()) + " " + (state.twoPages ? "2" : "1") + " " +
-           std::to_string(state.zoom) + " " + (m_ribbon && m_ribbon->GetRibbon().IsPrintPreviewMode() ? "1" : "0");
+           std::to_string(state.zoom) + " " + (m_ribbon && m_ribbon->GetRibbon().IsPrintPreviewMode() ? "1" : "0") +
+           "\nprint-preview-place" +
+           (placed ? " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                         std::to_string(height)
+                   : std::string());
 }
 
 void VQStudioApplication::WriteTestState() const {
@@ -79,8 +86,14 @@ void VQStudioApplication::WriteTestState() const {
         const VQLayoutRect& button = page.GetButtons()[i];
         out << "recent-entry " << button.x << " " << button.y + m_view.GetClientRect().top << " " << button.width
             << " " << button.height << " " << (entry.CanOpen() ? "ok" : "error") << " " << entry.path << "\n";
+        if (entry.theme)
+            out << "recent-theme-" << i << " " << entry.theme->name.ToUtf8() << "|"
+                << entry.theme->designerName.ToUtf8() << "|" << entry.themeVersionText << "\n";
     }
-    out << "new-button " << page.GetNewButton().x << " " << page.GetNewButton().y + m_view.GetClientRect().top << "\n";
+    out << "new-button " << page.GetNewButton().x << " " << page.GetNewButton().y + m_view.GetClientRect().top << "\n"
+        << "start-page " << m_startPage.GetKind().title << "|" << m_startPage.GetKind().newLabel << "|"
+        << m_startPage.GetKind().openLabel << "\n"
+        << "workspace-title " << m_title.GetTitle() << "\n";
     if (m_web) m_web->WriteState(out);
     else out << "terms-asked 0\n";
     if (m_sharing)
@@ -109,6 +122,9 @@ void VQStudioApplication::WriteTestState() const {
         int32_t paneX = 0, paneY = 0;
         m_timeline->GetScreenPosition(paneX, paneY);
         out << "timeline-place " << paneX - screenX << " " << paneY - screenY << "\n";
+        // The information label on the screen (x y width height, empty while hidden).
+        const VQToolkitRect label = m_timeline->GetInformationScreenRect();
+        out << "timeline-label " << label.x << " " << label.y << " " << label.width << " " << label.height << "\n";
         timeline->WriteState(out);
     }
     m_probe.WriteState(out.str());

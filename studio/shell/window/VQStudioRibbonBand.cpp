@@ -66,6 +66,12 @@ VQStudioRibbonBand::VQStudioRibbonBand(VQToolkitFrame& frame, VQToolkitCommandTa
     m_view->SetCaptionMovie(m_caption.get());
     m_view->SetWorkspaceTitle(title);
     m_view->SetCommandState([this](int32_t command) { return m_services.commandState(command); });
+    if (m_services.sliderChanged)
+        m_view->SetSliderChange([this](int32_t command, bool thumbHeld) {
+            m_lastPosted = command;
+            // In order with the other commands, through the loop.
+            VQToolkitCallAfter([change = m_services.sliderChanged, command, thumbHeld] { change(command, thumbHeld); });
+        });
     m_view->SetPanelMenu([this](int32_t x, int32_t y, const std::vector<VQRibbonView::MenuItem>& menu) {
         return m_band ? m_band->ShowPopupMenu(x, y, PopupItems(menu)) : -1;
     });

@@ -36,6 +36,9 @@ public:
         std::function<std::optional<std::pair<bool, bool>>(int32_t command)> commandState;
         // The bar changed in a way the window tests look at.
         std::function<void()> changed;
+        // A slider's thumb moved while held, or was let go: its command runs from the
+        // loop with the thumb's state (none: a slider posts its command when let go).
+        std::function<void(int32_t command, bool thumbHeld)> sliderChanged;
         // Builds another program's ribbon in place of the Studio's (the plug-in's editor).
         std::function<void(VQStudioRibbon&)> build;
         // The Studio's caption movie with its workspace buttons; off where they mean nothing.

@@ -406,9 +406,13 @@ void VQPresentation::ExportScenePictures(VQPresentationRenderer* renderer, VQRen
     for (const VQScenePictureCache::PointDigest& point : chain)
         if (!cache.Find(point.point->GetId(), point.digest)) changed.insert(point.point);
     if (renderer && !changed.empty()) {
-        m_runFlags |= kRunRenderingChain | kRunTimeFrozen;
+        // Drawn as a show shows the scenes: no highlight, no speakers of the sound actors.
+        const uint32_t noHighlight = renderer->m_stateFlags & VQRenderer::kNoHighlight;
+        renderer->m_stateFlags |= VQRenderer::kNoHighlight;
+        m_runFlags |= kRunRenderingChain | kRunTimeFrozen | kRunAudiencePictures;
         RenderChainPreviews(renderer, m_headPoint, true, false, true, -1, &changed);
-        m_runFlags &= ~(kRunRenderingChain | kRunTimeFrozen);
+        m_runFlags &= ~(kRunRenderingChain | kRunTimeFrozen | kRunAudiencePictures);
+        renderer->m_stateFlags = (renderer->m_stateFlags & ~VQRenderer::kNoHighlight) | noHighlight;
         int drawn = 0;
         for (const VQScenePictureCache::PointDigest& point : chain) {
             if (changed.count(point.point) == 0 || !point.point->HasPreview()) continue;

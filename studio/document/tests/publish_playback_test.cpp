@@ -32,6 +32,8 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/studio/VQCPresentation.h"
+#include "render/bitmap/VQRenderBitmapDef.h"
+#include "render/surface/VQRenderBitmap.h"
 #include "resources/VQBuiltinMovies.h"
 #include "stage_scene_picture.h"
 #include "studio/document/publish/VQPublishDictionary.h"
@@ -50,6 +52,8 @@ constexpr int kRightKey = 316, kLeftKey = 314, kDownKey = 317, kReturnKey = 13, 
 // pixels than a rounding might touch. A missing text, marker or picture differs in
 // thousands.
 constexpr size_t kDifferingPixels = 16;
+// A published scene picture is stored as a JPEG: its sharp edges move by up to this much.
+constexpr int kJpegLevels = 64;
 
 // The main line, then each branch's line after the scene it leaves from: the same list for
 // the document's presentation and the one read back, so that an index names one scene in
@@ -376,21 +380,28 @@ TEST_F(SampleDocument, ThePublishDictionaryHoldsEveryClassAndSymbolTheActorsUse)
 TEST_F(SampleDocument, APublishedScenePictureLeavesTheStagesSpeakersOut) {
     VQPresentationPlaybackPoint* chime = doc->GetPresentation()->GetHeadPoint();
     ASSERT_NE(chime, nullptr);
-    VQRenderDictionary* published = doc->BuildPublishSprite(true, false);
+    VQRenderDictionary* published = doc->BuildPublishSprite(false);
     ASSERT_NE(published, nullptr);
-    published->Release();
-    const VQMemoryDIB& preview = chime->GetPreview();
-    ASSERT_TRUE(preview.IsValid());
-    const int32_t width = preview.GetWidth(), height = preview.GetHeight();
+    // The scene's picture as published: the bitmap right before its wrapper sprite.
+    const int32_t sprite = published->LookupName(chime->GetPreviewName());
+    ASSERT_GT(sprite, 0);
+    auto* bitmap = dynamic_cast<VQRenderBitmapDef*>(published->GetDefinition(sprite - 1));
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->Lock();
+    const VQRenderBitmap* decoded = bitmap->GetBitmap();
+    ASSERT_TRUE(decoded && !decoded->IsEmpty());
+    const int32_t width = decoded->GetWidth(), height = decoded->GetHeight();
     std::vector<uint8_t> shown(size_t(width) * size_t(height) * 3);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* in = preview.GetRow(y) + size_t(x) * 4;  // B, G, R, A
+            const VQPixel& in = decoded->GetRow(y)[x];
             uint8_t* out = shown.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
+            out[0] = uint8_t(in.r);
+            out[1] = uint8_t(in.g);
+            out[2] = uint8_t(in.b);
         }
+    bitmap->Unlock();
+    published->Release();
     const stage_picture::ScenePicture withSpeakers = stage_picture::DrawStageScene(*doc, chime, width, height);
     stage_picture::ScenePicture withoutSpeakers = stage_picture::DrawStageScene(*doc, chime, width, height, false);
     ASSERT_FALSE(withSpeakers.soundActors.empty()) << "the first scene sounds its chime";
@@ -413,9 +424,10 @@ TEST_F(SampleDocument, APublishedScenePictureLeavesTheStagesSpeakersOut) {
     };
     EXPECT_GT(differingAtSpeakers(withSpeakers), 20u) << "the stage shows a speaker there";
     EXPECT_LE(differingAtSpeakers(withoutSpeakers), kDifferingPixels);
-    // And the whole picture is the stage's without its speakers.
+    // And the whole picture is the stage's without its speakers, within what the picture's
+    // JPEG coding changes at sharp edges.
     withoutSpeakers.soundActors.clear();
-    EXPECT_LE(DifferingPixels(shown, withoutSpeakers), kDifferingPixels);
+    EXPECT_LE(DifferingPixels(shown, withoutSpeakers, kJpegLevels), kDifferingPixels);
 }
 
 // Every scene of the main line and of its branch, reached with the arrows and Enter.

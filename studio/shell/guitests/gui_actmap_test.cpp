@@ -764,13 +764,38 @@ std::string PaneLines(std::map<std::string, std::string>& state) {
 
 }  // namespace
 
-// Acts copied onto the map in every way it takes a copy (from the act windows before the
-// first act, into a scene, after and above an act; from the map itself into a scene,
-// after and above an act), each copy undone and redone, the frame resized between the
+// Acts copied onto the map, each copy undone and redone, the frame resized between the
 // rounds: the docking frame's panes keep their places throughout (the acts' pane was once
 // reported 109 pixels wide after a copy and its undo), and the arrangement saved at the
-// end keeps the width the gallery and the acts showed.
-TEST_F(GuiActMapDropTest, CopiesUndoneAndRedoneLeaveEveryPaneWhereItWas) {
+// end keeps the width the gallery and the acts showed. Split in two tests by where the
+// copies come from, so that each stays short on a busy machine.
+class GuiActMapCopyTest : public GuiActMapDropTest {
+protected:
+    void CopiesKeepEveryPaneWhereItWas(const std::vector<Round>& copies);
+};
+
+// From the act windows before the first act, into a scene, after and above an act.
+TEST_F(GuiActMapCopyTest, CopiesFromTheActWindowsUndoneAndRedoneLeaveEveryPaneWhereItWas) {
+    CopiesKeepEveryPaneWhereItWas({
+        {true, Zone::kBefore, "ctrl", "Copy Act: \"", 1},
+        {true, Zone::kScene, "ctrl", "Copy Act: \"", 1},
+        {true, Zone::kAfter, "ctrl", "Copy Act: \"", 1},
+        {true, Zone::kAbove, "ctrl", "Copy Act: \"", 1},
+    });
+}
+
+// From the map itself into a scene, after and above an act.
+TEST_F(GuiActMapCopyTest, OwnActsCopiedUndoneAndRedoneLeaveEveryPaneWhereItWas) {
+    CopiesKeepEveryPaneWhereItWas({
+        {false, Zone::kScene, "ctrl", "Copy Act: \"", 1},
+        {false, Zone::kAfter, "ctrl", "Copy Act: \"", 1},
+        {false, Zone::kAbove, "ctrl", "Copy Act: \"", 1},
+    });
+}
+
+// One window session: its steps read in the order the author makes them.
+// NOLINTNEXTLINE(readability-function-size)
+void GuiActMapCopyTest::CopiesKeepEveryPaneWhereItWas(const std::vector<Round>& copies) {
     auto studio = Start("Acts.vqcs");
     const unsigned long window = ShowMap(*studio);
     ASSERT_FALSE(HasFailure());
@@ -797,12 +822,6 @@ TEST_F(GuiActMapDropTest, CopiesUndoneAndRedoneLeaveEveryPaneWhereItWas) {
     ASSERT_TRUE(WaitForState("layout-final", "1"));
     std::string panes = stillPanes();
     const std::vector<std::pair<int, int>> frameSizes{{1240, 740}, {1120, 700}, {1270, 760}};
-    const Round copies[] = {
-        {true, Zone::kBefore, "ctrl", "Copy Act: \"", 1}, {true, Zone::kScene, "ctrl", "Copy Act: \"", 1},
-        {true, Zone::kAfter, "ctrl", "Copy Act: \"", 1},  {true, Zone::kAbove, "ctrl", "Copy Act: \"", 1},
-        {false, Zone::kScene, "ctrl", "Copy Act: \"", 1}, {false, Zone::kAfter, "ctrl", "Copy Act: \"", 1},
-        {false, Zone::kAbove, "ctrl", "Copy Act: \"", 1},
-    };
     int round = 0;
     for (const Round& copy : copies) {
         SCOPED_TRACE(std::string(copy.fromGallery ? "from the acts' pane " : "own act ") + ZoneName(copy.zone));

@@ -167,8 +167,8 @@ bool SeedSample(const std::string& themeMovie, const std::string& folder) {
     const std::string themePath = folder + "/sample.vqct.tmp";
     const std::string docPath = folder + "/sample.vqcs.tmp";
     std::string error;
-    VQPresentation* sample = VQSample::BuildPresentation(true);
-    bool ok = VQWriteSampleThemeFile(themeMovie, themePath, VQSample::AddMedia, VQSample::ShownMedia(), sample, error);
+    VQPresentation* sample = VQSample::BuildPresentation();
+    bool ok = VQWriteSampleThemeFile(themeMovie, themePath, VQSample::AddMedia, sample, error);
     sample->Release();
     if (!ok) {
         std::fprintf(stderr, "document_file_seeds: %s\n", error.c_str());

@@ -32,11 +32,6 @@ VQCPresentationPointAction::VQCPresentationPointAction(const VQCPresentationPoin
     ListenToData();
 }
 
-VQCPresentationPointAction::VQCPresentationPointAction(const VQPresentationPointAction& built)
-    : VQPresentationPointAction(built) {
-    ListenToData();
-}
-
 VQCPresentationPointAction::~VQCPresentationPointAction() {
     for (VQUndoObject* data : GetActionDataList()) data->RemoveListener(this);
     DropAsset();

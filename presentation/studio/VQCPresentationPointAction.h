@@ -33,9 +33,6 @@ public:
     VQCPresentationPointAction(VQPresentationAsset* asset, int32_t actorId, int32_t actionId,
                                const VQString& actionName, const VQString& targetPath, uint32_t flags);
     VQCPresentationPointAction(const VQCPresentationPointAction& other);
-    // The Studio's form of an action built with the engine's classes: every field copied,
-    // no asset yet. Read again with a theme, it finds its asset by the stored name.
-    explicit VQCPresentationPointAction(const VQPresentationPointAction& built);
     VQCPresentationPointAction& operator=(const VQCPresentationPointAction&) = delete;
     ~VQCPresentationPointAction() override;
 

@@ -19,7 +19,6 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/section/VQPresentationSection.h"
-#include "presentation/studio/VQCPresentationPointAction.h"
 #include "render/bitmap/VQRenderBitmapDef.h"
 #include "studio/document/publish/VQPublishDictionary.h"
 #include "studio/document/publish/VQPublishFlash.h"
@@ -198,9 +197,7 @@ constexpr SampleSlot kListSlot{u"mList", u"mListText"};
 
 class SampleShow {
 public:
-    // studioActions: the actions are the Studio's, which find their theme assets when the
-    // presentation is read with its theme.
-    SampleShow(VQPresentation& p, bool studioActions) : m_p(p), m_studioActions(studioActions) {}
+    explicit SampleShow(VQPresentation& p) : m_p(p) {}
 
     // A new actor of the presentation (its depth and flags entered).
     int32_t NewActor() {
@@ -279,6 +276,8 @@ private:
         placement.SetDepth(m_p.GetActorDepth(actor));
         auto* action = new VQPresentationPointAction(actor, int32_t(m_p.TakeNextID()), VQString(name), nullptr,
                                                      &placement);
+        action->SetRefCounted();
+        action->AddRef();
         const bool sound = VQString(name).Find(u"Sound") >= 0;
         VQString path;
         path.Format(sound ? u"VQSA%d" : u"VQA%d", actor);
@@ -289,19 +288,12 @@ private:
             action->SetDuration(int32_t(std::lround(seconds * 1000)));
             action->GetVariables().SetMember(u"VQTransformDuration", VQRenderActionObject(seconds));
         }
-        if (m_studioActions) {
-            const std::unique_ptr<VQPresentationPointAction> built(action);
-            action = new VQCPresentationPointAction(*built);
-        }
-        action->SetRefCounted();
-        action->AddRef();
         scene->AddAction(action);
         action->Release();
         return action;
     }
 
     VQPresentation& m_p;
-    bool m_studioActions;
     std::map<int32_t, const char16_t*> m_symbols;
 };
 
@@ -322,8 +314,6 @@ std::string SampleCause(const VQFileException& failure) {
 }
 
 }  // namespace
-
-std::vector<VQString> ShownMedia() { return {VQString(kPictureName), VQString(kChartName), VQString(kChimeName)}; }
 
 bool DrawPicture(VQMemoryDIB& picture) { return SampleDraw(picture, &SampleLandscape); }
 
@@ -405,7 +395,7 @@ bool AddMedia(VQRenderDictionary* dictionary, std::string& error) {
     return true;
 }
 
-VQPresentation* BuildPresentation(bool studioActions) {
+VQPresentation* BuildPresentation() {
     auto* presentation = new VQPresentation;
     presentation->SetRefCounted();
     presentation->AddRef();
@@ -432,7 +422,7 @@ VQPresentation* BuildPresentation(bool studioActions) {
     // scene of its own, which waits for the presenter as the others do.
     for (VQPresentationLayout* layout : {root, branch, end}) layout->SetAutoPlayDelay(-1);
 
-    SampleShow show(p, studioActions);
+    SampleShow show(p);
     const int32_t title = show.NewActor(), chime = show.NewActor(), whatSlide = show.NewActor();
     const int32_t howSlide = show.NewActor(), picturesSlide = show.NewActor(), landscape = show.NewActor();
     const int32_t chart = show.NewActor(), asideSlide = show.NewActor(), closingTitle = show.NewActor();

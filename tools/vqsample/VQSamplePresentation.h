@@ -24,8 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/text/VQString.h"
-
 class VQMemoryDIB;
 class VQPresentation;
 class VQRenderDictionary;
@@ -36,8 +34,6 @@ namespace VQSample {
 inline constexpr const char16_t* kPictureName = u"SamplePicture";
 inline constexpr const char16_t* kChartName = u"SampleChart";
 inline constexpr const char16_t* kChimeName = u"SampleChime";
-// The media the sample theme shows in its Theme Media, for the author to drag in.
-std::vector<VQString> ShownMedia();
 // The pictures' size in pixels and the chime's sampling.
 inline constexpr int32_t kPictureWidth = 320;
 inline constexpr int32_t kPictureHeight = 200;
@@ -56,9 +52,8 @@ std::vector<int16_t> MakeChime();
 bool AddMedia(VQRenderDictionary* dictionary, std::string& error);
 
 // The presentation described above (one reference for the caller), its playback chain
-// built with the head current. With studioActions its actions are the Studio's, for the
-// sample theme file, where each finds the theme asset of its actor when it is read.
-VQPresentation* BuildPresentation(bool studioActions = false);
+// built with the head current.
+VQPresentation* BuildPresentation();
 
 // Reads the theme movie, adds the media, builds the presentation and writes the viewer
 // file to outPath (unless it is empty) and, with a projector program given, a projector

@@ -52,9 +52,8 @@ int main(int argc, char** argv) {
         return SampleUsage("--projector and --projector-out go together");
     std::string error;
     if (!themeOut.empty()) {
-        VQPresentation* sample = VQSample::BuildPresentation(true);
-        const bool written =
-            VQWriteSampleThemeFile(theme, themeOut, VQSample::AddMedia, VQSample::ShownMedia(), sample, error);
+        VQPresentation* sample = VQSample::BuildPresentation();
+        const bool written = VQWriteSampleThemeFile(theme, themeOut, VQSample::AddMedia, sample, error);
         sample->Release();
         if (!written) {
             std::fprintf(stderr, "vqsample: %s\n", error.c_str());

@@ -185,10 +185,7 @@ void VQAppThemeDoc::CollectBrokenActions() {
             // Only actions bound to a theme asset (the stage's own kinds name none).
             const VQString assetName = action->GetSymbolName();
             if (assetName.IsEmpty()) continue;
-            // The action stores its asset's unique name: the symbol of an asset made from
-            // a symbol (a design element's shown name differs), else its name.
             VQCAsset* asset = theme->FindByName(assetName);
-            if (!asset) asset = theme->FindBySymbolName(assetName);
             VQCAsset* found = asset ? asset->FindByName(action->GetActionName()) : nullptr;
             if (auto* sequence = VQDynamicCast<VQCAssetSequenceAction>(found)) {
                 action->SetDuration(sequence->GetDuration());

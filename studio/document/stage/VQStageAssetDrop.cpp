@@ -19,7 +19,6 @@
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/renderer/VQThemeProtocol.h"
-#include "presentation/studio/VQActorName.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
 #include "script/player/VQRenderActionDisplayObject.h"
@@ -362,7 +361,7 @@ bool VQStageAssetDrop::PutIntoContainer(VQCAsset* media) {
     VQActionData* data = VQStageContainerData::InCurrentScene(*p, id, name, &action);
     if (data) {
         scene = p->GetCurrentPoint();
-        step.emplace(VQString::Formatted(kReplaceContentStep, VQActorNameIn(*p, id).c_str()).c_str());
+        step.emplace(VQString::Formatted(kReplaceContentStep, name.c_str()).c_str());
     } else if (VQCAssetDesignElement* element = DesignElementOf(id)) {
         // The actor takes new content in this scene through its own exchange action.
         step.emplace(VQString::Formatted(kExchangeContentStep, element->GetName().c_str()).c_str());
@@ -381,7 +380,7 @@ bool VQStageAssetDrop::PutIntoContainer(VQCAsset* media) {
             if (!data) data = AddMediaRecord(action, ContainerTargeting(element, name));
         }
     } else if ((data = VQStageContainerData::InEarlierScenes(*p, id, name, &action, &scene))) {
-        step.emplace(VQString::Formatted(kReplaceContentStep, VQActorNameIn(*p, id).c_str()).c_str());
+        step.emplace(VQString::Formatted(kReplaceContentStep, name.c_str()).c_str());
     }
     auto* general = VQDynamicCast<VQActionGeneralData>(data);
     if (general) {

@@ -7,12 +7,12 @@
 #include "player/display/VQPlayerDisplayObject.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/data/VQActionTransformData.h"
-#include "presentation/natives/VQRenderActionMovieClipEx.h"
-#include "presentation/renderer/VQPresentationRenderer.h"
-#include "presentation/studio/VQActorName.h"
-#include "presentation/studio/VQCPresentation.h"
 #include "render/raster/VQRasterizer.h"
 #include "script/player/VQRenderActionDisplayObject.h"
+#include "presentation/natives/VQRenderActionMovieClipEx.h"
+#include "presentation/renderer/VQPresentationRenderer.h"
+#include "presentation/studio/VQCPresentation.h"
+#include "presentation/studio/VQCPresentationPointAction.h"
 #include "studio/document/document/VQAppThemeDoc.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/stage/VQStageStrings.h"
@@ -207,7 +207,12 @@ VQPresentationPointAction* VQStageEditor::AddActionOfActor(int32_t actorId) cons
 
 VQString VQStageEditor::ActorName(int32_t actorId) const {
     const VQCPresentation* p = GetPresentation();
-    return p ? VQActorNameIn(*p, actorId) : VQActorNameOf(nullptr);
+    VQPresentationPointAction* first = p ? p->FindActorFirstAction(actorId, true) : nullptr;
+    if (!first && p) first = p->FindActorFirstAction(actorId, false);
+    if (auto* studio = dynamic_cast<VQCPresentationPointAction*>(first)) {
+        if (studio->GetAsset()) return studio->GetAssetName();
+    }
+    return VQString(VQStageText::kNoAssetName);
 }
 
 void VQStageEditor::UpdateSelectionHandles() {

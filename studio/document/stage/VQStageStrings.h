@@ -59,6 +59,8 @@ constexpr uint32_t kNoticeBitNestedDelete = 0x1000;
 constexpr const char16_t* kChangeTransformDuration = u"Change Transform Duration";
 constexpr const char16_t* kChangeTransformOpacity = u"Change Transform Opacity";
 constexpr const char16_t* kClearTransformOpacity = u"Clear Transform Opacity";
+// The asset name of an actor that has none.
+constexpr const char16_t* kNoAssetName = u"!!ERROR!!";
 }  // namespace VQStageText
 
 // The text of the string, or empty for an id the stage does not use.

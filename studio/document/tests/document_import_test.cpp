@@ -353,8 +353,6 @@ struct BrokenActions : ImportDocument {
 // An action whose sequence is there takes its duration.
 TEST_F(BrokenActions, ActionsThatLostTheirAssetsAreListedAndRemoved) {
     VQCPresentation* p = doc->GetPresentation();
-    // The sample's own actions know their assets: they stay.
-    std::vector<VQCPresentationPointAction*> intact = StudioActions(*p);
     AddAction(u"VQAddActor", u"Gone Actor");
     AddAction(u"VQRemoveActor", u"Gone Actor");
     AddAction(u"VQNoSuchAction");
@@ -372,11 +370,7 @@ TEST_F(BrokenActions, ActionsThatLostTheirAssetsAreListedAndRemoved) {
     // In the order the scene holds its actions (a point keeps the newest first).
     const std::vector<VQString> expected = {VQString(u"Slide.VQNoSuchAction"), VQString(u"Gone Actor")};
     EXPECT_EQ(doc->GetLastBrokenActions(), expected);
-    intact.push_back(kept);
-    std::vector<VQCPresentationPointAction*> left = StudioActions(*p);
-    std::sort(intact.begin(), intact.end());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, intact);
+    EXPECT_EQ(StudioActions(*p), std::vector<VQCPresentationPointAction*>{kept});
     EXPECT_EQ(kept->GetDuration(), 1500);
     ASSERT_EQ(host.messages, std::vector<uint32_t>{VQAppThemeDoc::kStringBrokenActions});
     EXPECT_NE(host.messageTexts.back().ToUtf8().find("deleted:\r\n\tSlide.VQNoSuchAction\n\tGone Actor\n\r\n"),
@@ -388,16 +382,12 @@ TEST_F(BrokenActions, ActionsThatLostTheirAssetsAreListedAndRemoved) {
 }
 
 TEST_F(BrokenActions, AnIntactPresentationReportsNothing) {
-    // The sample's own actions, each bound to a theme asset by its stored symbol, and one
-    // of the test's.
-    const size_t sample = StudioActions(*doc->GetPresentation()).size();
-    EXPECT_GT(sample, 0u);
     AddAction(u"VQAddActor");
     host.messages.clear();
     doc->CollectBrokenActions();
     EXPECT_TRUE(doc->GetLastBrokenActions().empty());
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(StudioActions(*doc->GetPresentation()).size(), sample + 1);
+    EXPECT_EQ(StudioActions(*doc->GetPresentation()).size(), 1u);
 }
 
 }  // namespace

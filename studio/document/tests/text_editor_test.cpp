@@ -155,10 +155,6 @@ bool IsDefinedSize(const F* format) {
     return !size->IsUndefined() && !size->IsNull();
 }
 
-// The step of a committed edit names the actor the field belongs to (the sample's title
-// slide) as the gallery names it, not the field.
-const VQString kEditStep(u"Replace Content: Plain Title");
-
 struct TextStage : ::testing::Test {
     RecordingHost documentHost;
     ProbeStage stageHost;
@@ -234,6 +230,7 @@ TEST_F(TextStage, TypingThenAClickOutsideIsOneUndoStepThatUndoes) {
     const Bytes before = Stored();
     const size_t undoCount = doc->GetUndoNames().size();
     StartEditing();
+    const VQString name = text->GetEditedField()->GetName();
     Type("Hi");
     EXPECT_EQ(text->GetEditedField()->GetText(), VQString(u"Hi"));
     stage->OnLButtonDown(VQStageEditor::kKeyLeftButton, VQPoint(2, 2));
@@ -241,7 +238,7 @@ TEST_F(TextStage, TypingThenAClickOutsideIsOneUndoStepThatUndoes) {
     EXPECT_FALSE(text->IsEditing());
     EXPECT_FALSE(ribbon.textTools);
     ASSERT_EQ(doc->GetUndoNames().size(), undoCount + 1);
-    EXPECT_EQ(NewestUndoName(), kEditStep);
+    EXPECT_EQ(NewestUndoName(), VQString(u"Replace Content: ") + name);
     ASSERT_NE(SceneField(), nullptr);
     EXPECT_EQ(SceneField()->GetText(), VQString(u"Hi"));
     doc->OnUndo(-1);
@@ -260,7 +257,7 @@ TEST_F(TextStage, UndoDuringAnEditCommitsItAsItsOwnStepAndUndoesThat) {
     StartEditing();
     // The open edit is a step to undo, also on an empty stack.
     EXPECT_TRUE(doc->CanUndo());
-    const VQString step = kEditStep;
+    const VQString step = VQString(u"Replace Content: ") + text->GetEditedField()->GetName();
     Type("One");
     stage->OnLButtonDown(VQStageEditor::kKeyLeftButton, VQPoint(2, 2));
     stage->OnLButtonUp(0, VQPoint(2, 2));
@@ -310,7 +307,7 @@ TEST_F(TextStage, PickedStepsAndRedoDuringAnEditStartFromTheEditsOwnStep) {
     const Bytes before = Stored();
     const std::vector<VQString> namesBefore = doc->GetUndoNames();
     StartEditing();
-    const VQString step = kEditStep;
+    const VQString step = VQString(u"Replace Content: ") + text->GetEditedField()->GetName();
     Type("One");
     text->FinishTextEditing(true, VQPoint(2, 2));
     const Bytes afterOne = Stored();

@@ -4,21 +4,12 @@
 
 #include <filesystem>
 
-#include <set>
-#include <string>
-#include <vector>
-
-#include "assets/core/VQAssetCodes.h"
-#include "assets/core/VQAssetStrings.h"
-#include "assets/design/VQCAssetDesignElement.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/storage/VQStorage.h"
 #include "foundation/storage/VQStreamFile.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/section/VQPresentationSection.h"
-#include "presentation/studio/VQActorName.h"
-#include "presentation/studio/VQCPresentationPointAction.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/tests/document_test_support.h"
 
@@ -165,80 +156,6 @@ TEST(ThemeFile, TheInstalledSampleThemeIsIndexedAndAppliesWithItsSample) {
     ASSERT_TRUE(doc.LoadThemeFile(Path(record.filePath), true, true)) << doc.GetLastError().ToUtf8();
     EXPECT_EQ(doc.GetPresentation()->GetSections()->GetCount(), 3);
     EXPECT_NE(doc.GetTheme()->GetDictionary()->FindByName(VQString(u"SamplePicture")), nullptr);
-}
-
-namespace {
-
-// Every action of the scenes of every act (a layout's own scene aside).
-std::vector<VQPresentationPointAction*> EveryAction(const VQPresentation& presentation) {
-    std::vector<VQPresentationPointAction*> found;
-    for (VQUndoObject* act : *presentation.GetSections()) {
-        const auto* section = static_cast<VQPresentationSection*>(act);
-        for (int i = 0; i < section->GetPointCount(); ++i)
-            for (VQUndoObject* action : *section->GetPointAt(i)->GetActions())
-                found.push_back(static_cast<VQPresentationPointAction*>(action));
-    }
-    return found;
-}
-
-}  // namespace
-
-TEST(ThemeFile, TheInstalledSampleThemeOffersAnalysedActorsAndItsMediaAndItsSampleKnowsThem) {
-    RecordingHost host;
-    VQAppThemeDoc doc(host);
-    ASSERT_TRUE(doc.LoadThemeFile(Path(CopyOfInstalledThemes(TestFolder("theme")) + "/sample.vqct"), true, true));
-    VQCAssetTheme* theme = doc.GetTheme();
-
-    // The actors an author drags in: analysed design elements in the Actors palette, the
-    // picture frame with its content container.
-    const struct {
-        const char16_t* symbol;
-        const char16_t* name;
-    } actors[] = {{u"PlainTitle", u"Plain Title"},
-                  {u"PlainText", u"Plain Text"},
-                  {u"PlainBulletSlide", u"Plain Bullet Slide"},
-                  {u"_VQImageActor", u"Plain Picture"}};
-    VQCAsset* actorsFolder = theme->GetFolder(VQCAssetBase::kActorsSlot);
-    for (const auto& actor : actors) {
-        auto* element = dynamic_cast<VQCAssetDesignElement*>(theme->FindBySymbolName(VQString(actor.symbol)));
-        ASSERT_NE(element, nullptr) << VQString(actor.symbol).ToUtf8();
-        EXPECT_EQ(element->GetName(), VQString(actor.name));
-        EXPECT_EQ(element->GetParent()->GetParent(), actorsFolder) << VQString(actor.symbol).ToUtf8();
-        EXPECT_NE(element->FindSequenceAction(VQString(u"VQAddActor")), nullptr);
-    }
-    auto* frame = dynamic_cast<VQCAssetDesignElement*>(theme->FindBySymbolName(VQString(u"_VQImageActor")));
-    ASSERT_NE(frame->GetContainersFolder(), nullptr);
-    EXPECT_FALSE(frame->GetContainersFolder()->GetChildren()->IsEmpty());
-
-    // The sample's pictures and chime in the Theme Media.
-    VQCAsset* media = theme->GetFolder(VQCAssetBase::kDisplayedMediaSlot);
-    const struct {
-        const char16_t* symbol;
-        uint32_t category;
-        int32_t type;
-    } shown[] = {{u"SamplePicture", VQAssetText::kPictures, VQAssetType::kImage},
-                 {u"SampleChart", VQAssetText::kPictures, VQAssetType::kImage},
-                 {u"SampleChime", VQAssetText::kSounds, VQAssetType::kSound}};
-    for (const auto& m : shown) {
-        VQCAsset* asset = theme->FindBySymbolName(VQString(m.symbol));
-        ASSERT_NE(asset, nullptr) << VQString(m.symbol).ToUtf8();
-        EXPECT_EQ(asset->GetType(), m.type);
-        EXPECT_EQ(asset->GetParent(), media->FindChildByName(VQAssetString(m.category))) << VQString(m.symbol).ToUtf8();
-    }
-
-    // Every action of the sample is the Studio's and carries its actor's theme asset, so
-    // every actor goes by the name the gallery shows.
-    const std::vector<VQPresentationPointAction*> actions = EveryAction(*doc.GetPresentation());
-    ASSERT_GT(actions.size(), 10u);
-    std::set<std::u16string> names;
-    for (VQPresentationPointAction* action : actions) {
-        auto* studio = dynamic_cast<VQCPresentationPointAction*>(action);
-        ASSERT_NE(studio, nullptr) << action->GetActionName().ToUtf8();
-        EXPECT_NE(studio->GetAsset(), nullptr) << action->GetSymbolName().ToUtf8();
-        names.insert(VQActorNameOf(action).c_str());
-    }
-    EXPECT_EQ(names,
-              (std::set<std::u16string>{u"Plain Title", u"Plain Bullet Slide", u"Plain Picture", u"SampleChime"}));
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "foundation/change/VQChangeListener.h"
 #include "foundation/change/VQChangeObject.h"
 #include "foundation/image/VQMemoryDIB.h"
-#include "foundation/undo/VQUndoManager.h"
 #include "presentation/action/VQPresentationPointAction.h"
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/studio/VQCPresentation.h"
@@ -168,14 +166,6 @@ TEST_F(TimelineFixture, RowPerActorAndAction) {
     }
     EXPECT_EQ(timeline->ContentHeight(), expected * 18 + 2);
     EXPECT_FALSE(timeline->Caption().IsEmpty());
-}
-
-// The rows name the actors as the gallery names their theme assets, never by the
-// symbols the actions store ("PlainTitle", "_VQImageActor").
-TEST_F(TimelineFixture, RowsNameTheActorsAsTheGalleryDoes) {
-    std::set<std::u16string> names;
-    for (const VQTimeline::Row& row : timeline->Rows()) names.insert(row.name.c_str());
-    EXPECT_EQ(names, (std::set<std::u16string>{u"Plain Title", u"SampleChime"}));
 }
 
 // What the pointer is on, place by place: an actor row and its three flag icons, the
@@ -621,14 +611,6 @@ TEST_F(TimelineFixture, PaintedBarsShowTheirKindsGlossyGradient) {
 // on a bar with a duration the very pixels of the unselected picture, and a bar without
 // duration fading out into the highlighted row.
 TEST_F(TimelineFixture, HighlightedRowsAreLaidOverAtTheBarsAlpha) {
-    // A bar without duration beside those with one: the chime's entry, which lasts as
-    // long as its fade, made instantaneous.
-    {
-        VQUndoRecordingSuspender quiet;
-        for (const VQTimeline::Row& row : timeline->Rows())
-            if (row.action && row.action->IsSoundAction()) row.action->SetDuration(0);
-    }
-    timeline->Refresh();
     const VQTimelineColours colours;
     VQMemoryDIB plainFrame, highlightedFrame;
     ASSERT_TRUE(plainFrame.Create(800, 400, 32));
@@ -669,7 +651,7 @@ TEST_F(TimelineFixture, HighlightedRowsAreLaidOverAtTheBarsAlpha) {
         }
     }
     EXPECT_GT(withDuration, 0);
-    EXPECT_GT(withoutDuration, 0) << "the first scene has a bar without duration";
+    EXPECT_GT(withoutDuration, 0) << "the sample's first scene has a bar without duration";
 }
 
 // The line under each row, in the time area beside the bars and in the name column: a

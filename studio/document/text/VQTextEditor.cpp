@@ -13,14 +13,13 @@
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationLists.h"
 #include "presentation/section/VQPresentationPoint.h"
-#include "presentation/studio/VQActorName.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "presentation/studio/VQCPresentationPointAction.h"
+#include "swf/text/VQRenderTextFieldDef.h"
 #include "studio/document/stage/VQStageEditor.h"
 #include "studio/document/stage/VQStageHost.h"
 #include "studio/document/text/VQTextEditHost.h"
 #include "studio/document/text/VQTextStrings.h"
-#include "swf/text/VQRenderTextFieldDef.h"
 
 VQString VQTextEditor::RelativeClipPath(const VQString& path) {
     static constexpr const char16_t* kPresentationClipPrefix = u"_level0.mPresentationMovieClip";
@@ -267,7 +266,7 @@ int32_t VQTextEditor::FinishTextEditing(bool keep, VQPoint point) {
     VQActionData* data = FindTextFieldData(&action);
     bool open = false;
     if (data) {
-        open = VQBeginUndoTransaction(VQTextStringWith(VQTextText::kReplaceContent, VQActorNameIn(*p, id)).c_str());
+        open = VQBeginUndoTransaction(VQTextStringWith(VQTextText::kReplaceContent, name).c_str());
     } else {
         auto* first = dynamic_cast<VQCPresentationPointAction*>(p->FindActorFirstAction(id, false));
         auto* element = first ? dynamic_cast<VQCAssetDesignElement*>(first->GetAsset()) : nullptr;
@@ -284,7 +283,7 @@ int32_t VQTextEditor::FinishTextEditing(bool keep, VQPoint point) {
             }
         } else if ((data = p->FindActionDataInCurrentLayout(id, container.c_str(), &action, u"VQAddActor")) ||
                    (data = p->FindActionDataInCurrentLayout(id, container.c_str(), &action, u"VQAddContent"))) {
-            open = VQBeginUndoTransaction(VQTextStringWith(VQTextText::kReplaceContent, VQActorNameIn(*p, id)).c_str());
+            open = VQBeginUndoTransaction(VQTextStringWith(VQTextText::kReplaceContent, name).c_str());
         }
     }
     if (action && data) {

@@ -1,24 +1,20 @@
 #include "studio/document/theme/VQThemeFile.h"
 
-#include <climits>
 #include <cstring>
 #include <vector>
 
-#include "assets/core/VQAssetCodes.h"
-#include "assets/core/VQAssetStrings.h"
 #include "assets/presentation/VQCAssetPresentation.h"
 #include "assets/theme/VQCAssetTheme.h"
 #include "foundation/archive/VQArchive.h"
 #include "foundation/io/VQFileAccess.h"
-#include "foundation/io/VQMemoryFile.h"
 #include "foundation/storage/VQStorage.h"
 #include "foundation/undo/VQUndoManager.h"
 #include "player/core/VQMovieDictionary.h"
 #include "player/core/VQRenderer.h"
 #include "studio/document/file/VQDocumentStreams.h"
 #include "studio/document/file/VQStorageStreams.h"
-#include "swf/core/VQRenderDefinition.h"
 #include "swf/core/VQRenderDictionary.h"
+#include "swf/core/VQRenderDefinition.h"
 #include "swf/movie/VQRenderSWFFilter.h"
 
 namespace DS = VQDocumentStreams;
@@ -128,30 +124,6 @@ VQCAssetTheme* VQThemeFile::NewThemeFromMovie(VQRenderDictionary& movie, const V
     return theme;
 }
 
-VQCAssetTheme* VQThemeFile::NewAnalysedTheme(VQRenderDictionary& movie, uint32_t backgroundColor, uint32_t frameRate,
-                                             const VQString& name) {
-    // The theme reads the movie as it reads a document's theme asset data: the whole
-    // dictionary, then the colour and the rate.
-    VQMemoryFile data(4096);
-    {
-        VQArchive writer(&data, VQArchive::store);
-        movie.MarkIdRange(INT32_MIN, INT32_MAX);
-        movie.Serialize(writer);
-        writer.WriteU32(backgroundColor);
-        writer.WriteU32(frameRate);
-        writer.Close();
-    }
-    VQUndoRecordingSuspender quiet;
-    auto* theme = VQNewHeld<VQCAssetTheme>();
-    data.Seek(0, VQFile::begin);
-    VQArchive reader(&data, VQArchive::load);
-    theme->ReadAssetFile(reader);
-    // A theme of its own, not a document's stand-in for a missing one.
-    theme->SetStateWord(theme->GetStateWord() & ~VQCAssetTheme::kStateFromAssetData);
-    theme->SetName(name.c_str());
-    return theme;
-}
-
 namespace {
 
 // The sample theme's id: fixed, so that a document made on it finds it anywhere.
@@ -164,36 +136,11 @@ std::vector<uint8_t> ThemeFileReadMovie(const std::string& path) {
     return bytes;
 }
 
-// Moves each named picture or sound of the theme into its category of the Theme Media,
-// where the author finds it in the gallery. False with a message.
-bool ThemeFileShowMedia(VQCAssetTheme& theme, const std::vector<VQString>& names, std::string& error) {
-    VQCAsset* shown = theme.GetFolder(VQCAssetBase::kDisplayedMediaSlot);
-    for (const VQString& name : names) {
-        VQCAsset* asset = theme.FindBySymbolName(name);
-        uint32_t category = 0;
-        if (asset && asset->GetType() == VQAssetType::kImage) category = VQAssetText::kPictures;
-        if (asset && asset->GetType() == VQAssetType::kSound) category = VQAssetText::kSounds;
-        VQCAsset* folder = shown && category ? shown->FindChildByName(VQAssetString(category)) : nullptr;
-        if (!folder) {
-            error = "the theme has no picture or sound named " + name.ToUtf8();
-            return false;
-        }
-        asset->AddRef();
-        const bool moved = asset->GetParent()->RemoveChild(asset) && folder->AddChild(asset);
-        asset->Release();
-        if (!moved) {
-            error = name.ToUtf8() + " cannot be moved into the Theme Media";
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool VQWriteSampleThemeFile(const std::string& moviePath, const std::string& outPath,
-                            bool (*addMedia)(VQRenderDictionary*, std::string&),
-                            const std::vector<VQString>& shownMedia, VQPresentation* sample, std::string& error) {
+                            bool (*addMedia)(VQRenderDictionary*, std::string&), VQPresentation* sample,
+                            std::string& error) {
     const std::vector<uint8_t> bytes = ThemeFileReadMovie(moviePath);
     if (bytes.empty()) {
         error = moviePath + ": the theme movie cannot be read";
@@ -209,14 +156,12 @@ bool VQWriteSampleThemeFile(const std::string& moviePath, const std::string& out
         ok = false;
     }
     if (ok) {
-        VQCAssetTheme* theme =
-            VQThemeFile::NewAnalysedTheme(*movie, 0xFFFFFFFFu, uint32_t(reader.GetFrameRate()), VQString(u"Plain"));
+        VQCAssetTheme* theme = VQThemeFile::NewThemeFromMovie(*movie, VQString(u"Plain"));
         {
             VQUndoRecordingSuspender quiet;
             theme->SetThemeId(kSampleThemeId, int(sizeof kSampleThemeId));
             theme->SetFrameRate(uint32_t(reader.GetFrameRate()));
             theme->SetDesignerName(VQString(u"Corvantide"));
-            ok = ThemeFileShowMedia(*theme, shownMedia, error);
         }
         // The theme's sample is a Studio presentation holding the show.
         VQCPresentation* studioSample = nullptr;
@@ -226,10 +171,9 @@ bool VQWriteSampleThemeFile(const std::string& moviePath, const std::string& out
             studioSample->AdoptContentOf(*sample);
         }
         VQFileException failure;
-        const bool written =
-            ok && VQThemeFile::Write(VQString::FromUtf8(outPath), *theme, nullptr, studioSample, &failure);
+        const bool written = VQThemeFile::Write(VQString::FromUtf8(outPath), *theme, nullptr, studioSample, &failure);
         if (studioSample) studioSample->Release();
-        if (ok && !written) {
+        if (!written) {
             error = outPath + ": the theme file cannot be written";
             ok = false;
         }

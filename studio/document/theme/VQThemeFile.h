@@ -12,7 +12,6 @@
 // Reading fills fresh objects; nothing of a caller's changes until the read succeeded.
 
 #include <string>
-#include <vector>
 
 #include "foundation/errors/VQException.h"
 #include "foundation/text/VQString.h"
@@ -39,19 +38,13 @@ public:
     // A new theme whose dictionary holds a copy of every definition and export name of
     // a theme movie's dictionary (one reference for the caller), initialised and named.
     static VQCAssetTheme* NewThemeFromMovie(VQRenderDictionary& movie, const VQString& name);
-    // A new theme of a theme movie's dictionary built as a designer's theme is: an asset
-    // of every symbol, each actor analysed into a design element (one reference for the
-    // caller), initialised and named. The movie's definitions are marked on return.
-    static VQCAssetTheme* NewAnalysedTheme(VQRenderDictionary& movie, uint32_t backgroundColor, uint32_t frameRate,
-                                           const VQString& name);
 };
 
 // The sample theme of the suite: the theme movie at moviePath with media added by
-// addMedia, its actors analysed, the media named in shownMedia in its Theme Media (a
-// picture under "Pictures", a sound under "Sounds"), and the sample presentation (a show
-// built with the engine's classes, whose content goes into the Studio presentation
-// written; it is left empty), written as a theme file to outPath. Its theme id is fixed,
-// so documents made on it find it on every machine. False with a message.
+// addMedia, and the sample presentation (a show built with the engine's classes, whose
+// content goes into the Studio presentation written; it is left empty), written as a
+// theme file to outPath. Its theme
+// id is fixed, so documents made on it find it on every machine. False with a message.
 bool VQWriteSampleThemeFile(const std::string& moviePath, const std::string& outPath,
-                            bool (*addMedia)(VQRenderDictionary*, std::string&),
-                            const std::vector<VQString>& shownMedia, VQPresentation* sample, std::string& error);
+                            bool (*addMedia)(VQRenderDictionary*, std::string&), VQPresentation* sample,
+                            std::string& error);

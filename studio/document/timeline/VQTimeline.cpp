@@ -9,7 +9,6 @@
 #include "presentation/section/VQPresentationPoint.h"
 #include "presentation/state/VQPresentationElementState.h"
 #include "presentation/state/VQPresentationState.h"
-#include "presentation/studio/VQActorName.h"
 #include "presentation/studio/VQCPresentation.h"
 #include "studio/document/document/VQTextFill.h"
 #include "studio/document/timeline/VQTimelineStrings.h"
@@ -110,8 +109,7 @@ void VQTimeline::LayoutRows() {
         for (VQPresentationElementState* element : state->mElements) {
             Row actorRow;
             actorRow.actorId = element->mActorID;
-            // The name the author knows the actor by, as the stage's undo steps name it.
-            actorRow.name = VQActorNameIn(*m_presentation, element->mActorID);
+            actorRow.name = element->mAssetName;
             actorRow.index = r++;
             const size_t actorAt = m_rows.size();
             m_rows.push_back(actorRow);
@@ -119,7 +117,7 @@ void VQTimeline::LayoutRows() {
             for (VQPresentationPointAction* action : element->mActions) {
                 Row row;
                 row.actorId = element->mActorID;
-                row.name = actorRow.name;
+                row.name = element->mAssetName;
                 row.action = action;
                 row.index = r++;
                 row.rect = BarRect(action->GetStartTime(), action->GetDuration(), row.index, m_rowHeight);

@@ -116,7 +116,6 @@ protected:
         VQCAsset* carrier = document->GetTheme()->FindBySymbolName(VQString(u"_VQImageActor"));
         ASSERT_NE(carrier, nullptr);
         ASSERT_EQ(Drop(carrier, StageMiddle()), VQStageAssetDrop::kEffectCopy);
-        carrierName = carrier->GetName().ToUtf8();
         pictureActor = editor->GetSelectedActorId();
         ASSERT_NE(pictureActor, -1);
         const VQString target = VQString::FromUtf8(folder / "Drops.vqcs");
@@ -201,7 +200,6 @@ protected:
     unsigned long window = 0;
     int32_t stageWidth = 0, stageHeight = 0;
     int32_t pictureActor = -1;
-    std::string carrierName;  // the picture actor's design element, as the gallery names it
 };
 
 // Pixels of two pictures of the same size that differ by more than the anti-aliasing's
@@ -248,8 +246,7 @@ TEST_F(GuiStageDropTest, APictureLetGoOnAnActorsContainerFillsItAsOneStep) {
         return r.size() == 4 && r[2] > r[0] && r[3] > r[1];
     })) << StateText();
     LetGo();
-    // The step names the actor as the author knows it, not its container.
-    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + carrierName) << studio->Log();
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: mImage") << studio->Log();
     EXPECT_EQ(Numbers(State()["stage-depths"]).size(), 1u) << State()["stage-depths"];
 
     // The same drop here, drawn by the headless renderer at the Studio's stage size.

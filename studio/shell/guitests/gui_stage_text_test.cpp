@@ -206,13 +206,11 @@ protected:
     std::pair<int, int> field;
     std::string fieldName, fieldText;
     size_t start = 0;
-    // The step of a committed edit: named for the actor the field belongs to, the
-    // sample's title slide, as the gallery names it.
-    const std::string kEditStep = "Replace Content: Plain Title";
 };
 
 TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneStepThatUndoes) {
     ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
     const std::string& designText = fieldText;
 
     // The design's sample text is selected whole: typing replaces it.
@@ -236,11 +234,11 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
     ASSERT_TRUE(display->Key(window, "BackSpace"));
     EXPECT_TRUE(WaitForState("stage-text", "Hello")) << State()["stage-text"];
 
-    // A click outside the stage commits the edit as one step named for the actor the
-    // field belongs to (the sample's title slide); the Text Tools go with the edit.
+    // A click outside the stage commits the edit as one step named for the field; the
+    // Text Tools go with the edit.
     const std::vector<int> rect = Numbers(State()["stage-rect"]);
     Click(Screen(rect[0] / 2, (rect[1] + rect[3]) / 2));
-    EXPECT_EQ(WaitForUndoCount(start + 1), kEditStep);
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
     EXPECT_EQ(State()["stage-text-editing"], "0");
     EXPECT_TRUE(WaitForState("active", [](const std::string& v) { return v.find("@359") == std::string::npos; }));
 
@@ -261,7 +259,7 @@ TEST_F(GuiStageTextTest, TypingUnderlineFromTheRibbonAndAClickBesideCommitOneSte
 // Now the edit is committed as its own step and that step is undone; Ctrl+Y brings it.
 TEST_F(GuiStageTextTest, CtrlZDuringAnEditUndoesTheEditAsOneStepAndCtrlYBringsItBack) {
     ASSERT_NO_FATAL_FAILURE(Open());
-    const std::string step = kEditStep;
+    const std::string step = "Replace Content: " + fieldName;
     StartEditing(field);
     Xdotool({"type", "--delay", "60", "Hello"});
     ASSERT_TRUE(WaitForState("stage-text", "Hello")) << State()["stage-text"];
@@ -302,6 +300,7 @@ TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     // A family with a bold face installed (the design's has none).
     SetFieldText("Hello");
     ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
     ASSERT_EQ(fieldText, "Hello");
 
     // A committed text is not selected whole: the caret goes where the click was, and no
@@ -323,7 +322,7 @@ TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
     })) << State()["text-tool-" + std::to_string(VQTextCommands::kBold)];
 
     ClickBesideTheStage();
-    EXPECT_EQ(WaitForUndoCount(start + 1), kEditStep);
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
     EXPECT_EQ(State()["mini-toolbar"], "0");
     // The stage shows the bold text as the headless player draws the same edit.
     EditFieldHeadless("", [](VQTextEditor& text) { ASSERT_TRUE(text.RunCommand(VQTextEditor::kBold)); });
@@ -334,6 +333,7 @@ TEST_F(GuiStageTextTest, TheMiniToolbarOfADraggedSelectionMakesItBold) {
 TEST_F(GuiStageTextTest, TheRibbonsGrowShrinkAlignmentAndBulletToolsChangeTheRunsAndUndoGivesTheBytesBack) {
     SetFieldText("Hello");
     ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
     auto tool = [](uint32_t id) { return "text-tool-" + std::to_string(id); };
     auto runs = [this] { return State()["stage-text-runs"]; };
     // The runs' state line: its single run's fields (length, size, colour, alignment,
@@ -390,7 +390,7 @@ TEST_F(GuiStageTextTest, TheRibbonsGrowShrinkAlignmentAndBulletToolsChangeTheRun
 
     // A click beside the stage commits every change as one step.
     ClickBesideTheStage();
-    EXPECT_EQ(WaitForUndoCount(start + 1), kEditStep);
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
     StartEditing(field);
     EXPECT_TRUE(WaitForState("stage-text-data", [&](const std::string& v) { return v != "-" && v != storedBefore; }))
         << State()["stage-text-data"];
@@ -411,6 +411,7 @@ TEST_F(GuiStageTextTest, TheRibbonsGrowShrinkAlignmentAndBulletToolsChangeTheRun
 #ifdef VQ_XCLIPOWNER_PATH
 TEST_F(GuiStageTextTest, AnotherProgramsTextPastesWithCtrlVAndCtrlCAndCtrlXUseTheSystemClipboard) {
     ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string& name = fieldName;
     StartEditing(field);
     Xdotool({"type", "--delay", "60", "Hello"});
     ASSERT_TRUE(WaitForState("stage-text", "Hello")) << State()["stage-text"];
@@ -437,7 +438,7 @@ TEST_F(GuiStageTextTest, AnotherProgramsTextPastesWithCtrlVAndCtrlCAndCtrlXUseTh
     ASSERT_TRUE(WaitForState("stage-text", "Hello big|worldHello big|world")) << State()["stage-text"];
 
     ClickBesideTheStage();
-    EXPECT_EQ(WaitForUndoCount(start + 1), kEditStep);
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + name);
     Quit();
 }
 
@@ -469,7 +470,7 @@ TEST_F(GuiStageTextTest, AForeignTextBlockLargerThanAPasteReadsPastesNothingAndT
     ASSERT_TRUE(WaitForState("stage-text", "Hello!")) << State()["stage-text"].substr(0, 80) << studio->Log();
     EXPECT_EQ(display->CountVisibleWindows(), windows);
     ClickBesideTheStage();
-    EXPECT_EQ(WaitForUndoCount(start + 1), kEditStep);
+    EXPECT_EQ(WaitForUndoCount(start + 1), "Replace Content: " + fieldName);
     Quit();
 }
 #endif

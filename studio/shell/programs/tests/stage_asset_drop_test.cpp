@@ -254,14 +254,13 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
 
     // Over the placeholder the container is the target, and the image goes into the
     // record the actor was added with: no new actor, and no new action for the controls.
-    // The step names the actor, not its container.
     CountingActionControls controls(window->GetEditor());
     const size_t steps = UndoCount(), actors = ActorCount();
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
     EXPECT_EQ(controls.refreshed, 0);
     EXPECT_EQ(ActorCount(), actors);
     EXPECT_EQ(UndoCount(), steps + 1);
-    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: " + carrier->GetName().ToUtf8());
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
     VQPresentationPointAction* action = nullptr;
     auto* data =
         VQDynamicCast<VQActionGeneralData>(VQStageContainerData::InCurrentScene(*p, id, VQString(u"mImage"), &action));
@@ -293,7 +292,7 @@ TEST_F(StageAssetDrop, AnImageLetGoOnAnActorsContainerReplacesOrExchangesItsCont
     EXPECT_EQ(data->GetMedia(), expected);
     // A second drop there reuses it.
     ASSERT_EQ(DragAndDrop(*window, image, at, at), 1u);
-    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: " + carrier->GetName().ToUtf8());
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
     EXPECT_EQ(controls.refreshed, 1);
     controls.Detach();
     // Undone, the scene has no exchange again.
@@ -351,7 +350,7 @@ TEST_F(StageAssetDrop, APictureLetGoOnALockedActorsContainerChangesNothing) {
     window->OnDocumentChanged();
     EXPECT_EQ(DragAndDrop(*window, image, at, at), 1u);
     EXPECT_EQ(ActorCount(), actors);
-    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: " + carrier->GetName().ToUtf8());
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: mImage");
     EXPECT_NE(mediaInContainer(), empty);
 }
 

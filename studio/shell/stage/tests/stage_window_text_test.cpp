@@ -142,6 +142,7 @@ struct StageWindowTextTest : ::testing::Test {
 TEST_F(StageWindowTextTest, ADoubleClickEditsTheToolsActAndAClickBesideTheStageCommitsOneStep) {
     VQRenderActionTextField* field = SceneField();
     ASSERT_NE(field, nullptr);
+    const std::string name = field->GetName().ToUtf8();
     const size_t undoCount = doc->GetUndoNames().size();
     DoubleClick(PaneCentreOf(field));
     ASSERT_TRUE(Tools().IsEditingText());
@@ -164,8 +165,7 @@ TEST_F(StageWindowTextTest, ADoubleClickEditsTheToolsActAndAClickBesideTheStageC
     EXPECT_FALSE(Tools().IsEditingText());
     EXPECT_FALSE(paneHost.textTools);
     ASSERT_EQ(doc->GetUndoNames().size(), undoCount + 1);
-    // Named for the actor the field belongs to, the sample's title slide.
-    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: Plain Title");
+    EXPECT_EQ(doc->GetUndoNames().front().ToUtf8(), "Replace Content: " + name);
     // No text is edited: the text tools have no state of their own.
     EXPECT_FALSE(VQTextToolsCommands::StateOf(&Tools(), VQTextEditor::kBold));
 }

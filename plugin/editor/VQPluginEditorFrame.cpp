@@ -292,21 +292,6 @@ void VQPluginEditorFrame::OnViewSize(int32_t width, int32_t height) {
     if (m_themeFrame) m_themeFrame->Place(VQRect(0, 0, width, height));
 }
 
-void VQPluginEditorFrame::OnViewSettled(int32_t width, int32_t height) {
-    m_viewSettled = true;
-    if (!m_themeFrame) return;
-    // The Designer's two panes were made for the start-up guess of the room (the assets
-    // pane at its minimum): on the first run they take their shares of the lasting one
-    // before the frame saves its default arrangements.
-    if (m_themeFrame->HasDefaultLayout()) {
-        VQToolkitDockFrame& dock = m_themeFrame->GetDock();
-        dock.SetPaneSizes({{VQAppOutputToolbar::kPaneName, std::max(1, width), std::min(height / 4, 300)},
-                           {VQAppThemeAssetToolbar::kPaneName, std::min(width / 3, 410), std::max(1, height)}});
-    }
-    m_themeFrame->OnViewSettled(VQRect(0, 0, width, height));
-    WriteTestState();
-}
-
 void VQPluginEditorFrame::CopyViewPixels(int32_t, int32_t, int32_t width, int32_t height, uint8_t* rgb, size_t stride) {
     // Under the theme frame's windows: the plain face.
     for (int32_t y = 0; y < height; ++y)
@@ -402,17 +387,7 @@ void VQPluginEditorFrame::WriteTestState() const {
     }
     if (m_output) m_output->WriteState(out);
     if (m_assets) m_assets->WriteState(out);
-    if (m_themeFrame) {
-        m_themeFrame->WriteState(out);
-        // The Designer's two panes' places in the view, as the frame writes its own four.
-        VQToolkitDockFrame& dock = m_themeFrame->GetDock();
-        for (const char* name : {VQAppOutputToolbar::kPaneName, VQAppThemeAssetToolbar::kPaneName}) {
-            const VQToolkitRect rect = dock.GetPaneRect(name);
-            out << "pane-" << name << " " << (dock.IsPaneShown(name) ? 1 : 0) << " " << rect.x << " " << rect.y << " "
-                << rect.width << " " << rect.height << "\n";
-        }
-        out << "view-settled " << (m_viewSettled ? 1 : 0) << "\n";
-    }
+    if (m_themeFrame) m_themeFrame->WriteState(out);
     if (VQStudioStagePane* pane = m_stage ? m_stage->GetPane() : nullptr) {
         int32_t x = 0, y = 0;
         m_stage->GetScreenPosition(x, y);

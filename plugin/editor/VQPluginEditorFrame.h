@@ -83,8 +83,6 @@ public:
     bool CanFrameClose() override;
     void OnFrameClosing() override;
     void OnViewSize(int32_t width, int32_t height) override;
-    // The frame has its lasting size: on the first run the panes are laid out for it.
-    void OnViewSettled(int32_t width, int32_t height) override;
     void OnViewMouse(int32_t, int32_t, int, bool, bool) override {}
     void OnViewKeyDown(int, bool) override {}
     void OnViewKeyUp(int) override {}
@@ -103,7 +101,6 @@ private:
     void ShowStageStatusPanes(bool) override {}
     void OnThemeApplied() override {}
     void OnStageTicked() override { WriteTestState(); }
-    bool IsViewSettled() const override { return m_viewSettled; }
 
     // The state the ribbon shows for a command (enabled, checked); nothing: as drawn.
     std::optional<std::pair<bool, bool>> CommandState(int32_t command);
@@ -150,7 +147,6 @@ private:
     // With a state file: the state is written again every 250 ms while the run goes on.
     std::unique_ptr<VQToolkitTicker> m_stateTicker;
     bool m_closing = false;
-    bool m_viewSettled = false;  // the frame's view has the size it keeps
     // The state files written (the window tests see the loop go on).
     mutable uint64_t m_stateWrites = 0;
 };

@@ -159,18 +159,6 @@ TEST_F(PluginEditorGuiTest, EditActorOpensTheStageAndSaveAndCloseHandsBackABlob)
     EXPECT_EQ(state["hasBlob"], "1");
     EXPECT_EQ(state["loadFailed"], "0");
 
-    // The first run lays the Theme Assets pane out for the editor's lasting room: a third
-    // of its width (at most 410), not the start-up guess's minimum.
-    ASSERT_TRUE(WaitFor([](std::map<std::string, std::string>& s) {
-        return s["view-settled"] == "1" && Numbers(s["pane-themeAssets"]).size() == 5;
-    }));
-    state = State();
-    const std::vector<int> dock = Numbers(state["frame-dock"]), assets = Numbers(state["pane-themeAssets"]);
-    ASSERT_EQ(dock.size(), 2u);
-    EXPECT_EQ(assets[0], 1) << state["pane-themeAssets"];
-    EXPECT_GE(assets[3], 120) << state["pane-themeAssets"] << " in " << state["frame-dock"];
-    EXPECT_LE(std::abs(assets[1] + assets[3] - std::min(dock[0] / 3, 410)), 40) << state["pane-themeAssets"];
-
     // The actor's asset came with the blob, and the stage shows the
     // presentation: its area on the screen is drawn, not the plain face around it.
     EXPECT_EQ(state["actorAsset"], "1");

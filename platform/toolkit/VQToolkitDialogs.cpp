@@ -187,9 +187,9 @@ void VQToolkitDialog::AddHtml(int32_t id, const std::string& html, VQToolkitRect
     m_impl->Add(id, view);
 }
 
-void VQToolkitDialog::AddScrollBar(int32_t id, VQToolkitRect rect, bool horizontal) {
+void VQToolkitDialog::AddScrollBar(int32_t id, VQToolkitRect rect) {
     auto* bar = new wxScrollBar(m_impl->window, wxID_ANY, wxPoint(rect.x, rect.y), wxSize(rect.width, rect.height),
-                                horizontal ? wxSB_HORIZONTAL : wxSB_VERTICAL);
+                                wxSB_VERTICAL);
     Impl* impl = m_impl.get();
     const auto bind = [bar, impl, id](const wxEventTypeTag<wxScrollEvent>& type, int32_t code) {
         bar->Bind(type, [impl, id, code](wxScrollEvent&) { impl->Notify(id, code); });

@@ -60,8 +60,8 @@ public:
     void AddMultiLineEdit(int32_t id, const std::string& text, VQToolkitRect rect);
     // Read-only HTML text (links are not followed).
     void AddHtml(int32_t id, const std::string& html, VQToolkitRect rect);
-    // A vertical (or horizontal) scroll bar; it tells its owner the kScroll... codes.
-    void AddScrollBar(int32_t id, VQToolkitRect rect, bool horizontal = false);
+    // A vertical scroll bar; it tells its owner the kScroll... codes.
+    void AddScrollBar(int32_t id, VQToolkitRect rect);
     // The bar's range 0 to range, the visible page and the position; disabled when off.
     void SetScrollBar(int32_t id, int32_t position, int32_t page, int32_t range, bool enabled);
     int32_t GetScrollPosition(int32_t id) const;

@@ -232,9 +232,6 @@ bool VQAppThemeDoc::OnSaveDocument(const VQString& path) {
     if (m_contents.presentation && m_renderer &&
         (m_contents.presentation->GetRunFlags() & VQPresentation::kRunPlaying))
         m_contents.presentation->StopPlayback(m_renderer.get(), m_contents.theme->GetDictionary(), true);
-    // The snapshot the start page shows is a scene's picture: the scenes that have none
-    // yet (never shown on a stage) get theirs now.
-    if (m_contents.presentation && m_renderer) m_contents.presentation->RenderPreviews(m_renderer.get(), false, true);
     VQCompressedImage image;
     const bool haveImage = BuildPublishedImage(image);
     // The image's scene pictures were drawn with the stage's renderer.

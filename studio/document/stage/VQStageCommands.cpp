@@ -170,8 +170,6 @@ void VQStageEditor::InsertSceneAfter(VQPresentationPoint* scene) {
         VQUndoTransaction step(VQStageString(VQStageText::kAddScene).c_str());
         if (VQPresentationPoint* added = p->InsertPointAfterCurrent(scene)) p->SetCurrentPointInLayout(added);
     }
-    // The act's picture shows its first scenes, the new one among them.
-    if (VQPresentationRenderer* renderer = GetRenderer()) p->RenderLayoutPreview(renderer, false, nullptr);
     RefreshStage(true);
 }
 
@@ -200,10 +198,6 @@ void VQStageEditor::DeleteScene(VQPresentationPoint* scene) {
     }
     RefreshStage(true);
     m_selectedPath.Empty();
-    if (VQPresentationRenderer* renderer = GetRenderer()) {
-        p->RenderPreviews(renderer, true, true);
-        p->RenderLayoutPreview(renderer, true, nullptr);
-    }
 }
 
 void VQStageEditor::OnDeleteCurrentScene() {

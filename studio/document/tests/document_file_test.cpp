@@ -18,7 +18,6 @@
 #include <set>
 
 #include "foundation/archive/VQArchive.h"
-#include "foundation/image/VQMemoryDIB.h"
 #include "foundation/io/VQMemoryFile.h"
 #include "foundation/storage/VQStorage.h"
 #include "foundation/storage/VQStorageFormat.h"
@@ -104,26 +103,6 @@ TEST_F(SavedDocument, ReopensThroughTheIndexAndSavesAgainByteForByte) {
     EXPECT_EQ(doc.GetPresentation()->GetSections()->GetCount(), 4);
     ASSERT_TRUE(doc.OnSaveDocument(Path(folder + "again.vqcs")));
     EXPECT_EQ(ReadAll(folder + "again.vqcs"), ReadAll(docPath));
-}
-
-// The snapshot a save writes is a scene's picture even when no stage ever showed the
-// scene: a picture of the document's aspect, not one plain colour.
-TEST_F(SavedDocument, TheSnapshotIsASceneOfThePresentationNeverShownOnAStage) {
-    VQStorage storage;
-    ASSERT_TRUE(storage.Open(Path(docPath), VQStorage::kOpenRead));
-    VQArchive archive(&storage, DS::kLoadMode);
-    ASSERT_NE(archive.OpenStream(VQString(DS::kPreviewSnapshot), VQStorage::kStreamRead), nullptr);
-    VQMemoryDIB snapshot;
-    snapshot.Serialize(archive);
-    ASSERT_GT(snapshot.GetWidth(), 0);
-    ASSERT_GT(snapshot.GetHeight(), 0);
-    const auto* first = reinterpret_cast<const uint32_t*>(snapshot.GetRow(0));
-    int differing = 0;
-    for (int32_t y = 0; y < snapshot.GetHeight(); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(snapshot.GetRow(y));
-        for (int32_t x = 0; x < snapshot.GetWidth(); ++x) differing += (row[x] & 0xFFFFFF) != (first[0] & 0xFFFFFF);
-    }
-    EXPECT_GT(differing, snapshot.GetWidth());
 }
 
 TEST_F(SavedDocument, AMissingThemeOpensOnTheSubstituteAndKeepsTheReference) {

@@ -172,59 +172,13 @@ int32_t VQTimeline::MaxVerticalOffset() const {
 void VQTimeline::SetHorizontalOffset(int32_t offset) { m_hOffset = std::clamp(offset, 0, MaxHorizontalOffset()); }
 void VQTimeline::SetVerticalOffset(int32_t offset) { m_vOffset = std::clamp(offset, 0, MaxVerticalOffset()); }
 
-VQTimeline::ScrollBar VQTimeline::GetScrollBar(bool horizontal) const {
-    ScrollBar bar;
-    if (!m_presentation) return bar;
-    bar.shown = true;
-    const int32_t visible = horizontal ? RowsRight() - TimeAreaLeft() : RowsBottom() - kRowsTop;
-    const int32_t content = horizontal ? m_contentWidth : m_contentHeight;
-    if (visible >= content) return bar;
-    bar.enabled = !IsPlaying();
-    bar.range = content;
-    bar.page = std::max(visible, 0);
-    bar.position = horizontal ? m_hOffset : m_vOffset;
-    return bar;
-}
-
-bool VQTimeline::ScrollTo(bool horizontal, int64_t offset) {
-    const int32_t old = horizontal ? m_hOffset : m_vOffset;
-    const auto wanted = int32_t(std::clamp<int64_t>(offset, 0, INT32_MAX));
-    if (horizontal) SetHorizontalOffset(wanted);
-    else SetVerticalOffset(wanted);
-    return (horizontal ? m_hOffset : m_vOffset) != old;
-}
-
-bool VQTimeline::Scroll(bool horizontal, ScrollRequest request, int32_t position) {
-    if (!m_presentation || IsPlaying()) return false;
-    const int64_t line = horizontal ? kTickSpacing : kVerticalScrollLine;
-    const int64_t page = std::max(horizontal ? RowsRight() - TimeAreaLeft() : RowsBottom() - kRowsTop, 1);
-    const int64_t offset = horizontal ? m_hOffset : m_vOffset;
-    switch (request) {
-    case ScrollRequest::kLineUp: return ScrollTo(horizontal, offset - line);
-    case ScrollRequest::kLineDown: return ScrollTo(horizontal, offset + line);
-    case ScrollRequest::kPageUp: return ScrollTo(horizontal, offset - page);
-    case ScrollRequest::kPageDown: return ScrollTo(horizontal, offset + page);
-    case ScrollRequest::kThumb: return ScrollTo(horizontal, position);
-    }
-    return false;
-}
-
-bool VQTimeline::OnWheel(int32_t lines, bool horizontal) {
-    if (!m_presentation || IsPlaying() || IsCaptured() || lines == 0) return false;
-    if (!horizontal && MaxVerticalOffset() == 0) horizontal = true;
-    const int64_t line = horizontal ? kTickSpacing : kVerticalScrollLine;
-    return ScrollTo(horizontal, int64_t(horizontal ? m_hOffset : m_vOffset) - int64_t(lines) * line);
-}
-
 void VQTimeline::SetCurrentTime(double seconds) {
     if (!(seconds > 0)) seconds = 0;
     if (seconds != m_currentTime) {
         m_currentTime = seconds;
         const int32_t x = TimeToPixel(seconds);
         const int32_t visible = RowsRight() - TimeAreaLeft();
-        // A window with no room for the time yet (not sized) scrolls nothing.
-        if (visible > 0 && (x < m_hOffset || x > int64_t(m_hOffset) + visible))
-            SetHorizontalOffset(int32_t(x - visible / 2));
+        if (x < m_hOffset || x > int64_t(m_hOffset) + visible) SetHorizontalOffset(int32_t(x - visible / 2));
     }
     m_infoText.Format(VQTimelineString(VQTimelineText::kCurrentTime).c_str(), m_currentTime);
 }

@@ -104,20 +104,6 @@ public:
     int32_t MaxVerticalOffset() const;
     // Scrolls the time into view (negative becomes 0); the information text follows.
     void SetCurrentTime(double seconds);
-    // A scroll bar as the window shows it: its range 0..range, the visible page and the
-    // position. Hidden without a presentation; disabled while everything shows, and while
-    // a show plays (the pane is the show's then).
-    struct ScrollBar {
-        bool shown = false, enabled = false;
-        int32_t position = 0, page = 0, range = 0;
-    };
-    ScrollBar GetScrollBar(bool horizontal) const;
-    enum class ScrollRequest { kLineUp, kLineDown, kPageUp, kPageDown, kThumb };
-    // A scroll bar's request (kThumb: to position); true when the time or the rows moved.
-    bool Scroll(bool horizontal, ScrollRequest request, int32_t position = 0);
-    // The wheel turned by lines (positive: away from the user): the rows scroll, or the
-    // time when asked or when every row shows. True when something moved.
-    bool OnWheel(int32_t lines, bool horizontal);
 
     // ---- selection ----
     const VQTimelineHit& Selection() const { return m_selection; }
@@ -165,7 +151,6 @@ private:
     void LayoutRows();
     void UpdateStateInfo();
     void SetDuration(double seconds);
-    bool ScrollTo(bool horizontal, int64_t offset);
     void Layout();
     void SetSelection(const VQTimelineHit& hit, bool notify);
     void ShowTimeInfo(double start, double duration);

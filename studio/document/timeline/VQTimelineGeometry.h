@@ -30,8 +30,6 @@ constexpr int32_t kRulerFrameBottom = 27;
 constexpr int32_t kRulerTickDrop = 22;
 constexpr int32_t kRulerTickLength = 7;
 constexpr int32_t kRowsTop = 31;
-// A line of the vertical scroll bar (the horizontal one's is the tick spacing).
-constexpr int32_t kVerticalScrollLine = 14;
 // The splitter's left edge never goes below this, nor its right edge beyond the client's
 // right less kSplitterRightMargin.
 constexpr int32_t kSplitterMinLeft = 82;

@@ -45,9 +45,6 @@ public:
     virtual void PostCommand(uint32_t command) = 0;
     // The states of the commands changed (or the document did): the frame asks again.
     virtual void RefreshCommandStates() {}
-    // Only the pane's view changed (it scrolled, a label came or went): what the pane
-    // reports of itself is read again, nothing else.
-    virtual void PaneViewChanged() {}
     // A contextual category of the ribbon is shown (and made active) or hidden.
     virtual void ShowContextCategory(int32_t id, bool show) {
         (void)id;
@@ -114,19 +111,7 @@ public:
     }
     // An information message box with an OK button over the frame.
     virtual void ShowInformation(const std::string& text) { (void)text; }
-    // The label that shows values while the pointer drags, its top edge centred at a
-    // point of the pane; empty text hides it.
-    virtual void ShowPaneInformation(const std::string& text, int32_t x, int32_t y) { (void)text, (void)x, (void)y; }
 };
-
-// A scroll bar a pane keeps along its edge: shown or not, where (pane pixels), its range
-// 0..range, the visible page and the position.
-struct VQStudioPaneScrollBar {
-    bool shown = false, enabled = false;
-    VQRect rect;
-    int32_t position = 0, page = 0, range = 0;
-};
-enum class VQStudioPaneScroll { kLineUp, kLineDown, kPageUp, kPageDown, kThumb };
 
 // An item of the stage's context menu: its command (0 a separator), its text with the
 // mnemonic marked by '&', and its state.
@@ -181,11 +166,6 @@ public:
     // Makes the scene of the act the current one as one undo step (a scene clicked in the
     // scene strip); false when the stage cannot.
     virtual bool GoToScene(VQPresentationLayout* /*act*/, VQPresentationPoint* /*scene*/) { return false; }
-    // A scene strip's "+" and "x" on a scene of the current act, whichever is current: a
-    // new scene after it (after the act's own point: the act's first scene) becomes
-    // current, or the scene goes; each one undo step. False when the stage cannot.
-    virtual bool InsertSceneAfter(VQPresentationPoint* /*scene*/) { return false; }
-    virtual bool DeleteScene(VQPresentationPoint* /*scene*/) { return false; }
     // The loop is idle: the stage toolbar's buttons take their commands' states.
     virtual void OnIdle() {}
     // The status bar's zoom slider moved to a percentage: the act map's scale while the
@@ -232,19 +212,6 @@ public:
         (void)y;
         (void)keyFlags;
         return false;
-    }
-    // The pane's own scroll bars (the timeline's); false for a pane without that bar.
-    virtual bool GetScrollBar(bool horizontal, VQStudioPaneScrollBar& bar) {
-        (void)horizontal, (void)bar;
-        return false;
-    }
-    // A request of one of its scroll bars (kThumb: to position).
-    virtual void OnScrollBar(bool horizontal, VQStudioPaneScroll request, int32_t position) {
-        (void)horizontal, (void)request, (void)position;
-    }
-    // The wheel turned over the pane by lines (positive: away from the user).
-    virtual void OnWheel(int32_t x, int32_t y, int32_t lines, uint32_t keyFlags) {
-        (void)x, (void)y, (void)lines, (void)keyFlags;
     }
     // The text tools' target while the stage edits text, else null.
     virtual VQTextToolsTarget* GetTextTools() { return nullptr; }

@@ -6,11 +6,9 @@
 // there as one undo step; the sash between the gallery and the acts resizes both.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,33 +55,6 @@ protected:
                         if (p[0] < 64 && p[1] < 64 && p[2] < 64) return true;
                     }
                 return false;
-            },
-            kWait);
-    }
-    // The scenes' names in the strip, in its order.
-    std::vector<std::string> SceneNames() {
-        std::map<std::string, std::string> state = State();
-        std::vector<std::string> names;
-        const int count = std::atoi(state["scenes-count"].c_str());
-        names.reserve(size_t(std::max(count, 0)));
-        for (int i = 0; i < count; ++i) names.push_back(NameOf(state["scenes-item-" + std::to_string(i)]));
-        return names;
-    }
-    // Whether the screen shows a picture (not one plain colour) in the picture part of the
-    // thumbnail the state line places (its bar's 25 pixels below it left out).
-    bool WaitForPicture(const std::string& key) {
-        return gui_test::WaitUntil(
-            [&] {
-                gui_test::Picture shot;
-                std::string error;
-                const std::vector<int> rect = Numbers(State()[key]);
-                if (rect.size() < 4 || rect[3] <= 25 || !display->Screenshot(shot, error)) return false;
-                const gui_test::Picture shown = shot.Crop(rect[0], rect[1], rect[2], rect[3] - 25);
-                size_t differing = 0;
-                for (size_t i = 3; i + 2 < shown.rgb.size(); i += 3)
-                    differing += shown.rgb[i] != shown.rgb[0] || shown.rgb[i + 1] != shown.rgb[1] ||
-                                 shown.rgb[i + 2] != shown.rgb[2];
-                return differing * 100 > shown.rgb.size() / 3;
             },
             kWait);
     }
@@ -236,63 +207,6 @@ TEST_F(GuiPanesTest, APauseTypedInASceneBarIsStoredAndATimeOutOfRangeIsRefused) 
         << StateText();
     EXPECT_EQ(State()["scenes-delay-1"], "2500");
     EXPECT_EQ(UndoCount(), start + 2);
-}
-
-// A scene bar's "+" adds a scene right after its scene and "x" deletes its scene, the
-// current one or not, each as one step of its own; every scene shows its picture from the
-// start (not only those visited), and the scenes' order survives a save.
-TEST_F(GuiPanesTest, ASceneBarAddsAfterItsSceneAndDeletesItEachAsOneStepAndEverySceneShowsItsPicture) {
-    ASSERT_NO_FATAL_FAILURE(OpenDisplay(kTallScreenHeight));
-    const VQPresentationLayout* act = document->GetPresentation()->GetCurrentLayout();
-    ASSERT_NE(act, nullptr);
-    const int count = act->GetPointCount();
-    ASSERT_GE(count, 4);
-    auto studio = Start();
-    unsigned long window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_NO_FATAL_FAILURE(FillScreen(window));
-    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
-    ASSERT_TRUE(WaitForState("scenes-count", std::to_string(count))) << StateText();
-    for (int i = 0; i < count; ++i) {
-        EXPECT_TRUE(WaitForState("scenes-picture-" + std::to_string(i), "1")) << i << "\n" << StateText();
-        EXPECT_TRUE(WaitForPicture("scenes-item-" + std::to_string(i))) << i << "\n" << StateText();
-    }
-    const std::vector<std::string> before = SceneNames();
-    // "+" of a scene that is not the current one.
-    const int current = std::atoi(State()["scenes-current"].c_str());
-    const int target = current == 2 ? 1 : 2;
-    const std::string add = "scenes-button-" + std::to_string(target) + "-33312";
-    ASSERT_TRUE(WaitForState(add, [](const std::string& v) { return Numbers(v).size() == 5 && Numbers(v)[4] == 1; }))
-        << StateText();
-    const size_t start = UndoCount();
-    Click(Middle(State()[add]));
-    EXPECT_EQ(WaitForUndoCount(start + 1), "Add Scene");
-    ASSERT_TRUE(WaitForState("scenes-count", std::to_string(count + 1))) << StateText();
-    EXPECT_EQ(State()["scenes-current"], std::to_string(target + 1));
-    std::vector<std::string> after = SceneNames();
-    std::vector<std::string> expected = before;
-    expected.insert(expected.begin() + target + 1, after.at(size_t(target) + 1));
-    EXPECT_EQ(after, expected);
-    EXPECT_TRUE(WaitForState("scenes-picture-" + std::to_string(target + 1), "1")) << StateText();
-
-    // "x" of the first scene, which is not the current one now.
-    const std::string remove = "scenes-button-1-33313";
-    ASSERT_TRUE(WaitForState(remove, [](const std::string& v) { return Numbers(v).size() == 5 && Numbers(v)[4] == 1; }))
-        << StateText();
-    Click(Middle(State()[remove]));
-    EXPECT_EQ(WaitForUndoCount(start + 2), "Delete Scene");
-    ASSERT_TRUE(WaitForState("scenes-count", std::to_string(count))) << StateText();
-    expected.erase(expected.begin() + 1);
-    EXPECT_EQ(SceneNames(), expected);
-
-    Quit(window, *studio);  // "Yes" (the default) saves the changes when asked
-    studio = Start();
-    window = display->WaitForWindow(" - Panes\\.vqcs$", kWait);
-    ASSERT_NE(window, 0u) << studio->Log();
-    ASSERT_NO_FATAL_FAILURE(WaitForPanes());
-    ASSERT_TRUE(WaitForState("scenes-count", std::to_string(count))) << StateText();
-    EXPECT_EQ(SceneNames(), expected);
-    Quit(window, *studio);
 }
 
 TEST_F(GuiPanesTest, TheActWindowsRenameAnActAndRefuseAnEmptyNameAndDeletingAnActInUse) {

@@ -379,9 +379,6 @@ void VQAppSceneStripWindow::WriteState(std::ostream& out) const {
         const VQPresentationPoint* scene = m_strip.GetScene(index);
         out << "scenes-item-" << index << " " << left + item.x << " " << top + item.y << " " << item.width << " "
             << item.height << " " << (scene ? scene->GetName().ToUtf8() : std::string()) << "\n";
-        // Whether the scene has its picture (the window tests compare the screen with it).
-        const VQPresentationLayout* act = m_strip.GetLayout();
-        out << "scenes-picture-" << index << " " << (act && scene && act->GetPointPreview(scene) ? 1 : 0) << "\n";
         const SceneBar* bar = GetBar(index);
         if (!bar || !scene) continue;
         // The bar's window on the screen (x y width height shown): what of the bar lies

@@ -79,10 +79,6 @@ VQStageWindow::VQStageWindow(VQStudioStagePaneHost& parent, VQAppThemeDoc& docum
     m_textTools->SetAfterCommand([this] { AfterTextCommand(); });
     m_toolbar.CreateRenderer();
     m_toolbar.SetBackgroundColor(m_background);
-    // Every scene's picture from the start, not only those of the scenes visited: the
-    // scene strip, the act windows and the saved document's snapshot show them.
-    if (VQCPresentation* p = document.GetPresentation(); p && m_editor->GetRenderer())
-        p->RenderPreviews(m_editor->GetRenderer(), false, true);
     m_editor->RefreshStage(false);
     m_editor->TakeRedraw();
     m_actMap = std::make_unique<VQStageActMapView>(document);
@@ -464,26 +460,6 @@ bool VQStageWindow::GoToScene(VQPresentationLayout* act, VQPresentationPoint* sc
     CompleteActMapTransition();
     if (!act || !scene) return false;
     m_editor->GoToScene(act, scene);
-    AfterEditorEvent(false);
-    RepaintStage();
-    m_parent.RefreshCommandStates();
-    return true;
-}
-
-bool VQStageWindow::InsertSceneAfter(VQPresentationPoint* scene) {
-    CompleteActMapTransition();
-    if (!scene || m_editor->IsPresentationPlaying()) return false;
-    m_editor->InsertSceneAfter(scene);
-    AfterEditorEvent(false);
-    RepaintStage();
-    m_parent.RefreshCommandStates();
-    return true;
-}
-
-bool VQStageWindow::DeleteScene(VQPresentationPoint* scene) {
-    CompleteActMapTransition();
-    if (!scene || m_editor->IsPresentationPlaying()) return false;
-    m_editor->DeleteScene(scene);
     AfterEditorEvent(false);
     RepaintStage();
     m_parent.RefreshCommandStates();

@@ -74,8 +74,6 @@ public:
     bool SetOperatingMode(int32_t mode) override;
     void OnDocumentChanged() override;
     bool GoToScene(VQPresentationLayout* act, VQPresentationPoint* scene) override;
-    bool InsertSceneAfter(VQPresentationPoint* scene) override;
-    bool DeleteScene(VQPresentationPoint* scene) override;
     std::vector<VQToolkitPrintPage> MakePrintPages(VQToolkitPaper paper, bool landscape) override;
     std::vector<std::string> GetAspectChoices(int32_t& selected) const override;
     bool ChooseAspect(int32_t index) override;

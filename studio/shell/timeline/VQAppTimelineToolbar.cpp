@@ -77,7 +77,6 @@ void VQAppTimelineToolbar::OnMouse(int32_t x, int32_t y, int event, bool, uint32
     else if (event == kMove) m_timeline.OnMouseMove(point);
     else return;
     FollowAutoScroll();
-    FollowInformation();
     // The bar moved: the pointer goes back to where it held the bar.
     if (VQPoint warp; m_timeline.TakePointerWarp(warp)) m_parent.WarpPanePointer(warp.x, warp.y);
     const int cursor = m_timeline.GetCursor();
@@ -123,55 +122,6 @@ std::string VQAppTimelineToolbar::TooltipAt(int32_t, int32_t) {
     return VQTimelineString(title).ToUtf8() + "\n" + VQTimelineString(title + 1).ToUtf8();
 }
 
-void VQAppTimelineToolbar::FollowInformation() {
-    const VQTimelineHit& selected = m_timeline.Selection();
-    std::string text;
-    VQRect bar;
-    if ((m_timeline.GetState() & VQTimeline::kTimingDrag) && selected.action) {
-        text = m_timeline.InfoText().ToUtf8();
-        bar = m_timeline.BarInWindow(selected.action);
-    }
-    if (text == m_information && text.empty()) return;
-    m_information = text;
-    // Centred under the bar's time area, two pixels below the bar.
-    const int32_t x = (m_timeline.TimeAreaLeft() + m_timeline.RowsRight()) / 2;
-    m_parent.ShowPaneInformation(text, x, bar.IsEmpty() ? 0 : bar.bottom + 2);
-    m_parent.PaneViewChanged();
-}
-
-bool VQAppTimelineToolbar::GetScrollBar(bool horizontal, VQStudioPaneScrollBar& bar) {
-    const VQTimeline::ScrollBar state = m_timeline.GetScrollBar(horizontal);
-    bar.shown = state.shown && m_width > 0 && m_height > 0;
-    bar.enabled = state.enabled;
-    bar.position = state.position;
-    bar.page = state.page;
-    bar.range = state.range;
-    const int32_t right = m_timeline.RowsRight(), bottom = m_timeline.RowsBottom();
-    bar.rect = horizontal ? VQRect(0, bottom, right, m_height) : VQRect(right, 0, m_width, bottom);
-    return true;
-}
-
-void VQAppTimelineToolbar::OnScrollBar(bool horizontal, VQStudioPaneScroll request, int32_t position) {
-    using R = VQTimeline::ScrollRequest;
-    R wanted = R::kThumb;
-    switch (request) {
-    case VQStudioPaneScroll::kLineUp: wanted = R::kLineUp; break;
-    case VQStudioPaneScroll::kLineDown: wanted = R::kLineDown; break;
-    case VQStudioPaneScroll::kPageUp: wanted = R::kPageUp; break;
-    case VQStudioPaneScroll::kPageDown: wanted = R::kPageDown; break;
-    case VQStudioPaneScroll::kThumb: break;
-    }
-    if (!m_timeline.Scroll(horizontal, wanted, position)) return;
-    Redraw();
-    m_parent.PaneViewChanged();
-}
-
-void VQAppTimelineToolbar::OnWheel(int32_t, int32_t, int32_t lines, uint32_t keyFlags) {
-    if (!m_timeline.OnWheel(lines, (keyFlags & kShift) != 0)) return;
-    Redraw();
-    m_parent.PaneViewChanged();
-}
-
 void VQAppTimelineToolbar::FollowAutoScroll() {
     const bool wanted = m_timeline.IsAutoScrolling();
     if (wanted == m_autoScrollTimer) return;
@@ -186,7 +136,6 @@ void VQAppTimelineToolbar::OnTimer() {
         return;
     }
     m_timeline.OnAutoScrollTimer();
-    FollowInformation();
     Redraw();
 }
 
@@ -225,18 +174,4 @@ void VQAppTimelineToolbar::WriteState(std::ostream& out) {
     out << "timeline-splitter " << splitter.left << " " << splitter.top << " " << splitter.right << " "
         << splitter.bottom << "\n";
     out << "timeline-duration " << m_timeline.Duration() << "\n";
-    // Where the time and the rows are scrolled to, and what the scroll bars offer (shown,
-    // enabled, position, page, range; horizontal first).
-    out << "timeline-offset " << m_timeline.HorizontalOffset() << " " << m_timeline.VerticalOffset() << "\n";
-    // Each bar: shown, enabled, position, page, range, then its place in the pane (left
-    // top right bottom).
-    for (const bool horizontal : {true, false}) {
-        VQStudioPaneScrollBar bar;
-        GetScrollBar(horizontal, bar);
-        out << (horizontal ? "timeline-hbar " : "timeline-vbar ") << (bar.shown ? 1 : 0) << " " << (bar.enabled ? 1 : 0)
-            << " " << bar.position << " " << bar.page << " " << bar.range << " " << bar.rect.left << " " << bar.rect.top
-            << " " << bar.rect.right << " " << bar.rect.bottom << "\n";
-    }
-    // The information label while a bar is dragged ("-" when hidden).
-    out << "timeline-info " << (m_information.empty() ? std::string("-") : m_information) << "\n";
 }

@@ -44,11 +44,6 @@ public:
     // The tip of what the pointer is over (a bar, an actor row, a flag icon).
     std::string TooltipAt(int32_t x, int32_t y) override;
     bool SetOperatingMode(int32_t) override { return false; }
-    // Its two scroll bars move the time and the rows; the wheel scrolls the rows (the
-    // time with Shift, or when every row shows).
-    bool GetScrollBar(bool horizontal, VQStudioPaneScrollBar& bar) override;
-    void OnScrollBar(bool horizontal, VQStudioPaneScroll request, int32_t position) override;
-    void OnWheel(int32_t x, int32_t y, int32_t lines, uint32_t keyFlags) override;
     // The scene or its actions changed (undo, redo, the stage's edits): the rows again.
     void OnDocumentChanged() override;
     void WriteState(std::ostream& out) override;
@@ -59,8 +54,6 @@ private:
     void HighlightActorFromStage(int32_t actorId) override;
     void Redraw();
     void FollowAutoScroll();
-    // While a bar is dragged its times show in the information label under it.
-    void FollowInformation();
 
     VQStudioStagePaneHost& m_parent;
     VQAppThemeDoc& m_document;
@@ -70,6 +63,4 @@ private:
     bool m_created = false;
     int32_t m_width = 0, m_height = 0;
     bool m_autoScrollTimer = false;
-    // The text the information label shows (empty: hidden).
-    std::string m_information;
 };

@@ -24,14 +24,13 @@ void VQStudioApplication::GoToScene(VQPresentationLayout* act, VQPresentationPoi
     WriteTestState();
 }
 
-// A scene's "+" and "x": the stage adds after or deletes that scene, the current one or
-// not, as one step (the current scene changes only as the new scene's or the deletion's).
+// The stage adds after and deletes its current scene: the thumbnail's scene becomes it.
 void VQStudioApplication::RunSceneCommand(VQPresentationLayout* act, VQPresentationPoint* scene, uint32_t command) {
     VQStudioStagePane* stage = GetStagePane();
-    if (!stage || !act || !scene) return;
-    const bool done =
-        command == VQSceneStripCommands::kAddScene ? stage->InsertSceneAfter(scene) : stage->DeleteScene(scene);
-    if (!done) return;
+    if (!stage || !stage->GoToScene(act, scene)) return;
+    const uint32_t stageCommand =
+        command == VQSceneStripCommands::kAddScene ? VQStageCommands::kAddPoint : VQStageCommands::kDeletePoint;
+    stage->RunCommand(stageCommand);
     UpdateTitle();
     WriteTestState();
 }

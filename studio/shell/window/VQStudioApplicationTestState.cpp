@@ -122,9 +122,6 @@ void VQStudioApplication::WriteTestState() const {
         int32_t paneX = 0, paneY = 0;
         m_timeline->GetScreenPosition(paneX, paneY);
         out << "timeline-place " << paneX - screenX << " " << paneY - screenY << "\n";
-        // The information label on the screen (x y width height, empty while hidden).
-        const VQToolkitRect label = m_timeline->GetInformationScreenRect();
-        out << "timeline-label " << label.x << " " << label.y << " " << label.width << " " << label.height << "\n";
         timeline->WriteState(out);
     }
     m_probe.WriteState(out.str());

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int32_t kControlId = 1;
-// A pane's own scroll bars (the timeline's), horizontal and vertical.
-constexpr int32_t kScrollBarIds[2] = {82, 83};
 // The stage's text cursor while text is edited: the system's text pointer.
 constexpr int32_t kTextCursor = 339;
 
@@ -71,8 +69,6 @@ void VQStudioStagePageHost::AcceptStageDrops() {
 VQStudioStagePageHost::~VQStudioStagePageHost() {
     m_ticker.Stop();
     m_miniToolbar.reset();
-    // The label is a child of the window below: it goes first.
-    m_information.reset();
     m_pane.reset();
     // The control's window goes with m_window; it asks nothing of this object after.
     m_control = nullptr;
@@ -89,7 +85,6 @@ void VQStudioStagePageHost::Attach(std::unique_ptr<VQStudioStagePane> pane) {
     }
     m_cursor = -1;
     m_control->SetPointer(VQToolkitPointer::arrow);
-    FollowScrollBars();
     m_control->RepaintAll();
 }
 
@@ -105,7 +100,6 @@ void VQStudioStagePageHost::OnSlotSize(int32_t width, int32_t height) {
         m_pane->OnSize(width, height);
         m_pane->OnIdle();
     }
-    FollowScrollBars();
     m_control->RepaintAll();
     // The docking frame places the pane after sizing it: told once that is done too.
     if (m_layout) m_window->CallAfter([this] { m_layout(); });
@@ -162,91 +156,7 @@ void VQStudioStagePageHost::OnJoinedKey(int toolkitKeyCode, uint32_t character, 
     if (key.virtualKey != 0) m_pane->OnKey(key.virtualKey, key.character, down, VQToolkitHeldModifierKeys());
 }
 
-void VQStudioStagePageHost::FollowScrollBars() {
-    if (!m_pane) return;
-    VQStudioPaneScrollBar bars[2];
-    bool any = false;
-    for (int i = 0; i < 2; ++i) any = m_pane->GetScrollBar(i == 0, bars[i]) || any;
-    if (!any && !m_scrollBarsMade) return;
-    // A bar with less room than the toolkit's bars need is not shown.
-    constexpr int32_t kLeastLength = 40;
-    for (VQStudioPaneScrollBar& bar : bars)
-        if (bar.rect.IsEmpty() || bar.rect.right - bar.rect.left < (&bar == &bars[0] ? kLeastLength : 1) ||
-            bar.rect.bottom - bar.rect.top < (&bar == &bars[0] ? 1 : kLeastLength))
-            bar.shown = false;
-    if (!m_scrollBarsMade) {
-        m_scrollBarsMade = true;
-        for (int i = 0; i < 2; ++i) {
-            const int32_t thickness = VQToolkitDialog::GetScrollBarWidth();
-            m_window->AddScrollBar(
-                kScrollBarIds[i], {0, 0, i == 0 ? kLeastLength : thickness, i == 0 ? thickness : kLeastLength}, i == 0);
-            m_window->Show(kScrollBarIds[i], false);
-        }
-        m_window->SetCommandHandler([this](int32_t id, int32_t code) {
-            if (id == kScrollBarIds[0] || id == kScrollBarIds[1]) OnScrollBarRequest(id == kScrollBarIds[0], code);
-        });
-    }
-    // The control ends where a shown bar begins, so that the two never overlap.
-    int32_t controlWidth = m_width, controlHeight = m_height;
-    for (int i = 0; i < 2; ++i) {
-        const VQStudioPaneScrollBar& bar = bars[i];
-        VQStudioPaneScrollBar& shown = m_shownBars[i];
-        if (bar.shown && i == 0) controlHeight = std::min(controlHeight, bar.rect.top);
-        if (bar.shown && i == 1) controlWidth = std::min(controlWidth, bar.rect.left);
-        const int32_t id = kScrollBarIds[i];
-        if (bar.shown != shown.shown) m_window->Show(id, bar.shown);
-        if (bar.shown && !(bar.rect == shown.rect))
-            m_window->SetRect(
-                id, {bar.rect.left, bar.rect.top, bar.rect.right - bar.rect.left, bar.rect.bottom - bar.rect.top});
-        if (bar.enabled != shown.enabled || bar.position != shown.position || bar.page != shown.page ||
-            bar.range != shown.range)
-            m_window->SetScrollBar(id, bar.position, bar.page, bar.range, bar.enabled);
-        shown = bar;
-    }
-    m_control->SetSize(std::max(controlWidth, 1), std::max(controlHeight, 1));
-}
-
-void VQStudioStagePageHost::OnScrollBarRequest(bool horizontal, int32_t code) {
-    if (!m_pane) return;
-    VQStudioPaneScroll request = VQStudioPaneScroll::kThumb;
-    switch (code) {
-    case VQToolkitNotify::kScrollLineUp: request = VQStudioPaneScroll::kLineUp; break;
-    case VQToolkitNotify::kScrollLineDown: request = VQStudioPaneScroll::kLineDown; break;
-    case VQToolkitNotify::kScrollPageUp: request = VQStudioPaneScroll::kPageUp; break;
-    case VQToolkitNotify::kScrollPageDown: request = VQStudioPaneScroll::kPageDown; break;
-    case VQToolkitNotify::kScrollThumb: break;
-    default: return;
-    }
-    m_pane->OnScrollBar(horizontal, request, m_window->GetScrollPosition(kScrollBarIds[horizontal ? 0 : 1]));
-}
-
-void VQStudioStagePageHost::OnWheel(int32_t x, int32_t y, int32_t lines) {
-    if (m_pane) m_pane->OnWheel(x, y, lines, VQToolkitHeldModifierKeys());
-}
-
-void VQStudioStagePageHost::ShowPaneInformation(const std::string& text, int32_t x, int32_t y) {
-    if (text.empty()) {
-        if (m_information) m_information->Hide();
-        return;
-    }
-    if (!m_information) {
-        m_information = std::make_unique<VQAppInformationTextWindow>();
-        if (!m_information->Create(*m_window)) {
-            m_information.reset();
-            return;
-        }
-    }
-    m_information->SetText(text);
-    m_information->PopUpAt(x, y);
-}
-
-VQToolkitRect VQStudioStagePageHost::GetInformationScreenRect() const {
-    const VQToolkitInfoLabel* label = m_information ? m_information->GetLabel() : nullptr;
-    return label && label->IsShown() ? label->GetScreenRect() : VQToolkitRect{};
-}
-
 void VQStudioStagePageHost::RepaintPane(const VQRect& pixels) {
-    FollowScrollBars();
     const int32_t left = std::max(pixels.left, 0), top = std::max(pixels.top, 0);
     const int32_t right = std::min(pixels.right, m_width), bottom = std::min(pixels.bottom, m_height);
     if (right > left && bottom > top) m_control->Repaint(left, top, right - left, bottom - top);

@@ -20,7 +20,6 @@
 #include "players/view/VQViewKeys.h"
 #include "studio/shell/app/VQStudioStagePane.h"
 #include "studio/shell/drop/VQStageDropBridge.h"
-#include "studio/shell/window/VQAppInformationTextWindow.h"
 #include "studio/shell/window/VQAppThemeView.h"
 
 class VQRibbonThemeCategories;
@@ -54,17 +53,13 @@ public:
     void PostCommand(uint32_t command) override;
     void RefreshCommandStates() override;
     void Beep() override;
-    void PaneViewChanged() override {
-        if (m_layout) m_layout();
-    }
     std::string GetPlayerVersionText() const override { return m_versionText; }
     void ShowContextCategory(int32_t id, bool show) override {
         if (m_categories) m_categories(id, show);
     }
     // The ribbon's contextual categories the stage shows and hides go to handler.
     void SetCategoryHandler(std::function<void(int32_t id, bool show)> handler) { m_categories = std::move(handler); }
-    // Called once the pane has taken a new size of the page, and when its view changed
-    // (the tests' state follows it).
+    // Called once the pane has taken a new size of the page (the tests' state follows it).
     void SetLayoutHandler(std::function<void()> handler) { m_layout = std::move(handler); }
     void SetPaneText(const std::string& text, int32_t x, int32_t y, uint32_t rgb) override;
     // The theme's categories of the ribbon, for the categories and actions of what the
@@ -94,9 +89,6 @@ public:
     std::optional<std::vector<uint8_t>> GetClipboardData(const std::string& format, size_t maxBytes) override;
     void SetClipboardData(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& formats) override;
     void ShowInformation(const std::string& text) override;
-    void ShowPaneInformation(const std::string& text, int32_t x, int32_t y) override;
-    // Where that label shows on the screen (empty while hidden).
-    VQToolkitRect GetInformationScreenRect() const;
     // The mini toolbar while it shows (null otherwise), for the window tests.
     const VQToolkitPopupBar* GetMiniToolbar() const;
     // The mini toolbar's buttons take their commands' states; it closes with the edit.
@@ -109,12 +101,6 @@ private:
     void OnMouseLeave() override;
     void OnContextMenu(int32_t x, int32_t y) override;
     std::string TooltipAt(int32_t x, int32_t y) override { return m_pane ? m_pane->TooltipAt(x, y) : std::string(); }
-    void OnWheel(int32_t x, int32_t y, int32_t lines) override;
-
-    // The pane's own scroll bars follow what it says (made the first time it has one);
-    // the pixel control leaves them their room.
-    void FollowScrollBars();
-    void OnScrollBarRequest(bool horizontal, int32_t code);
 
     void OnKey(int toolkitKeyCode, bool down);
     // Cut, Copy and Paste by their keys with Ctrl (Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+Ins) go
@@ -151,9 +137,5 @@ private:
     // A clipboard key went to the frame: the character it makes is dropped.
     bool m_clipboardKeyDown = false;
     std::unique_ptr<VQToolkitPopupBar> m_miniToolbar;
-    // What the scroll bars were last given (horizontal, vertical), once made.
-    bool m_scrollBarsMade = false;
-    VQStudioPaneScrollBar m_shownBars[2];
-    std::unique_ptr<VQAppInformationTextWindow> m_information;
     std::vector<uint32_t> m_miniToolbarCommands;
 };

@@ -12,7 +12,6 @@
 #include "player/display/VQPlayerDisplayObject.h"
 #include "player/display/VQRenderDisplayList.h"
 #include "players/view/VQPlaybackView.h"
-#include "presentation/layout/VQPresentationLayout.h"
 #include "presentation/natives/VQRenderActionMovieClipEx.h"
 #include "presentation/renderer/VQPresentationRenderer.h"
 #include "presentation/section/VQPresentationSection.h"
@@ -223,49 +222,6 @@ struct StageWindowTest : ::testing::Test {
         return rgb;
     }
 };
-
-// The scene strip's "+" on any scene of the act adds a scene right after it (after the
-// act's own point: as its first scene), and "x" deletes just that scene, whichever scene
-// is current; each is one step of its own. Every scene has its picture from the start.
-TEST_F(StageWindowTest, AScenesAddAndDeleteWorkOnThatSceneAsOneStepEach) {
-    VQCPresentation* p = doc->GetPresentation();
-    VQPresentationLayout* act = p->GetCurrentLayout();
-    ASSERT_NE(act, nullptr);
-    ASSERT_GE(act->GetPointCount(), 4);
-    for (int i = 0; i < act->GetPointCount(); ++i)
-        EXPECT_NE(act->GetPointPreview(act->GetPointByIndex(i)), nullptr) << "scene " << i;
-    const auto scenes = [&] {
-        std::vector<VQPresentationPoint*> all;
-        all.reserve(size_t(act->GetPointCount()));
-        for (int i = 0; i < act->GetPointCount(); ++i) all.push_back(act->GetPointByIndex(i));
-        return all;
-    };
-    for (const int after : {0, 2, 3}) {
-        const std::vector<VQPresentationPoint*> before = scenes();
-        const size_t steps = doc->GetUndoNames().size();
-        ASSERT_TRUE(window->InsertSceneAfter(before[size_t(after)])) << after;
-        std::vector<VQPresentationPoint*> now = scenes();
-        ASSERT_EQ(now.size(), before.size() + 1) << after;
-        VQPresentationPoint* added = now[size_t(after) + 1];
-        now.erase(now.begin() + after + 1);
-        EXPECT_EQ(now, before) << after;
-        EXPECT_EQ(p->GetCurrentPoint(), added) << after;
-        ASSERT_EQ(doc->GetUndoNames().size(), steps + 1) << after;
-        EXPECT_EQ(doc->GetUndoNames().front(), VQString(u"Add Scene")) << after;
-    }
-    // "x" of a scene that is not the current one: it goes, the current one stays.
-    const std::vector<VQPresentationPoint*> before = scenes();
-    VQPresentationPoint* current = p->GetCurrentPoint();
-    ASSERT_NE(before[1], current);
-    const size_t steps = doc->GetUndoNames().size();
-    ASSERT_TRUE(window->DeleteScene(before[1]));
-    std::vector<VQPresentationPoint*> expected = before;
-    expected.erase(expected.begin() + 1);
-    EXPECT_EQ(scenes(), expected);
-    EXPECT_EQ(p->GetCurrentPoint(), current);
-    ASSERT_EQ(doc->GetUndoNames().size(), steps + 1);
-    EXPECT_EQ(doc->GetUndoNames().front(), VQString(u"Delete Scene"));
-}
 
 TEST_F(StageWindowTest, TheRendererDrawsTheStageAtItsFittedSizeInsideItsFrame) {
     const VQRect stage = window->GetStageRect();

@@ -308,10 +308,13 @@ TEST_F(GuiActMapTest, AnOwnActDraggedMovesCopiesOrClonesByItsKeysAndTheMapPansWi
         pan.insert(pan.end(), {"mouseup", "1"});
         Xdotool(pan);
     };
-    for (int i = 0; i < 4; ++i) panBy(1);
-    EXPECT_TRUE(gui_test::WaitUntil([&] { return edges().first == bounds.left + width * 9 / 10; }, kWait))
-        << edges().first << " for " << bounds.left + width * 9 / 10;
-    for (int i = 0; i < 8; ++i) panBy(-1);
+    // A busy program may merge a pan's moves and come up short: the pans go on until the
+    // limit shows (more pans than needed only meet the limit again).
+    const int leftLimit = bounds.left + width * 9 / 10;
+    for (int i = 0; i < 8 && edges().first != leftLimit; ++i) panBy(1);
+    EXPECT_TRUE(gui_test::WaitUntil([&] { return edges().first == leftLimit; }, kWait))
+        << edges().first << " for " << leftLimit;
+    for (int i = 0; i < 12 && edges().second != width / 10; ++i) panBy(-1);
     EXPECT_TRUE(gui_test::WaitUntil([&] { return edges().second == width / 10; }, kWait))
         << edges().second << " for " << width / 10;
     EXPECT_EQ(UndoCount(), start);

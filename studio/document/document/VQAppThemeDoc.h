@@ -178,7 +178,8 @@ public:
     void ReturnStageRenderer();
     // What a publish reads of this document; the progress text goes to the host.
     VQPublishContext GetPublishContext();
-    // The publish dictionary (one reference for the caller), null without a presentation.
+    // The publish dictionary (one reference for the caller), null without a presentation:
+    // the dictionary every writer below builds inside its output, for checks of it alone.
     VQRenderDictionary* BuildPublishSprite(bool forSwf);
     // The file name a publish proposes: the title cut at its last '.' (unless that is its
     // first character) and before any ':', '/' or '\\', and the extension.

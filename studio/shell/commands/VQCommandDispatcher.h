@@ -58,6 +58,8 @@ public:
     // the handler is given); false (and nothing bound) when the table has no such command
     // or it has a handler already.
     bool Bind(uint32_t id, Handler handler);
+    // Whether the id reaches a handler: the question the checks of the program's controls
+    // ask of the dispatcher it builds (the dispatch itself looks the handler up once).
     bool IsBound(uint32_t id) const;
 
     // The state of a command on a surface; nothing when nothing decides it there (a
